@@ -1,0 +1,74 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace Ostra::App {
+
+namespace {
+
+double ParseNumber(const std::string& flag, const std::string& v) {
+  char* end = nullptr;
+  const double d = std::strtod(v.c_str(), &end);
+  if (v.empty() || *end != '\0' || !(d >= 0.0) || d > 1e9) throw UsageError{flag + " needs a non-negative number, not \"" + v + "\""};
+  return d;
+}
+
+int ParseInt(const std::string& flag, const std::string& v, int min, int max) {
+  int n = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (ec != std::errc() || p != v.data() + v.size() || n < min || n > max)
+    throw UsageError{flag + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", not \"" + v + "\""};
+  return n;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: ostra [--headless] [--pack FILE] [--level FILE] [--data-dir DIR] [--script FILE|-]\n"
+         "             [--trace FILE|-] [--seconds S] [--seed N] [--screen WxH] [--dpi N]\n"
+         "             [--screenshot FILE] [--sandbox NAME] [--autoplay [--levels N]]\n";
+}
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
+      return args[++i];
+    };
+    if (a == "--headless") o.headless = true;
+    else if (a == "--pack") o.pack = value();
+    else if (a == "--level") o.level = value();
+    else if (a == "--data-dir") o.dataDir = value();
+    else if (a == "--script") o.script = value();
+    else if (a == "--trace") o.trace = value();
+    else if (a == "--seconds") o.seconds = ParseNumber(a, value());
+    else if (a == "--seed") {
+      const std::string& v = value();
+      unsigned long long n = 0;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || p != v.data() + v.size()) throw UsageError{"--seed needs a non-negative whole number, not \"" + v + "\""};
+      o.seed = n;
+    } else if (a == "--screen") {
+      const std::string& v = value();
+      const auto x = v.find('x');
+      if (x == std::string::npos) throw UsageError{"--screen needs WIDTHxHEIGHT, not \"" + v + "\""};
+      o.screenWidth = ParseInt(a, v.substr(0, x), 16, 16384);
+      o.screenHeight = ParseInt(a, v.substr(x + 1), 16, 16384);
+      o.screenGiven = true;
+    } else if (a == "--dpi") o.dpi = static_cast<float>(ParseNumber(a, value()));
+    else if (a == "--screenshot") o.screenshot = value();
+    else if (a == "--sandbox") o.sandbox = value();
+    else if (a == "--autoplay") o.autoplay = true;
+    else if (a == "--levels") o.autoplayLevels = ParseInt(a, value(), 1, 100000);
+    else if (a == "--help" || a == "-h") o.help = true;
+    else throw UsageError{"unknown option \"" + a + "\""};
+  }
+  if (!o.pack.empty() && !o.level.empty()) throw UsageError{"--pack and --level cannot be used together"};
+  if (o.headless && !o.screenshot.empty()) throw UsageError{"--screenshot needs a window; drop --headless"};
+  return o;
+}
+
+}  // namespace Ostra::App

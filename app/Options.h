@@ -1,0 +1,36 @@
+#pragma once
+// The command line of build/bin/ostra.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Ostra::App {
+
+struct Options {
+  bool headless = false;
+  std::string pack;
+  std::string level;
+  std::string dataDir;
+  std::string script;
+  std::string trace;
+  std::optional<double> seconds;
+  std::optional<unsigned long long> seed;
+  int screenWidth = 1080, screenHeight = 1920;
+  bool screenGiven = false;
+  float dpi = 420.0f;
+  std::string screenshot;
+  std::string sandbox;
+  bool autoplay = false;
+  int autoplayLevels = 0;
+  bool help = false;
+};
+
+// Thrown for a usage error; the message is printed and the exit status is 2.
+struct UsageError {
+  std::string message;
+};
+
+Options ParseOptions(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace Ostra::App

@@ -1,0 +1,139 @@
+#include "app/Runner.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/Sandbox.h"
+#include "app/ScriptPlayer.h"
+#include "engine/core/Core.h"
+#include "engine/platform/Platform.h"
+
+namespace Ostra::App {
+
+namespace {
+
+constexpr double kHeadlessStep = 1.0 / 60.0;
+
+int Fail(int status, const std::string& message) {
+  std::cerr << "ostra: " << message << "\n";
+  return status;
+}
+
+bool RegisterScenes(const Options& o, std::string& error) {
+  if (o.sandbox.empty()) return RegisterGameScenes(o, error);
+  const SandboxInfo* sb = Sandboxes::Find(o.sandbox);
+  if (!sb) {
+    error = "unknown sandbox \"" + o.sandbox + "\"; there are:";
+    for (auto& n : Sandboxes::Names()) error += " " + n;
+    return false;
+  }
+  Engine::SceneManager::Register(0, "Sandbox " + sb->name, sb->build);
+  return true;
+}
+
+}  // namespace
+
+int Run(const Options& o) {
+  using namespace Engine;
+  Random::InitState(o.seed ? *o.seed : (o.headless ? 0ull : static_cast<unsigned long long>(
+                                                                   std::chrono::steady_clock::now().time_since_epoch().count())));
+
+  std::vector<ScriptStep> steps;
+  if (!o.script.empty()) {
+    try {
+      steps = LoadScript(o.script);
+    } catch (const ScriptError& e) {
+      return Fail(2, e.message);
+    }
+  }
+  ScriptPlayer script(std::move(steps));
+
+  std::string dataDir = o.dataDir.empty() ? Device::UserDataFolder() : o.dataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (!std::filesystem::is_directory(dataDir)) return Fail(2, "cannot use the data folder " + dataDir);
+  Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
+
+  if (!o.trace.empty() && !Trace::OpenFile(o.trace)) return Fail(2, "cannot write the trace to " + o.trace);
+
+  std::unique_ptr<Platform> platform = o.headless ? CreateHeadlessPlatform() : CreateSdlPlatform();
+  PlatformConfig cfg;
+  cfg.dpi = o.dpi;
+  if (o.headless) {
+    cfg.width = o.screenWidth;
+    cfg.height = o.screenHeight;
+  } else if (o.screenGiven) {
+    cfg.width = o.screenWidth;
+    cfg.height = o.screenHeight;
+  }
+  std::string error;
+  if (!platform->Init(cfg, &error)) return Fail(1, error);
+
+  if (!RegisterScenes(o, error)) {
+    platform->Shutdown();
+    return Fail(2, error);
+  }
+  // The first scene is in place before the first frame.
+  SceneManager::LoadScene(0);
+  SceneManager::ActivatePending();
+
+  const double limit = o.seconds ? *o.seconds : (o.headless ? 60.0 : -1.0);
+  if (o.headless) {
+    for (long frame = 0;; ++frame) {
+      const double now = static_cast<double>(frame) * kHeadlessStep;
+      if (limit >= 0 && now >= limit - 1e-9) break;
+      script.Apply(now, kHeadlessStep);
+      if (script.EndReached()) break;
+      Runtime::Frame(frame == 0 ? 0.0 : kHeadlessStep);
+      if (Runtime::QuitRequested()) break;
+    }
+  } else {
+    double last = platform->Now();
+    bool first = true;
+    for (;;) {
+      PlatformEvents ev;
+      platform->PollEvents(ev);
+      if (ev.quit) break;
+      if (ev.backgrounded) {
+        // Time stands still in the background and resumes without a jump.
+        platform->Sleep(0.05);
+        last = platform->Now();
+        continue;
+      }
+      const double now = platform->Now();
+      double dt = first ? 0.0 : std::min(now - last, 0.25);
+      last = now;
+      first = false;
+      const double rt = Time::realtimeSinceStartup() + dt;
+      if (limit >= 0 && rt >= limit) break;
+      script.Apply(rt, dt);
+      if (script.EndReached()) break;
+      Runtime::Frame(dt);
+      if (Runtime::QuitRequested()) break;
+      platform->Present();
+      const int fps = Time::targetFrameRate();
+      if (fps > 0) {
+        const double spare = 1.0 / fps - (platform->Now() - now);
+        if (spare > 0.002) platform->Sleep(spare - 0.001);
+      }
+    }
+    if (!o.screenshot.empty()) {
+      // The last frame was shown already; draw it once more to read it back.
+      Runtime::RenderOnly();
+      if (!platform->SaveScreenshot(o.screenshot, &error)) {
+        Statics::ResetAll();
+        platform->Shutdown();
+        Trace::Close();
+        return Fail(1, error);
+      }
+    }
+  }
+
+  Statics::ResetAll();
+  platform->Shutdown();
+  Trace::Close();
+  return 0;
+}
+
+}  // namespace Ostra::App

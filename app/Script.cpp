@@ -1,0 +1,126 @@
+#include "app/Script.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/input/Input.h"
+
+namespace Ostra::App {
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> w;
+  std::istringstream in(line);
+  std::string s;
+  while (in >> s) w.push_back(s);
+  return w;
+}
+
+bool Number(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return *end == '\0' && out == out && out > -1e12 && out < 1e12;
+}
+
+}  // namespace
+
+std::vector<ScriptStep> ParseScript(const std::string& text, const std::string& file) {
+  std::vector<ScriptStep> steps;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  double previous = 0.0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    auto fail = [&](const std::string& msg) { throw ScriptError{file + ":" + std::to_string(lineNo) + ": " + msg}; };
+    if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+    auto w = Words(raw);
+    if (w.empty()) continue;
+    if (w.size() < 2) fail("a step needs a time and a command");
+
+    ScriptStep st;
+    st.line = lineNo;
+    double t = 0;
+    const bool relative = w[0][0] == '+';
+    if (!Number(relative ? w[0].substr(1) : w[0], t) || t < 0) fail("\"" + w[0] + "\" is not a time in seconds");
+    st.time = relative ? previous + t : t;
+    previous = st.time;
+
+    const std::string& cmd = w[1];
+    const size_t args = w.size() - 2;
+    auto need = [&](size_t n, const char* shape) {
+      if (args != n) fail(cmd + " takes " + shape);
+    };
+    if (cmd == "swipe") {
+      need(1, "one direction: Up, Right, Down or Left");
+      if (w[2] != "Up" && w[2] != "Right" && w[2] != "Down" && w[2] != "Left")
+        fail("unknown direction \"" + w[2] + "\" (Up, Right, Down or Left)");
+      st.kind = ScriptStep::Kind::Swipe;
+      st.name = w[2];
+    } else if (cmd == "key") {
+      need(1, "one key name");
+      const Engine::Key k = Engine::KeyFromName(w[2].c_str());
+      if (k == Engine::Key::None || k == Engine::Key::Escape) fail("unknown key \"" + w[2] + "\"");
+      st.kind = ScriptStep::Kind::Key;
+      st.name = w[2];
+    } else if (cmd == "drag") {
+      need(5, "X0 Y0 X1 Y1 SECONDS");
+      double v[5];
+      for (int i = 0; i < 5; ++i)
+        if (!Number(w[static_cast<size_t>(2 + i)], v[i])) fail("\"" + w[static_cast<size_t>(2 + i)] + "\" is not a number");
+      if (v[4] < 0) fail("a drag cannot take negative time");
+      st.kind = ScriptStep::Kind::Drag;
+      st.from = {static_cast<float>(v[0]), static_cast<float>(v[1])};
+      st.to = {static_cast<float>(v[2]), static_cast<float>(v[3])};
+      st.duration = v[4];
+    } else if (cmd == "tap") {
+      need(2, "X Y");
+      double x, y;
+      if (!Number(w[2], x) || !Number(w[3], y)) fail("tap needs two numbers");
+      st.kind = ScriptStep::Kind::Tap;
+      st.from = st.to = {static_cast<float>(x), static_cast<float>(y)};
+    } else if (cmd == "press") {
+      need(1, "one button name");
+      st.kind = ScriptStep::Kind::Press;
+      st.name = w[2];
+    } else if (cmd == "debug") {
+      need(1, "NAME or NAME=VALUE");
+      st.kind = ScriptStep::Kind::Debug;
+      const auto eq = w[2].find('=');
+      if (eq != std::string::npos) {
+        st.name = w[2].substr(0, eq);
+        st.value = w[2].substr(eq + 1);
+        st.hasValue = true;
+        if (st.value.empty()) fail("debug " + st.name + "= needs a value");
+      } else {
+        st.name = w[2];
+      }
+      if (st.name.empty()) fail("debug needs an option name");
+    } else if (cmd == "end") {
+      need(0, "nothing");
+      st.kind = ScriptStep::Kind::End;
+    } else {
+      fail("unknown command \"" + cmd + "\"");
+    }
+    steps.push_back(std::move(st));
+  }
+  return steps;
+}
+
+std::vector<ScriptStep> LoadScript(const std::string& path) {
+  std::stringstream ss;
+  if (path == "-") {
+    ss << std::cin.rdbuf();
+    return ParseScript(ss.str(), "<stdin>");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScriptError{path + ":0: cannot open the script"};
+  ss << in.rdbuf();
+  return ParseScript(ss.str(), path);
+}
+
+}  // namespace Ostra::App

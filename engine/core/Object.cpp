@@ -1,0 +1,274 @@
+#include "engine/core/Object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Task.h"
+
+namespace Engine {
+
+// ---- Euler angles -----------------------------------------------------------
+
+glm::quat EulerToQuat(const glm::vec3& d) {
+  const glm::vec3 r = glm::radians(d);
+  const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+  const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+  const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+  return qy * qx * qz;
+}
+
+static float Wrap360(float deg) {
+  float w = std::fmod(deg, 360.0f);
+  if (w < 0) w += 360.0f;
+  if (w >= 359.9995f) w = 0.0f;
+  return w;
+}
+
+glm::vec3 QuatToEuler(const glm::quat& q) {
+  const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+  // m[col][row]; R = Ry * Rx * Rz.
+  const float m12 = m[2][1];
+  const float x = std::asin(std::clamp(-m12, -1.0f, 1.0f));
+  float y, z;
+  if (std::abs(m12) < 0.99999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {
+    y = std::atan2(-m[0][2], m[0][0]);
+    z = 0.0f;
+  }
+  return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
+}
+
+// ---- Transform --------------------------------------------------------------
+
+glm::vec3 Transform::Position() const {
+  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+glm::quat Transform::Rotation() const {
+  return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+}
+
+glm::vec3 Transform::LossyScale() const {
+  return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
+  glm::vec3 local = localPosition_ + localRotation_ * (localScale_ * p);
+  return parent_ ? parent_->TransformPoint(local) : local;
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
+  glm::vec3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
+  glm::vec3 unrotated = glm::inverse(localRotation_) * (inParent - localPosition_);
+  auto safe = [](float s) { return std::abs(s) < 1e-12f ? 0.0f : 1.0f / s; };
+  return unrotated * glm::vec3(safe(localScale_.x), safe(localScale_.y), safe(localScale_.z));
+}
+
+void Transform::SetPosition(const glm::vec3& p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+void Transform::SetRotation(const glm::quat& q) {
+  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * q : q);
+}
+
+glm::mat4 Transform::LocalToWorld() const {
+  glm::mat4 m = glm::mat4_cast(localRotation_);
+  m[0] *= localScale_.x;
+  m[1] *= localScale_.y;
+  m[2] *= localScale_.z;
+  m[3] = glm::vec4(localPosition_, 1.0f);
+  return parent_ ? parent_->LocalToWorld() * m : m;
+}
+
+void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
+  glm::vec3 f = target - Position();
+  if (glm::dot(f, f) < 1e-12f) return;
+  f = glm::normalize(f);
+  glm::vec3 u = up;
+  if (std::abs(glm::dot(f, glm::normalize(u))) > 0.9999f) u = {0, 0, 1};
+  const glm::vec3 r = glm::normalize(glm::cross(u, f));
+  const glm::vec3 realUp = glm::cross(f, r);
+  SetRotation(glm::quat_cast(glm::mat3(r, realUp, f)));
+}
+
+Transform* Transform::Find(std::string_view name) const {
+  for (auto* c : children_)
+    if (c->owner_->name() == name) return c;
+  return nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_ || parent == this) return;
+  GameObject* obj = owner_;
+  const glm::vec3 wp = Position();
+  const glm::quat wr = Rotation();
+  const glm::vec3 ws = LossyScale();
+
+  // Take the object out of its current owner.
+  std::unique_ptr<GameObject> owned;
+  auto takeFrom = [&](std::vector<std::unique_ptr<GameObject>>& v) {
+    for (auto it = v.begin(); it != v.end(); ++it)
+      if (it->get() == obj) {
+        owned = std::move(*it);
+        v.erase(it);
+        return;
+      }
+  };
+  if (parent_) {
+    takeFrom(parent_->owner_->childObjects_);
+    std::erase(parent_->children_, this);
+  } else if (obj->scene_) {
+    takeFrom(obj->scene_->roots_);
+  }
+  if (!owned) return;
+
+  parent_ = parent;
+  if (parent) {
+    parent->children_.push_back(this);
+    parent->owner_->childObjects_.push_back(std::move(owned));
+    if (parent->owner_->scene_ != obj->scene_) obj->SetSceneRecursive(parent->owner_->scene_);
+  } else {
+    Scene* s = obj->scene_ ? obj->scene_ : SceneManager::ActiveScene();
+    obj->SetSceneRecursive(s);
+    s->roots_.push_back(std::move(owned));
+  }
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+    glm::vec3 ps = parent ? parent->LossyScale() : glm::vec3(1.0f);
+    auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
+    localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+  }
+  obj->PropagateActive(parent ? parent->owner_->activeInHierarchy_ : true);
+}
+
+// ---- Component --------------------------------------------------------------
+
+Transform& Component::transform() const { return owner_->transform(); }
+const std::string& Component::name() const { return owner_->name(); }
+
+bool Component::IsActiveAndEnabled() const {
+  return enabled_ && !destroying_ && owner_ && owner_->ActiveInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled || destroying_) return;
+  enabled_ = enabled;
+  if (!owner_->ActiveInHierarchy()) return;
+  if (enabled) {
+    Lifecycle::EnableIfActive(this);
+  } else {
+    Lifecycle::DisableIfEnabled(this);
+  }
+}
+
+// ---- GameObject -------------------------------------------------------------
+
+GameObject::GameObject(std::string name, Scene* scene)
+    : name_(std::move(name)), scene_(scene), transform_(this) {}
+
+GameObject::~GameObject() {
+  // Children first, then our components; handles die with their Entity.
+  childObjects_.clear();
+  components_.clear();
+}
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+  Scene* scene = parent ? parent->owner_->scene_ : SceneManager::ActiveScene();
+  auto obj = std::unique_ptr<GameObject>(new GameObject(std::move(name), scene));
+  GameObject* raw = obj.get();
+  if (parent) {
+    raw->transform_.parent_ = parent;
+    raw->activeInHierarchy_ = parent->owner_->activeInHierarchy_;
+    parent->children_.push_back(&raw->transform_);
+    parent->owner_->childObjects_.push_back(std::move(obj));
+  } else {
+    scene->roots_.push_back(std::move(obj));
+  }
+  return raw;
+}
+
+void GameObject::Destroy(GameObject* obj, float delay) {
+  if (obj) Lifecycle::QueueDestroy(obj, delay);
+}
+
+void GameObject::Destroy(Component* c) {
+  if (c) Lifecycle::QueueDestroy(c);
+}
+
+void GameObject::DestroyImmediate(GameObject* obj) {
+  if (obj) Lifecycle::DestroyNow(obj);
+}
+
+void GameObject::DontDestroyOnLoad(GameObject* obj) {
+  if (!obj) return;
+  // Only roots move; a child travels with its root.
+  Transform* t = &obj->transform_;
+  while (t->parent_) t = t->parent_;
+  GameObject* root = t->owner_;
+  Scene* persistent = SceneManager::PersistentScene();
+  if (root->scene_ == persistent) return;
+  auto& roots = root->scene_->roots_;
+  for (auto it = roots.begin(); it != roots.end(); ++it)
+    if (it->get() == root) {
+      auto owned = std::move(*it);
+      roots.erase(it);
+      root->SetSceneRecursive(persistent);
+      persistent->roots_.push_back(std::move(owned));
+      return;
+    }
+}
+
+void GameObject::SetSceneRecursive(Scene* s) {
+  scene_ = s;
+  for (auto& c : childObjects_) c->SetSceneRecursive(s);
+}
+
+void GameObject::SetLayerRecursively(int l) {
+  layer_ = l;
+  for (auto& c : childObjects_) c->SetLayerRecursively(l);
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active || destroyed_) return;
+  activeSelf_ = active;
+  PropagateActive(transform_.parent_ ? transform_.parent_->owner_->activeInHierarchy_ : true);
+}
+
+void GameObject::PropagateActive(bool parentActive) {
+  const bool now = parentActive && activeSelf_;
+  if (now != activeInHierarchy_) {
+    activeInHierarchy_ = now;
+    // Index loops: a callback may add components.
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i].get();
+      if (c->destroying_) continue;
+      if (now) {
+        if (!c->awoken_) Lifecycle::Awaken(c);
+        if (c->enabled_) Lifecycle::EnableIfActive(c);
+      } else {
+        Lifecycle::DisableIfEnabled(c);
+        Tasks::StopAll(c);
+      }
+    }
+  }
+  for (size_t i = 0; i < childObjects_.size(); ++i) childObjects_[i]->PropagateActive(activeInHierarchy_);
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->owner_ = this;
+  components_.push_back(std::move(c));
+  Lifecycle::Register(raw);
+  if (activeInHierarchy_) {
+    Lifecycle::Awaken(raw);
+    if (raw->enabled_ && !raw->destroying_) Lifecycle::EnableIfActive(raw);
+  }
+}
+
+}  // namespace Engine

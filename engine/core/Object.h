@@ -1,0 +1,243 @@
+#pragma once
+// Scene objects, their transforms and their components.
+//
+// Ownership is the tree: a scene owns its root objects, an object owns its
+// children and its components. Everything else holds Ref<T>.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Handle.h"
+
+namespace Engine {
+
+class GameObject;
+class Component;
+class Scene;
+class Collider;
+struct PointerEventData;
+
+// Euler angles in degrees, applied Z, then X, then Y (yaw last), so a yaw of
+// +90 turns +z (forward) into +x (right).
+glm::quat EulerToQuat(const glm::vec3& degrees);
+glm::vec3 QuatToEuler(const glm::quat& q);
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+
+  GameObject* gameObject() const { return owner_; }
+  Transform* Parent() const { return parent_; }
+  // Reparents, keeping the world pose when worldPositionStays is set.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  size_t ChildCount() const { return children_.size(); }
+  Transform* GetChild(size_t i) const { return children_[i]; }
+  const std::vector<Transform*>& Children() const { return children_; }
+  Transform* Find(std::string_view name) const;  // direct children only
+
+  const glm::vec3& LocalPosition() const { return localPosition_; }
+  const glm::quat& LocalRotation() const { return localRotation_; }
+  const glm::vec3& LocalScale() const { return localScale_; }
+  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+  void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  glm::vec3 LocalEulerAngles() const { return QuatToEuler(localRotation_); }
+  void SetLocalEulerAngles(const glm::vec3& e) { localRotation_ = EulerToQuat(e); }
+
+  glm::vec3 Position() const;
+  glm::quat Rotation() const;
+  glm::vec3 EulerAngles() const { return QuatToEuler(Rotation()); }
+  glm::vec3 LossyScale() const;
+  void SetPosition(const glm::vec3& p);
+  void SetRotation(const glm::quat& q);
+  void SetEulerAngles(const glm::vec3& e) { SetRotation(EulerToQuat(e)); }
+
+  glm::mat4 LocalToWorld() const;
+  glm::mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+  glm::vec3 TransformPoint(const glm::vec3& p) const;
+  glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
+  glm::vec3 TransformDirection(const glm::vec3& d) const { return Rotation() * d; }
+
+  glm::vec3 Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
+  glm::vec3 Right() const { return Rotation() * glm::vec3(1, 0, 0); }
+  glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+  void LookAt(const glm::vec3& target, const glm::vec3& up = {0, 1, 0});
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend class Lifecycle;
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  glm::vec3 localPosition_{0.0f};
+  glm::quat localRotation_{1, 0, 0, 0};
+  glm::vec3 localScale_{1.0f};
+};
+
+class Component : public Entity {
+ public:
+  static constexpr uint8_t kSkipUpdate = 1, kSkipLateUpdate = 2, kSkipFixedUpdate = 4;
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject* gameObject() const { return owner_; }
+  Transform& transform() const;
+  const std::string& name() const;
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled and on an object active in the hierarchy.
+  bool IsActiveAndEnabled() const;
+  bool Started() const { return started_; }
+  // The class name used by traces and templates.
+  virtual const char* TypeName() const { return "Component"; }
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Lifecycle calls; override what you need.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  // The empty defaults mark the component as not needing the call, so the
+  // frame loop skips it from then on (do not call these base versions).
+  virtual void Update() { skip_ |= kSkipUpdate; }
+  virtual void LateUpdate() { skip_ |= kSkipLateUpdate; }
+  virtual void FixedUpdate() { skip_ |= kSkipFixedUpdate; }
+  virtual void OnTriggerEnter(Collider*) {}
+  virtual void OnTriggerStay(Collider*) {}
+  virtual void OnTriggerExit(Collider*) {}
+  virtual void OnPointerDown(const PointerEventData&) {}
+  virtual void OnPointerUp(const PointerEventData&) {}
+  virtual void OnPointerClick(const PointerEventData&) {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class GameObject;
+  friend class Lifecycle;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableCalled_ = false;  // OnEnable delivered and OnDisable still owed
+  bool destroying_ = false;
+  bool startQueued_ = false;
+  uint8_t skip_ = 0;
+  size_t loopIndex_ = SIZE_MAX;  // slot in the frame loop's component list
+};
+
+class GameObject : public Entity {
+ public:
+  ~GameObject() override;
+
+  // Creates an object as a root of the active scene, or as a child of parent.
+  static GameObject* Create(std::string name, Transform* parent = nullptr);
+  // Destroys at the end of the frame (delay 0) or after delay seconds of scaled time.
+  static void Destroy(GameObject* obj, float delay = 0.0f);
+  static void Destroy(Component* c);
+  // Destroys now: OnDisable and OnDestroy run before this returns.
+  static void DestroyImmediate(GameObject* obj);
+  // Moves a root object to the persistent scene, which survives scene loads.
+  static void DontDestroyOnLoad(GameObject* obj);
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string t) { tag_ = std::move(t); }
+  bool CompareTag(std::string_view t) const { return tag_ == t; }
+  int layer() const { return layer_; }
+  void SetLayer(int l) { layer_ = l; }
+  void SetLayerRecursively(int l);
+
+  bool ActiveSelf() const { return activeSelf_; }
+  bool ActiveInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+  bool IsDestroyed() const { return destroyed_; }
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  Scene* scene() const { return scene_; }
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    AttachComponent(std::move(c));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (!c->destroying_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+ private:
+  friend class Scene;
+  friend class SceneManager;
+  friend class Transform;
+  friend class Lifecycle;
+  friend class Component;
+  GameObject(std::string name, Scene* scene);
+  void AttachComponent(std::unique_ptr<Component> c);
+  void PropagateActive(bool parentActive);
+  void SetSceneRecursive(Scene* s);
+
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyed_ = false;
+  bool destroyQueued_ = false;
+  Scene* scene_ = nullptr;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::vector<std::unique_ptr<GameObject>> childObjects_;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return owner_->GetComponent<T>();
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (auto* t = GetComponent<T>()) return t;
+  for (auto& child : childObjects_)
+    if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  for (auto& c : components_)
+    if (!c->destroying_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  for (auto& child : childObjects_) child->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+  for (const Transform* t = &transform_; t; t = t->Parent())
+    if (auto* c = t->gameObject()->GetComponent<T>()) return c;
+  return nullptr;
+}
+
+}  // namespace Engine

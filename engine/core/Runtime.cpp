@@ -1,0 +1,317 @@
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Task.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+
+namespace Engine {
+
+namespace {
+
+struct TimedDestroy {
+  Ref<GameObject> obj;
+  float at;
+};
+
+struct Hook {
+  int id;
+  Phase phase;
+  std::function<void()> fn;
+};
+
+struct LoopState {
+  std::vector<Component*> all;  // every live component, creation order; null = removed
+  bool holes = false;
+  std::vector<Ref<Component>> startQueue;
+  std::vector<Ref<Component>> startScratch;
+  std::vector<Ref<GameObject>> destroyQueue;
+  std::vector<Ref<GameObject>> destroyScratch;
+  std::vector<Ref<Component>> destroyComponents;
+  std::vector<TimedDestroy> timed;
+  std::vector<Hook> hooks;
+  int nextHook = 0;
+  double physicsDebt = 0.0;
+  bool quit = false;
+
+  LoopState() {
+    all.reserve(4096);
+    startQueue.reserve(1024);
+    startScratch.reserve(1024);
+    destroyQueue.reserve(256);
+    destroyScratch.reserve(256);
+  }
+};
+
+LoopState& L() {
+  static LoopState s;
+  return s;
+}
+
+void RunHooks(Phase p) {
+  auto& hooks = L().hooks;
+  for (size_t i = 0; i < hooks.size(); ++i)
+    if (hooks[i].phase == p) hooks[i].fn();
+}
+
+// Calls one lifecycle method on every component that has started and is active.
+}  // namespace
+
+template <class Fn>
+void Lifecycle::ForEachRunning(uint8_t skipBit, Fn&& fn) {
+  auto& all = L().all;
+  const size_t n = all.size();  // components added during the pass wait for the next one
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = all[i];
+    if (c && !(c->skip_ & skipBit) && c->started_ && c->IsActiveAndEnabled()) fn(c);
+  }
+}
+
+namespace {
+
+}  // namespace
+
+void Lifecycle::RunStarts() {
+  auto& s = L();
+  // Start may create components that must start in this same frame, so repeat
+  // until a pass adds nothing new.
+  while (!s.startQueue.empty()) {
+    std::swap(s.startQueue, s.startScratch);
+    for (size_t i = 0; i < s.startScratch.size(); ++i) {
+      Component* c = s.startScratch[i].Get();
+      if (!c || c->Started()) continue;
+      if (!c->IsActiveAndEnabled()) continue;  // re-queued by its next OnEnable
+      c->started_ = true;
+      c->startQueued_ = false;
+      c->Start();
+    }
+    s.startScratch.clear();
+  }
+}
+
+namespace {
+
+void ProcessDestroys() {
+  auto& s = L();
+  const float now = Time::time();
+  for (size_t i = 0; i < s.timed.size();) {
+    if (!s.timed[i].obj) {
+      s.timed[i] = s.timed.back();
+      s.timed.pop_back();
+    } else if (s.timed[i].at <= now) {
+      s.destroyQueue.push_back(s.timed[i].obj);
+      s.timed[i] = s.timed.back();
+      s.timed.pop_back();
+    } else {
+      ++i;
+    }
+  }
+  while (!s.destroyComponents.empty()) {
+    auto refs = std::move(s.destroyComponents);
+    s.destroyComponents.clear();
+    for (auto& r : refs)
+      if (Component* c = r.Get()) Lifecycle::DestroyComponentNow(c);
+  }
+  // OnDestroy may queue more; drain until quiet.
+  while (!s.destroyQueue.empty()) {
+    std::swap(s.destroyQueue, s.destroyScratch);
+    for (auto& r : s.destroyScratch)
+      if (GameObject* o = r.Get()) Lifecycle::DestroyNow(o);
+    s.destroyScratch.clear();
+  }
+}
+
+}  // namespace
+
+void Lifecycle::Compact() {
+  auto& s = L();
+  if (!s.holes) return;
+  size_t w = 0;
+  for (size_t r = 0; r < s.all.size(); ++r) {
+    Component* c = s.all[r];
+    if (!c) continue;
+    c->loopIndex_ = w;
+    s.all[w++] = c;
+  }
+  s.all.resize(w);
+  s.holes = false;
+}
+
+void Lifecycle::Teardown(GameObject* obj) {
+  if (obj->destroyed_) return;
+  obj->destroyed_ = true;
+  for (size_t i = 0; i < obj->components_.size(); ++i) {
+    Component* c = obj->components_[i].get();
+    if (c->destroying_) continue;
+    Lifecycle::DisableIfEnabled(c);
+    c->destroying_ = true;
+    if (c->awoken_) c->OnDestroy();
+    Tasks::StopAll(c);
+    Lifecycle::Unregister(c);
+  }
+  for (size_t i = 0; i < obj->childObjects_.size(); ++i) Teardown(obj->childObjects_[i].get());
+}
+
+// ---- Lifecycle --------------------------------------------------------------
+
+void Lifecycle::Register(Component* c) {
+  auto& all = L().all;
+  c->loopIndex_ = all.size();
+  all.push_back(c);
+}
+
+void Lifecycle::Unregister(Component* c) {
+  auto& s = L();
+  if (c->loopIndex_ < s.all.size() && s.all[c->loopIndex_] == c) {
+    s.all[c->loopIndex_] = nullptr;
+    s.holes = true;
+  }
+  c->loopIndex_ = SIZE_MAX;
+}
+
+void Lifecycle::Awaken(Component* c) {
+  if (c->awoken_) return;
+  c->awoken_ = true;
+  c->Awake();
+}
+
+void Lifecycle::EnableIfActive(Component* c) {
+  if (c->enableCalled_ || c->destroying_ || !c->enabled_ || !c->owner_->ActiveInHierarchy()) return;
+  if (!c->awoken_) Awaken(c);
+  if (c->destroying_ || !c->enabled_) return;
+  c->enableCalled_ = true;
+  c->OnEnable();
+  if (!c->started_) QueueStart(c);
+}
+
+void Lifecycle::DisableIfEnabled(Component* c) {
+  if (!c->enableCalled_) return;
+  c->enableCalled_ = false;
+  c->OnDisable();
+}
+
+void Lifecycle::QueueStart(Component* c) {
+  if (c->startQueued_ || c->started_) return;
+  c->startQueued_ = true;
+  L().startQueue.emplace_back(c);
+}
+
+void Lifecycle::QueueDestroy(GameObject* obj, float delay) {
+  if (obj->destroyQueued_ || obj->destroyed_) return;
+  if (delay > 0.0f) {
+    L().timed.push_back({Ref<GameObject>(obj), Time::time() + delay});
+    return;
+  }
+  obj->destroyQueued_ = true;
+  L().destroyQueue.emplace_back(obj);
+}
+
+void Lifecycle::QueueDestroy(Component* c) { L().destroyComponents.emplace_back(c); }
+
+void Lifecycle::DestroyNow(GameObject* obj) {
+  if (obj->destroyed_) return;
+  Teardown(obj);
+  // Detach from the owner; the unique_ptr going out of scope frees the tree.
+  std::unique_ptr<GameObject> owned;
+  auto takeFrom = [&](std::vector<std::unique_ptr<GameObject>>& v) {
+    for (auto it = v.begin(); it != v.end(); ++it)
+      if (it->get() == obj) {
+        owned = std::move(*it);
+        v.erase(it);
+        return;
+      }
+  };
+  if (Transform* p = obj->transform_.parent_) {
+    takeFrom(p->owner_->childObjects_);
+    std::erase(p->children_, &obj->transform_);
+  } else if (obj->scene_) {
+    takeFrom(obj->scene_->roots_);
+  }
+  owned.reset();
+}
+
+void Lifecycle::DestroyComponentNow(Component* c) {
+  if (c->destroying_) return;
+  DisableIfEnabled(c);
+  c->destroying_ = true;
+  if (c->awoken_) c->OnDestroy();
+  Tasks::StopAll(c);
+  Unregister(c);
+  auto& v = c->owner_->components_;
+  std::erase_if(v, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+}
+
+// ---- Runtime ----------------------------------------------------------------
+
+void Runtime::Frame(double realDt) {
+  auto& s = L();
+  Time::Advance(realDt);
+  Input::Latch();
+  RunHooks(Phase::Input);
+
+  // Physics steps on scaled time at the physics step length.
+  s.physicsDebt += std::min<double>(Time::deltaTime(), Time::maximumDeltaTime());
+  int guard = 0;
+  while (Time::fixedDeltaTime() > 0.0f && s.physicsDebt + 1e-9 >= Time::fixedDeltaTime() && guard++ < 1000) {
+    s.physicsDebt -= Time::fixedDeltaTime();
+    Time::BeginFixedStep();
+    Lifecycle::ForEachRunning(Component::kSkipFixedUpdate, [](Component* c) { c->FixedUpdate(); });
+    RunHooks(Phase::PhysicsStep);
+    Tasks::ResumePhysics();
+    Time::EndFixedStep();
+  }
+
+  Lifecycle::RunStarts();
+  Lifecycle::ForEachRunning(Component::kSkipUpdate, [](Component* c) { c->Update(); });
+  Tasks::ResumeFrame();
+  RunHooks(Phase::Tweens);
+  Lifecycle::ForEachRunning(Component::kSkipLateUpdate, [](Component* c) { c->LateUpdate(); });
+
+  ProcessDestroys();
+  SceneManager::AdvanceLoads();
+  SceneManager::ActivatePending();
+  RunHooks(Phase::Render);
+  Lifecycle::Compact();
+}
+
+int Runtime::AddHook(Phase phase, std::function<void()> fn) {
+  auto& s = L();
+  s.hooks.push_back({++s.nextHook, phase, std::move(fn)});
+  return s.nextHook;
+}
+
+void Runtime::RemoveHook(int id) {
+  std::erase_if(L().hooks, [id](const Hook& h) { return h.id == id; });
+}
+
+size_t Runtime::ComponentCount() {
+  size_t n = 0;
+  for (auto* c : L().all) n += c != nullptr;
+  return n;
+}
+
+void Runtime::RenderOnly() { RunHooks(Phase::Render); }
+void Runtime::Quit() { L().quit = true; }
+bool Runtime::QuitRequested() { return L().quit; }
+
+void Runtime::FlushDestroyed() {
+  ProcessDestroys();
+  Lifecycle::Compact();
+}
+
+void Runtime::Reset() {
+  SceneManager::Reset();
+  Tasks::Reset();
+  auto& s = L();
+  s.startQueue.clear();
+  s.destroyQueue.clear();
+  s.destroyComponents.clear();
+  s.timed.clear();
+  s.physicsDebt = 0.0;
+  s.quit = false;
+  Lifecycle::Compact();
+}
+
+}  // namespace Engine

@@ -1,0 +1,193 @@
+#include "engine/core/Task.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Time.h"
+
+namespace Engine {
+
+namespace {
+
+struct Entry {
+  uint64_t id = 0;
+  std::coroutine_handle<> handle;
+  Ref<Component> owner;
+  bool owned = false;
+  bool dead = false;
+  bool running = false;  // being resumed: destroy its frame only after it suspends
+  WaitRequest wait;
+  int parkedFrame = 0;
+  uint64_t parkedStep = 0;
+};
+
+struct TaskState {
+  std::vector<std::unique_ptr<Entry>> entries;
+  Entry* current = nullptr;
+  uint64_t nextId = 0;
+  uint64_t physicsSteps = 0;
+  bool holes = false;
+  TaskState() { entries.reserve(256); }
+};
+
+TaskState& S() {
+  static TaskState s;
+  return s;
+}
+
+void Kill(Entry& e) {
+  if (e.dead) return;
+  e.dead = true;
+  S().holes = true;
+  if (e.handle && !e.running) {
+    auto h = e.handle;
+    e.handle = {};
+    h.destroy();
+  }
+}
+
+// Resumes one task; it either parks again (its awaiter sets the wait) or ends.
+void Resume(Entry& e) {
+  auto& s = S();
+  Entry* saved = s.current;
+  s.current = &e;
+  e.running = true;
+  e.handle.resume();
+  e.running = false;
+  s.current = saved;
+  if (e.handle && (e.dead || e.handle.done())) {
+    e.dead = false;
+    Kill(e);
+  }
+}
+
+bool OwnerGone(const Entry& e) { return e.owned && !e.owner; }
+
+void Compact() {
+  auto& s = S();
+  if (!s.holes || s.current) return;
+  std::erase_if(s.entries, [](const std::unique_ptr<Entry>& e) { return e->dead; });
+  s.holes = false;
+}
+
+template <class Ready>
+void ResumeWhere(Ready&& ready) {
+  auto& s = S();
+  const size_t n = s.entries.size();
+  for (size_t i = 0; i < n; ++i) {
+    Entry& e = *s.entries[i];
+    if (e.dead) continue;
+    if (OwnerGone(e)) {
+      Kill(e);
+      continue;
+    }
+    if (ready(e)) Resume(e);
+  }
+  Compact();
+}
+
+}  // namespace
+
+void Task::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& ex) {
+    Log::Error(std::string("Task failed: ") + ex.what());
+  } catch (...) {
+    Log::Error("Task failed with an unknown exception");
+  }
+}
+
+void TaskAwaiter::await_suspend(std::coroutine_handle<>) {
+  Entry* e = S().current;
+  if (!e) return;  // awaited outside the scheduler: resumes never
+  e->wait = std::move(request);
+  e->parkedFrame = Time::frameCount();
+  e->parkedStep = S().physicsSteps;
+}
+
+TaskAwaiter NextFrame() { return TaskAwaiter{{WaitKind::Frame, 0.0, nullptr}}; }
+TaskAwaiter Seconds(float s) { return TaskAwaiter{{WaitKind::ScaledTime, Time::time() + static_cast<double>(s), nullptr}}; }
+TaskAwaiter RealSeconds(float s) {
+  return TaskAwaiter{{WaitKind::RealTime, Time::realtimeSinceStartup() + static_cast<double>(s), nullptr}};
+}
+TaskAwaiter NextPhysicsStep() { return TaskAwaiter{{WaitKind::PhysicsStep, 0.0, nullptr}}; }
+TaskAwaiter WaitUntil(std::function<bool()> c) { return TaskAwaiter{{WaitKind::Condition, 0.0, std::move(c)}}; }
+
+TaskId Tasks::Start(Component* owner, Task task) {
+  auto handle = task.Release();
+  if (!handle) return {};
+  auto& s = S();
+  auto e = std::make_unique<Entry>();
+  e->id = ++s.nextId;
+  e->handle = handle;
+  e->owner = Ref<Component>(owner);
+  e->owned = owner != nullptr;
+  Entry* raw = e.get();
+  s.entries.push_back(std::move(e));
+  Resume(*raw);  // runs to its first await now
+  TaskId id{raw->dead ? 0 : raw->id};
+  return id;
+}
+
+void Tasks::Stop(TaskId id) {
+  for (auto& e : S().entries)
+    if (e->id == id.value) Kill(*e);
+  Compact();
+}
+
+void Tasks::StopAll(Component* owner) {
+  if (!owner) return;
+  for (auto& e : S().entries)
+    if (e->owned && e->owner.Get() == owner) Kill(*e);
+  Compact();
+}
+
+bool Tasks::IsRunning(TaskId id) {
+  for (auto& e : S().entries)
+    if (e->id == id.value) return !e->dead;
+  return false;
+}
+
+size_t Tasks::Count() {
+  size_t n = 0;
+  for (auto& e : S().entries) n += !e->dead;
+  return n;
+}
+
+void Tasks::ResumePhysics() {
+  ++S().physicsSteps;
+  const uint64_t step = S().physicsSteps;
+  ResumeWhere([step](Entry& e) { return e.wait.kind == WaitKind::PhysicsStep && e.parkedStep < step; });
+}
+
+void Tasks::ResumeFrame() {
+  const int frame = Time::frameCount();
+  const double now = Time::time();
+  const double real = Time::realtimeSinceStartup();
+  ResumeWhere([&](Entry& e) {
+    if (e.parkedFrame >= frame) return false;  // parked during this frame
+    switch (e.wait.kind) {
+      case WaitKind::Frame: return true;
+      case WaitKind::ScaledTime: return now + 1e-9 >= e.wait.until;
+      case WaitKind::RealTime: return real + 1e-9 >= e.wait.until;
+      case WaitKind::Condition: return !e.wait.condition || e.wait.condition();
+      case WaitKind::PhysicsStep: return false;
+    }
+    return false;
+  });
+}
+
+void Tasks::Reset() {
+  auto& s = S();
+  for (auto& e : s.entries) Kill(*e);
+  s.entries.clear();
+  s.holes = false;
+  s.current = nullptr;
+  s.physicsSteps = 0;
+}
+
+}  // namespace Engine

@@ -1,0 +1,77 @@
+#include "engine/core/Time.h"
+
+#include "engine/core/Trace.h"
+
+namespace Engine {
+
+namespace {
+struct TimeState {
+  double time = 0, unscaledTime = 0, realtime = 0, fixedTime = 0;
+  float deltaTime = 0, unscaledDeltaTime = 0, frameDeltaTime = 0;
+  float timeScale = 1.0f, fixedDeltaTime = 0.02f, maximumDeltaTime = 1.0f / 3.0f;
+  int frameCount = -1, targetFrameRate = -1;
+  bool inFixed = false;
+};
+TimeState& T() {
+  static TimeState t;
+  return t;
+}
+void TraceScale() {
+  if (Trace::On()) Trace::Begin("time_scale").Num("scale", T().timeScale).Num("fixed_dt", T().fixedDeltaTime);
+}
+}  // namespace
+
+float Time::time() { return static_cast<float>(T().inFixed ? T().fixedTime : T().time); }
+float Time::deltaTime() { return T().inFixed ? T().fixedDeltaTime : T().deltaTime; }
+float Time::unscaledTime() { return static_cast<float>(T().unscaledTime); }
+float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
+double Time::realtimeSinceStartup() { return T().realtime; }
+float Time::timeScale() { return T().timeScale; }
+float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
+float Time::fixedTime() { return static_cast<float>(T().fixedTime); }
+float Time::maximumDeltaTime() { return T().maximumDeltaTime; }
+int Time::frameCount() { return T().frameCount < 0 ? 0 : T().frameCount; }
+int Time::targetFrameRate() { return T().targetFrameRate; }
+void Time::SetTargetFrameRate(int fps) { T().targetFrameRate = fps; }
+bool Time::InFixedStep() { return T().inFixed; }
+
+void Time::SetTimeScale(float scale) {
+  if (scale < 0.0f) scale = 0.0f;
+  if (scale == T().timeScale) return;
+  T().timeScale = scale;
+  TraceScale();
+}
+
+void Time::SetFixedDeltaTime(float dt) {
+  if (dt > 0.0f) T().fixedDeltaTime = dt;
+}
+
+void Time::SetScaleAndStep(float scale, float fixedDt) {
+  if (scale < 0.0f) scale = 0.0f;
+  T().timeScale = scale;
+  if (fixedDt > 0.0f) T().fixedDeltaTime = fixedDt;
+  TraceScale();
+}
+
+void Time::Advance(double realDt) {
+  auto& t = T();
+  // The first frame is at time zero; later frames advance by their real delta.
+  if (t.frameCount < 0) realDt = 0.0;
+  ++t.frameCount;
+  t.realtime += realDt;
+  t.unscaledTime += realDt;
+  t.unscaledDeltaTime = static_cast<float>(realDt);
+  t.deltaTime = static_cast<float>(realDt * t.timeScale);
+  t.time += t.deltaTime;
+}
+
+void Time::BeginFixedStep() {
+  T().inFixed = true;
+  T().fixedTime += T().fixedDeltaTime;
+}
+
+void Time::EndFixedStep() { T().inFixed = false; }
+
+void Time::Reset() { T() = TimeState{}; }
+
+}  // namespace Engine

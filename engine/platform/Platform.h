@@ -1,0 +1,71 @@
+#pragma once
+// Everything a platform must provide, in one place. Two backends implement it:
+// PlatformSdl.cpp (a window with an OpenGL ES 3.0 context, SDL2 input; desktop
+// now, Android next) and PlatformHeadless.cpp (no window, no clock of its own).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+namespace Engine {
+
+struct PlatformConfig {
+  std::string title = "Ostra";
+  int width = 540;   // window size in pixels
+  int height = 960;
+  float dpi = 420.0f;  // headless only: the density to report
+  bool vsync = true;
+};
+
+struct PlatformEvents {
+  bool quit = false;          // window closed or Escape
+  bool backgrounded = false;  // minimised or sent to the background
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // Opens the window and its drawing context; false with a reason on failure.
+  virtual bool Init(const PlatformConfig& config, std::string* error) = 0;
+  // Feeds pending window and input events into Input and Screen.
+  virtual void PollEvents(PlatformEvents& events) = 0;
+  // Shows the frame just drawn.
+  virtual void Present() = 0;
+  // Saves the frame just drawn (before Present) as a PNG.
+  virtual bool SaveScreenshot(const std::string& path, std::string* error) = 0;
+  // Monotonic seconds.
+  virtual double Now() = 0;
+  virtual void Sleep(double seconds) = 0;
+  virtual bool HasWindow() const = 0;
+  virtual glm::ivec2 DrawableSize() const = 0;
+  // The native window and context (SDL_Window*, SDL_GLContext) for modules
+  // that talk to the window system themselves, such as the debug panel.
+  virtual void* NativeWindow() const = 0;
+  virtual void* NativeContext() const = 0;
+  // Raw native events (SDL_Event*) go to this observer first; returning true
+  // consumes the event.
+  virtual void SetEventObserver(std::function<bool(const void*)> observer) = 0;
+  virtual void Shutdown() = 0;
+};
+
+std::unique_ptr<Platform> CreateSdlPlatform();
+std::unique_ptr<Platform> CreateHeadlessPlatform();
+
+enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer };
+
+// Facts about the device the game runs on.
+class Device {
+ public:
+  static RuntimePlatform Platform();
+  // Tests run the phone paths on a desktop by overriding the answer.
+  static void OverridePlatform(std::optional<RuntimePlatform> p);
+  static std::string Model();
+  static std::string OperatingSystem();
+  // The per-user folder for the store and logs (created if missing).
+  static std::string UserDataFolder();
+  static void Reset();
+};
+
+}  // namespace Engine
