@@ -82,7 +82,10 @@ void Lifecycle::RunStarts() {
     for (size_t i = 0; i < s.startScratch.size(); ++i) {
       Component* c = s.startScratch[i].Get();
       if (!c || c->Started()) continue;
-      if (!c->IsActiveAndEnabled()) continue;  // re-queued by its next OnEnable
+      if (!c->IsActiveAndEnabled()) {
+        c->startQueued_ = false;  // its next OnEnable queues it again
+        continue;
+      }
       c->started_ = true;
       c->startQueued_ = false;
       c->Start();

@@ -105,7 +105,7 @@ void TaskAwaiter::await_suspend(std::coroutine_handle<>) {
   Entry* e = S().current;
   if (!e) return;  // awaited outside the scheduler: resumes never
   e->wait = std::move(request);
-  e->parkedFrame = Time::frameCount();
+  e->parkedFrame = Time::FrameIndex();
   e->parkedStep = S().physicsSteps;
 }
 

@@ -31,6 +31,7 @@ float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
 float Time::fixedTime() { return static_cast<float>(T().fixedTime); }
 float Time::maximumDeltaTime() { return T().maximumDeltaTime; }
 int Time::frameCount() { return T().frameCount < 0 ? 0 : T().frameCount; }
+int Time::FrameIndex() { return T().frameCount; }
 int Time::targetFrameRate() { return T().targetFrameRate; }
 void Time::SetTargetFrameRate(int fps) { T().targetFrameRate = fps; }
 bool Time::InFixedStep() { return T().inFixed; }

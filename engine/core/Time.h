@@ -20,6 +20,7 @@ class Time {
   static float fixedTime();
   static float maximumDeltaTime();     // cap on the scaled time one frame feeds to physics
   static int frameCount();
+  static int FrameIndex();  // like frameCount, but -1 before the first frame
   static int targetFrameRate();
   static void SetTargetFrameRate(int fps);
   static bool InFixedStep();

@@ -1,0 +1,136 @@
+#include <string>
+#include <vector>
+
+#include "tests/support/EngineFixture.h"
+
+using namespace Engine;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Recorder : public Component {
+ public:
+  explicit Recorder(std::string id) : id_(std::move(id)) {}
+  void Awake() override { g_calls.push_back(id_ + ".Awake"); }
+  void OnEnable() override { g_calls.push_back(id_ + ".OnEnable"); }
+  void Start() override {
+    g_calls.push_back(id_ + ".Start@" + std::to_string(Time::frameCount()));
+    if (onStart) onStart();
+  }
+  void Update() override { g_calls.push_back(id_ + ".Update@" + std::to_string(Time::frameCount())); }
+  void LateUpdate() override { g_calls.push_back(id_ + ".LateUpdate"); }
+  void FixedUpdate() override { g_calls.push_back(id_ + ".FixedUpdate"); }
+  void OnDisable() override { g_calls.push_back(id_ + ".OnDisable"); }
+  void OnDestroy() override { g_calls.push_back(id_ + ".OnDestroy"); }
+  std::function<void()> onStart;
+
+ private:
+  std::string id_;
+};
+
+class LifecycleTest : public TestSupport::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    g_calls.clear();
+  }
+};
+
+TEST_F(LifecycleTest, CreationOrderIsAwakeOrderIsStartOrder) {
+  GameObject::Create("a")->AddComponent<Recorder>("a");
+  GameObject::Create("b")->AddComponent<Recorder>("b");
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
+  g_calls.clear();
+  Frames(1);
+  // Frame 0: no physics step (first frame has no time), then Start, Update, LateUpdate.
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Start@0", "b.Start@0", "a.Update@0", "b.Update@0",
+                                               "a.LateUpdate", "b.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ObjectsCreatedInsideAStartStartInTheSameFrame) {
+  auto* builder = GameObject::Create("builder")->AddComponent<Recorder>("builder");
+  builder->onStart = [] {
+    auto* child = GameObject::Create("block")->AddComponent<Recorder>("block");
+    child->onStart = [] { GameObject::Create("gem")->AddComponent<Recorder>("gem"); };
+  };
+  g_calls.clear();
+  Frames(1);
+  const std::vector<std::string> expected{"builder.Start@0", "block.Awake", "block.OnEnable", "block.Start@0",
+                                          "gem.Awake",       "gem.OnEnable", "gem.Start@0"};
+  ASSERT_GE(g_calls.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(g_calls.begin(), g_calls.begin() + static_cast<long>(expected.size())), expected);
+  // All three update in that frame too.
+  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "gem.Update@0"), g_calls.end());
+}
+
+TEST_F(LifecycleTest, InactiveObjectsWaitForActivationAndDisableOnDeactivation) {
+  GameObject* o = GameObject::Create("o");
+  o->SetActive(false);
+  o->AddComponent<Recorder>("o");
+  Frames(1);
+  EXPECT_TRUE(g_calls.empty()) << "no Awake or Start while inactive";
+  o->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"o.Awake", "o.OnEnable", "o.Start@1", "o.Update@1", "o.LateUpdate"}));
+  g_calls.clear();
+  o->SetActive(false);
+  Frames(1);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"o.OnDisable"}));
+}
+
+TEST_F(LifecycleTest, FixedUpdateRunsOncePerPhysicsStepOnScaledTime) {
+  GameObject::Create("p")->AddComponent<Recorder>("p");
+  Frames(1);  // t = 0
+  g_calls.clear();
+  Frames(60);  // one second at the default step of 0.02 s: 50 steps
+  EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "p.FixedUpdate"), 50);
+  g_calls.clear();
+  Time::SetScaleAndStep(0.1f, 0.002f);  // slow motion with a step that follows it
+  Frames(60);
+  EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "p.FixedUpdate"), 50);
+  g_calls.clear();
+  Time::SetScaleAndStep(0.1f, 0.02f);  // slow motion without: 5 steps a second
+  Frames(60);
+  EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "p.FixedUpdate"), 5);
+}
+
+TEST_F(LifecycleTest, DeferredDestroyWaitsForTheEndOfTheFrame) {
+  GameObject* parent = GameObject::Create("parent");
+  parent->AddComponent<Recorder>("parent");
+  GameObject::Create("child", &parent->transform())->AddComponent<Recorder>("child");
+  Frames(1);
+  g_calls.clear();
+  GameObject::Destroy(parent);
+  EXPECT_NE(SceneManager::Find("parent"), nullptr) << "still there until the frame ends";
+  Frames(1);
+  EXPECT_EQ(SceneManager::Find("parent"), nullptr);
+  const std::vector<std::string> tail{"parent.OnDisable", "parent.OnDestroy", "child.OnDisable", "child.OnDestroy"};
+  ASSERT_GE(g_calls.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(g_calls.end() - 4, g_calls.end()), tail);
+}
+
+TEST_F(LifecycleTest, DestroyWithDelayUsesScaledTime) {
+  GameObject* o = GameObject::Create("late");
+  Ref<GameObject> ref(o);
+  GameObject::Destroy(o, 0.5f);
+  Time::SetTimeScale(0.5f);
+  Frames(45);  // 0.75 s real = 0.375 s scaled
+  EXPECT_TRUE(ref);
+  Frames(20);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsNoUpdateButKeepsItsStartForLater) {
+  auto* r = GameObject::Create("r")->AddComponent<Recorder>("r");
+  g_calls.clear();
+  r->SetEnabled(false);
+  Frames(2);
+  EXPECT_EQ(g_calls, std::vector<std::string>{"r.OnDisable"});
+  g_calls.clear();
+  r->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"r.OnEnable", "r.Start@2", "r.Update@2", "r.LateUpdate"}));
+}
+
+}  // namespace
