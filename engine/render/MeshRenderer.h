@@ -1,0 +1,50 @@
+#pragma once
+// Draws a mesh with one material per sub-mesh slot. Materials are shared:
+// SharedMaterial(s) hands out the material other renderers may hold too,
+// Material(i) makes this renderer's own copy on first use.
+//
+// For geometry built by another module every frame (particles, the view
+// cone), keep one Mesh, Clear() and refill it each frame, and give it to a
+// MeshRenderer with a material: the renderer re-uploads only changed meshes
+// and keeps their GL buffers.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace Engine {
+
+class MeshRenderer : public Component {
+ public:
+  MeshRenderer() = default;
+  MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Engine::Material> material);
+  const char* TypeName() const override { return "MeshRenderer"; }
+
+  const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
+  void SetMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
+
+  const std::shared_ptr<Engine::Material>& SharedMaterial() const;
+  void SetSharedMaterial(std::shared_ptr<Engine::Material> m) { SetSharedMaterial(0, std::move(m)); }
+  void SetSharedMaterial(size_t slot, std::shared_ptr<Engine::Material> m);
+  const std::vector<std::shared_ptr<Engine::Material>>& SharedMaterials() const { return materials_; }
+  void SetSharedMaterials(std::vector<std::shared_ptr<Engine::Material>> m) { materials_ = std::move(m); }
+  // This renderer's own copy of slot i (made once, then kept).
+  std::shared_ptr<Engine::Material> Material(size_t slot = 0);
+
+  bool castShadows = true;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Renderer side: slot in the renderer's list.
+  size_t registryIndex = SIZE_MAX;
+
+ private:
+  std::shared_ptr<Mesh> mesh_;
+  std::vector<std::shared_ptr<Engine::Material>> materials_;
+  std::vector<bool> owned_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,764 @@
+#include "engine/render/Renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Statics.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GpuResources.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+
+namespace Engine {
+
+// ---- Overlay ----------------------------------------------------------------
+
+void Overlay::AddQuad(const glm::vec2 c[4], const glm::vec4& uv, const glm::vec4& color, const Texture2D* texture,
+                      const Material* material) {
+  const uint32_t quad = static_cast<uint32_t>(vertices_.size() / 4);
+  vertices_.push_back({c[0], {uv.x, uv.y}, color});
+  vertices_.push_back({c[1], {uv.x, uv.w}, color});
+  vertices_.push_back({c[2], {uv.z, uv.w}, color});
+  vertices_.push_back({c[3], {uv.z, uv.y}, color});
+  if (!runs_.empty() && runs_.back().texture == texture && runs_.back().material == material)
+    ++runs_.back().quadCount;
+  else
+    runs_.push_back({texture, material, quad, 1});
+}
+
+void Overlay::AddRect(const glm::vec2& min, const glm::vec2& max, const glm::vec4& color, const Texture2D* texture,
+                      const Material* material, const glm::vec4& uv) {
+  const glm::vec2 c[4] = {min, {min.x, max.y}, max, {max.x, min.y}};
+  AddQuad(c, uv, color, texture, material);
+}
+
+void Overlay::Clear() {
+  vertices_.clear();
+  runs_.clear();
+}
+
+namespace {
+
+struct Callback {
+  int id, order;
+  std::function<void()> fn;
+};
+struct OverlaySource {
+  int id, order;
+  std::function<void(Overlay&)> fn;
+};
+
+struct DrawItem {
+  const Material* material;
+  const Mesh* mesh;
+  uint32_t first, count;
+  bool castShadows;
+  float distance;
+  glm::mat4 model;
+};
+
+struct Batch {
+  const Material* material;
+  const Mesh* mesh;
+  uint32_t first, count;
+  bool castShadows;
+  uint32_t instanceFirst, instanceCount;
+};
+
+struct GlState {
+  bool ready = false;
+  GLuint instanceVbo = 0;
+  size_t instanceBytes = 0;
+  GLuint skyVao = 0, skyVbo = 0;
+  GLuint overlayVao = 0, overlayVbo = 0, overlayIbo = 0;
+  size_t overlayVertexBytes = 0;
+  uint32_t overlayQuadCapacity = 0;
+  GLuint white = 0;
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 2048;
+  int shadowAllocated = 0;
+  GLuint depthProgram = 0;
+};
+
+struct State {
+  std::vector<MeshRenderer*> renderers;
+  std::vector<Callback> pre;
+  std::vector<OverlaySource> overlaySources;
+  int nextId = 0;
+  bool installed = false;
+  std::vector<Camera*> cameras;
+  std::vector<DrawItem> opaque, transparent;
+  std::vector<Batch> batches, transparentBatches;
+  std::vector<glm::mat4> instances;
+  std::vector<uint32_t> quadIndices;
+  Overlay overlay;
+  RenderStats stats, last;
+  GlState gl;
+  State() {
+    renderers.reserve(1024);
+    opaque.reserve(1024);
+    transparent.reserve(256);
+    batches.reserve(256);
+    transparentBatches.reserve(256);
+    instances.reserve(1024);
+  }
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+// ---- GL helpers -------------------------------------------------------------
+
+GLuint Compile(GLenum type, const std::string& src, const std::string& name) {
+  GLuint sh = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(sh, 1, &p, nullptr);
+  glCompileShader(sh);
+  GLint ok = 0;
+  glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(sh, sizeof log, nullptr, log);
+    Log::Error("shader " + name + " does not compile: " + log);
+    glDeleteShader(sh);
+    return 0;
+  }
+  return sh;
+}
+
+GLuint Link(const std::string& vs, const std::string& fs, const std::string& name) {
+  GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
+  if (!v || !f) {
+    if (v) glDeleteShader(v);
+    if (f) glDeleteShader(f);
+    return 0;
+  }
+  GLuint prog = glCreateProgram();
+  glAttachShader(prog, v);
+  glAttachShader(prog, f);
+  glLinkProgram(prog);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(prog, sizeof log, nullptr, log);
+    Log::Error("shader " + name + " does not link: " + log);
+    glDeleteProgram(prog);
+    return 0;
+  }
+  return prog;
+}
+
+GLuint ProgramOf(Shader& sh) {
+  if (sh.programGeneration != GpuResources::Generation()) {
+    sh.program = 0;
+    sh.programGeneration = GpuResources::Generation();
+  }
+  if (sh.program == 0) {
+    const GLuint p = Link(sh.VertexSource(), sh.FragmentSource(), sh.Name());
+    sh.program = p ? static_cast<int>(p) : -1;
+  }
+  return sh.program > 0 ? static_cast<GLuint>(sh.program) : 0;
+}
+
+GLint U(GLuint prog, const char* name) { return glGetUniformLocation(prog, name); }
+
+void UploadMesh(const Mesh& m) {
+  Mesh::Gpu& g = m.GpuState();
+  if (g.generation != GpuResources::Generation()) g = {};
+  if (!g.vao) {
+    g.generation = GpuResources::Generation();
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    for (GLuint a = 4; a < 8; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+  }
+  if (g.uploaded == m.Version()) return;
+  glBindVertexArray(g.vao);
+  const size_t vb = m.Vertices().size() * sizeof(Vertex), ib = m.Indices().size() * sizeof(uint32_t);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  // Grow only: a refilled dynamic mesh reuses its buffers.
+  if (vb > g.vboBytes) {
+    g.vboBytes = std::max(vb, g.vboBytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vboBytes), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (vb) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vb), m.Vertices().data());
+  if (ib > g.iboBytes) {
+    g.iboBytes = std::max(ib, g.iboBytes * 2);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.iboBytes), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (ib) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), m.Indices().data());
+  g.uploaded = m.Version();
+}
+
+GLuint TextureOf(const Texture2D* t) {
+  auto& gl = S().gl;
+  if (!t) return gl.white;
+  Texture2D::Gpu& g = t->GpuState();
+  if (g.generation != GpuResources::Generation()) g = {};
+  if (!g.id) {
+    g.generation = GpuResources::Generation();
+    glGenTextures(1, &g.id);
+  }
+  if (g.uploaded != t->Version()) {
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->Pixels().data());
+    const GLint f = t->linearFilter ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g.uploaded = t->Version();
+  }
+  return g.id;
+}
+
+constexpr const char* kDepthVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0); }
+)";
+constexpr const char* kDepthFragment = R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+void EnsureGl() {
+  auto& gl = S().gl;
+  if (gl.ready) return;
+  gl.ready = true;
+  glGenBuffers(1, &gl.instanceVbo);
+  glGenVertexArrays(1, &gl.skyVao);
+  glGenBuffers(1, &gl.skyVbo);
+  glBindVertexArray(gl.skyVao);
+  glBindBuffer(GL_ARRAY_BUFFER, gl.skyVbo);
+  const float tri[] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
+  glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+  glGenVertexArrays(1, &gl.overlayVao);
+  glGenBuffers(1, &gl.overlayVbo);
+  glGenBuffers(1, &gl.overlayIbo);
+  glBindVertexArray(gl.overlayVao);
+  glBindBuffer(GL_ARRAY_BUFFER, gl.overlayVbo);
+  const GLsizei stride = sizeof(Overlay::Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Overlay::Vertex, position)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Overlay::Vertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Overlay::Vertex, color)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.overlayIbo);
+  glBindVertexArray(0);
+
+  glGenTextures(1, &gl.white);
+  glBindTexture(GL_TEXTURE_2D, gl.white);
+  const uint8_t px[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  gl.depthProgram = Link(kDepthVertex, kDepthFragment, "ShadowDepth");
+}
+
+void EnsureShadowMap() {
+  auto& gl = S().gl;
+  if (gl.shadowAllocated == gl.shadowSize && gl.shadowFbo) return;
+  if (!gl.shadowTex) glGenTextures(1, &gl.shadowTex);
+  if (!gl.shadowFbo) glGenFramebuffers(1, &gl.shadowFbo);
+  glBindTexture(GL_TEXTURE_2D, gl.shadowTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, gl.shadowSize, gl.shadowSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, gl.shadowTex, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.shadowAllocated = gl.shadowSize;
+}
+
+void SetMaterialUniforms(GLuint prog, const Material& m) {
+  glUniform4fv(U(prog, "_Color"), 1, glm::value_ptr(m.color()));
+  for (auto& f : m.Floats()) glUniform1f(U(prog, f.name.c_str()), f.value);
+  for (auto& c : m.Colors()) glUniform4fv(U(prog, c.name.c_str()), 1, glm::value_ptr(c.value));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, TextureOf(m.mainTexture().get()));
+  glUniform1i(U(prog, "_MainTex"), 0);
+}
+
+// ---- Planning ---------------------------------------------------------------
+
+bool SameBatch(const DrawItem& a, const DrawItem& b) {
+  return a.material == b.material && a.mesh == b.mesh && a.first == b.first && a.count == b.count &&
+         a.castShadows == b.castShadows;
+}
+
+void Collect(const Camera& cam) {
+  auto& s = S();
+  s.opaque.clear();
+  s.transparent.clear();
+  const glm::vec3 eye = cam.transform().Position();
+  for (MeshRenderer* r : s.renderers) {
+    const Mesh* mesh = r->mesh().get();
+    if (!mesh || mesh->Indices().empty() || !cam.Renders(r->gameObject()->layer())) continue;
+    const auto& mats = r->SharedMaterials();
+    const glm::mat4 model = r->transform().LocalToWorld();
+    const size_t slots = mesh->SubMeshes().empty() ? 1 : mesh->SubMeshes().size();
+    for (size_t i = 0; i < slots && i < mats.size(); ++i) {
+      const Material* mat = mats[i].get();
+      if (!mat || !mat->shader() || mat->shader()->Kind() != ShaderKind::World) continue;
+      DrawItem it;
+      it.material = mat;
+      it.mesh = mesh;
+      if (mesh->SubMeshes().empty()) {
+        it.first = 0;
+        it.count = static_cast<uint32_t>(mesh->Indices().size());
+      } else {
+        it.first = mesh->SubMeshes()[i].firstIndex;
+        it.count = mesh->SubMeshes()[i].indexCount;
+      }
+      if (it.count == 0) continue;
+      it.castShadows = r->castShadows && !mat->Transparent();
+      it.model = model;
+      it.distance = glm::length(glm::vec3(model[3]) - eye);
+      (mat->Transparent() ? s.transparent : s.opaque).push_back(it);
+    }
+  }
+  std::sort(s.opaque.begin(), s.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.material->renderQueueOffset != b.material->renderQueueOffset)
+      return a.material->renderQueueOffset < b.material->renderQueueOffset;
+    if (a.material->shader() != b.material->shader()) return a.material->shader() < b.material->shader();
+    if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.first != b.first) return a.first < b.first;
+    return a.castShadows > b.castShadows;
+  });
+  std::stable_sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.material->renderQueueOffset != b.material->renderQueueOffset)
+      return a.material->renderQueueOffset < b.material->renderQueueOffset;
+    return a.distance > b.distance;
+  });
+}
+
+void MakeBatches(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
+  auto& s = S();
+  out.clear();
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& it = items[i];
+    if (out.empty() || !SameBatch(items[i - 1], it))
+      out.push_back({it.material, it.mesh, it.first, it.count, it.castShadows,
+                     static_cast<uint32_t>(s.instances.size()), 0});
+    s.instances.push_back(it.model);
+    ++out.back().instanceCount;
+    s.stats.triangles += static_cast<int>(it.count / 3);
+  }
+  s.stats.instances += static_cast<int>(items.size());
+}
+
+// ---- Drawing ----------------------------------------------------------------
+
+struct Frame {
+  glm::mat4 viewProj;
+  glm::vec3 eye;
+  glm::mat4 shadowMatrix{1.0f};
+  bool shadows = false;
+  float shadowTexel = 0.0f;
+  float shadowStrength = 0.0f;
+  glm::vec3 lightDir{0, -1, 0};
+  glm::vec3 lightColor{0.0f};
+};
+
+void BindInstances(uint32_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, S().gl.instanceVbo);
+  for (GLuint a = 0; a < 4; ++a)
+    glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                          reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(glm::mat4) + a * sizeof(glm::vec4)));
+}
+
+void DrawBatch(const Batch& b, const Frame& f) {
+  Shader& sh = *b.material->shader();
+  const GLuint prog = ProgramOf(sh);
+  if (!prog) return;
+  glUseProgram(prog);
+  glUniformMatrix4fv(U(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProj));
+  glUniformMatrix4fv(U(prog, "uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
+  glUniform3fv(U(prog, "uCameraPos"), 1, glm::value_ptr(f.eye));
+  glUniform4fv(U(prog, "uFogColor"), 1, glm::value_ptr(RenderSettings::fogColor));
+  glUniform3f(U(prog, "uFogParams"), RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
+              RenderSettings::fog ? 1.0f : 0.0f);
+  glUniform3fv(U(prog, "uLightDir"), 1, glm::value_ptr(f.lightDir));
+  glUniform3fv(U(prog, "uLightColor"), 1, glm::value_ptr(f.lightColor));
+  glUniform3f(U(prog, "uShadowParams"), f.shadowStrength, f.shadowTexel, f.shadows ? 1.0f : 0.0f);
+  glUniform3fv(U(prog, "uAmbientSky"), 1, glm::value_ptr(RenderSettings::ambientSkyColor));
+  glUniform3fv(U(prog, "uAmbientEquator"), 1, glm::value_ptr(RenderSettings::ambientEquatorColor));
+  glUniform3fv(U(prog, "uAmbientGround"), 1, glm::value_ptr(RenderSettings::ambientGroundColor));
+  SetMaterialUniforms(prog, *b.material);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, S().gl.shadowTex);
+  glUniform1i(U(prog, "uShadowMap"), 1);
+  if (b.material->cull == CullMode::Back)
+    glEnable(GL_CULL_FACE);
+  else
+    glDisable(GL_CULL_FACE);
+  UploadMesh(*b.mesh);
+  glBindVertexArray(b.mesh->GpuState().vao);
+  BindInstances(b.instanceFirst);
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(static_cast<size_t>(b.first) * sizeof(uint32_t)),
+                          static_cast<GLsizei>(b.instanceCount));
+}
+
+// Fits the light's box around every shadow caster.
+bool PlanShadows(Frame& f) {
+  auto& s = S();
+  Light* light = Light::Main();
+  f.lightDir = glm::vec3(0, -1, 0);
+  f.lightColor = glm::vec3(0.0f);
+  if (!light || !light->IsActiveAndEnabled()) return false;
+  f.lightDir = glm::normalize(light->Direction());
+  f.lightColor = light->color * light->intensity;
+  if (!light->shadows || light->shadowStrength <= 0.0f) return false;
+  glm::mat4 lightRot = glm::mat4_cast(light->transform().Rotation());
+  const glm::mat4 toLight = glm::transpose(lightRot);  // rotation only
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  bool any = false;
+  for (const Batch& b : s.batches) {
+    if (!b.castShadows) continue;
+    const glm::vec3 bmin = b.mesh->BoundsMin(), bmax = b.mesh->BoundsMax();
+    const glm::vec3 c = 0.5f * (bmin + bmax);
+    const float r = 0.5f * glm::length(bmax - bmin);
+    for (uint32_t i = 0; i < b.instanceCount; ++i) {
+      const glm::mat4& m = s.instances[b.instanceFirst + i];
+      const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+      const glm::vec3 p = glm::vec3(toLight * (m * glm::vec4(c, 1.0f)));
+      lo = glm::min(lo, p - glm::vec3(r * scale));
+      hi = glm::max(hi, p + glm::vec3(r * scale));
+      any = true;
+    }
+  }
+  if (!any) return false;
+  // Keep the box within reach of the camera so one map keeps its detail.
+  const glm::mat4 proj = glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, lo.z - 1.0f, hi.z + 1.0f);
+  f.shadowMatrix = proj * toLight;
+  f.shadows = true;
+  f.shadowStrength = light->shadowStrength;
+  f.shadowTexel = 1.0f / static_cast<float>(s.gl.shadowSize);
+  return true;
+}
+
+void DrawShadowPass(const Frame& f) {
+  auto& s = S();
+  if (!s.gl.depthProgram) return;
+  EnsureShadowMap();
+  glBindFramebuffer(GL_FRAMEBUFFER, s.gl.shadowFbo);
+  glViewport(0, 0, s.gl.shadowSize, s.gl.shadowSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(s.gl.depthProgram);
+  glUniformMatrix4fv(U(s.gl.depthProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
+  for (const Batch& b : s.batches) {
+    if (!b.castShadows) continue;
+    UploadMesh(*b.mesh);
+    glBindVertexArray(b.mesh->GpuState().vao);
+    BindInstances(b.instanceFirst);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<size_t>(b.first) * sizeof(uint32_t)),
+                            static_cast<GLsizei>(b.instanceCount));
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void DrawSky(const Camera& cam, const Material& sky) {
+  auto& s = S();
+  const GLuint prog = ProgramOf(*sky.shader());
+  if (!prog) return;
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(prog);
+  const glm::mat4 inv = glm::inverse(cam.ViewProjection());
+  glUniformMatrix4fv(U(prog, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+  SetMaterialUniforms(prog, sky);
+  glBindVertexArray(s.gl.skyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+bool SkyUsable(const Camera& cam) {
+  return cam.clearFlags == CameraClear::Skybox && RenderSettings::skybox && RenderSettings::skybox->shader() &&
+         RenderSettings::skybox->shader()->Kind() == ShaderKind::Sky;
+}
+
+void RenderCamera(const Camera& cam, bool gl) {
+  auto& s = S();
+  Collect(cam);
+  s.instances.clear();
+  MakeBatches(s.opaque, s.batches);
+  MakeBatches(s.transparent, s.transparentBatches);
+
+  Frame f;
+  f.viewProj = cam.ViewProjection();
+  f.eye = cam.transform().Position();
+  const bool shadows = PlanShadows(f);
+  int shadowCalls = 0;
+  if (shadows)
+    for (const Batch& b : s.batches) shadowCalls += b.castShadows;
+  const bool sky = SkyUsable(cam);
+  s.stats.shadowDrawCalls += shadowCalls;
+  s.stats.drawCalls += shadowCalls + (sky ? 1 : 0) + static_cast<int>(s.batches.size() + s.transparentBatches.size());
+  if (!gl) return;
+
+  glBindBuffer(GL_ARRAY_BUFFER, s.gl.instanceVbo);
+  const size_t bytes = s.instances.size() * sizeof(glm::mat4);
+  if (bytes > s.gl.instanceBytes) {
+    s.gl.instanceBytes = std::max(bytes, s.gl.instanceBytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.gl.instanceBytes), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), s.instances.data());
+
+  if (shadows) DrawShadowPass(f);
+  glViewport(0, 0, Screen::width(), Screen::height());
+  glDepthMask(GL_TRUE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  switch (cam.clearFlags) {
+    case CameraClear::Skybox:
+    case CameraClear::SolidColor: {
+      const glm::vec4 bg = cam.clearFlags == CameraClear::Skybox && RenderSettings::fog && !sky
+                               ? RenderSettings::fogColor
+                               : cam.backgroundColor;
+      glClearColor(bg.r, bg.g, bg.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case CameraClear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case CameraClear::Nothing: break;
+  }
+  if (sky) DrawSky(cam, *RenderSettings::skybox);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  for (const Batch& b : s.batches) DrawBatch(b, f);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const Batch& b : s.transparentBatches) DrawBatch(b, f);
+  glDepthMask(GL_TRUE);
+}
+
+void DrawOverlay(bool gl) {
+  auto& s = S();
+  const Overlay& o = s.overlay;
+  s.stats.overlayDrawCalls = static_cast<int>(o.Runs().size());
+  s.stats.drawCalls += s.stats.overlayDrawCalls;
+  if (!gl || o.Runs().empty()) return;
+  const uint32_t quads = static_cast<uint32_t>(o.Vertices().size() / 4);
+  glBindVertexArray(s.gl.overlayVao);
+  if (quads > s.gl.overlayQuadCapacity) {
+    s.gl.overlayQuadCapacity = std::max(quads, s.gl.overlayQuadCapacity * 2);
+    s.quadIndices.resize(static_cast<size_t>(s.gl.overlayQuadCapacity) * 6);
+    for (uint32_t q = 0; q < s.gl.overlayQuadCapacity; ++q) {
+      const uint32_t v = q * 4;
+      const uint32_t idx[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+      std::copy(idx, idx + 6, s.quadIndices.begin() + static_cast<std::ptrdiff_t>(q) * 6);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.gl.overlayIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.quadIndices.size() * sizeof(uint32_t)),
+                 s.quadIndices.data(), GL_STATIC_DRAW);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, s.gl.overlayVbo);
+  const size_t bytes = o.Vertices().size() * sizeof(Overlay::Vertex);
+  if (bytes > s.gl.overlayVertexBytes) {
+    s.gl.overlayVertexBytes = std::max(bytes, s.gl.overlayVertexBytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.gl.overlayVertexBytes), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), o.Vertices().data());
+
+  glViewport(0, 0, Screen::width(), Screen::height());
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  static const std::shared_ptr<Shader> ui = Shader::Find("UI");
+  for (const Overlay::Run& r : o.Runs()) {
+    Shader* sh = r.material && r.material->shader() && r.material->shader()->Kind() == ShaderKind::Screen
+                     ? r.material->shader().get()
+                     : ui.get();
+    const GLuint prog = ProgramOf(*sh);
+    if (!prog) continue;
+    glUseProgram(prog);
+    glUniform2f(U(prog, "uScreenSize"), static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    if (r.material) SetMaterialUniforms(prog, *r.material);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, TextureOf(r.texture));
+    glUniform1i(U(prog, "_MainTex"), 0);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.quadCount * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<size_t>(r.firstQuad) * 6 * sizeof(uint32_t)));
+  }
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+}
+
+template <class T>
+void AddSorted(std::vector<T>& v, T item) {
+  auto at = std::upper_bound(v.begin(), v.end(), item, [](const T& a, const T& b) { return a.order < b.order; });
+  v.insert(at, std::move(item));
+}
+
+const StaticReset reset_([] {
+  // Scene-owned callbacks die with their owners; keep the hook itself.
+  S().stats = {};
+  S().last = {};
+});
+
+}  // namespace
+
+void Renderer::Install() {
+  auto& s = S();
+  if (s.installed) return;
+  s.installed = true;
+  Runtime::AddHook(Phase::Render, [] { RenderFrame(); });
+}
+
+void Renderer::RenderFrame() {
+  auto& s = S();
+  s.stats = {};
+  for (size_t i = 0; i < s.pre.size(); ++i) s.pre[i].fn();
+  const bool gl = GpuResources::ContextCurrent();
+  if (gl) {
+    GpuResources::Collect();
+    EnsureGl();
+  }
+  s.cameras.clear();
+  for (Camera* c : Camera::AllCameras())
+    if (c->IsActiveAndEnabled()) s.cameras.push_back(c);
+  std::stable_sort(s.cameras.begin(), s.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  if (gl && s.cameras.empty()) {
+    glViewport(0, 0, Screen::width(), Screen::height());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  for (Camera* c : s.cameras) RenderCamera(*c, gl);
+  s.overlay.Clear();
+  for (size_t i = 0; i < s.overlaySources.size(); ++i) s.overlaySources[i].fn(s.overlay);
+  DrawOverlay(gl);
+  s.last = s.stats;
+}
+
+const RenderStats& Renderer::LastFrame() { return S().last; }
+
+int Renderer::AddPreRender(std::function<void()> fn, int order) {
+  auto& s = S();
+  const int id = ++s.nextId;
+  AddSorted(s.pre, Callback{id, order, std::move(fn)});
+  return id;
+}
+
+void Renderer::RemovePreRender(int id) {
+  std::erase_if(S().pre, [id](const Callback& c) { return c.id == id; });
+}
+
+int Renderer::AddOverlaySource(std::function<void(Overlay&)> fn, int order) {
+  auto& s = S();
+  const int id = ++s.nextId;
+  AddSorted(s.overlaySources, OverlaySource{id, order, std::move(fn)});
+  return id;
+}
+
+void Renderer::RemoveOverlaySource(int id) {
+  std::erase_if(S().overlaySources, [id](const OverlaySource& c) { return c.id == id; });
+}
+
+void Renderer::SetShadowMapSize(int size) { S().gl.shadowSize = std::clamp(size, 256, 4096); }
+
+void Renderer::ReleaseGraphics() {
+  auto& s = S();
+  if (s.gl.ready && GpuResources::ContextCurrent()) {
+    GpuResources::Collect();
+    GLuint buffers[] = {s.gl.instanceVbo, s.gl.skyVbo, s.gl.overlayVbo, s.gl.overlayIbo};
+    glDeleteBuffers(4, buffers);
+    GLuint arrays[] = {s.gl.skyVao, s.gl.overlayVao};
+    glDeleteVertexArrays(2, arrays);
+    GLuint textures[] = {s.gl.white, s.gl.shadowTex};
+    glDeleteTextures(2, textures);
+    if (s.gl.shadowFbo) glDeleteFramebuffers(1, &s.gl.shadowFbo);
+    if (s.gl.depthProgram) glDeleteProgram(s.gl.depthProgram);
+  }
+  const int shadowSize = s.gl.shadowSize;
+  s.gl = {};
+  s.gl.shadowSize = shadowSize;
+  GpuResources::NextGeneration();
+}
+
+void Renderer::Register(MeshRenderer* r) {
+  Install();
+  auto& v = S().renderers;
+  r->registryIndex = v.size();
+  v.push_back(r);
+}
+
+void Renderer::Unregister(MeshRenderer* r) {
+  auto& v = S().renderers;
+  const size_t i = r->registryIndex;
+  if (i >= v.size() || v[i] != r) return;
+  v[i] = v.back();
+  v[i]->registryIndex = i;
+  v.pop_back();
+  r->registryIndex = SIZE_MAX;
+}
+
+size_t Renderer::RendererCount() { return S().renderers.size(); }
+
+}  // namespace Engine

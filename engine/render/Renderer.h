@@ -1,0 +1,86 @@
+#pragma once
+// The renderer: one Phase::Render hook that draws every enabled camera, then
+// the screen-space overlay (the UI), and counts its draw calls.
+//
+// Frame: pre-render callbacks (camera brain, UI layout); per camera in depth
+// order: shadow map, sky, opaque batches, transparent objects back to front;
+// then overlay sources. Opaque renderers that share mesh, sub-mesh and material
+// draw as one instanced call. Without a GL context (headless) everything but
+// the GL calls runs, so the counts are the same.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+
+namespace Engine {
+
+class MeshRenderer;
+
+struct RenderStats {
+  int drawCalls = 0;        // every draw call of the frame
+  int shadowDrawCalls = 0;  // of which in the shadow pass
+  int overlayDrawCalls = 0; // of which screen space
+  int instances = 0;        // objects drawn by the cameras
+  int triangles = 0;
+};
+
+// Screen-space quads in submission order; consecutive quads with the same
+// texture and material merge into one draw call.
+class Overlay {
+ public:
+  struct Vertex {
+    glm::vec2 position;  // pixels, origin bottom left
+    glm::vec2 uv;
+    glm::vec4 color;
+  };
+  struct Run {
+    const Texture2D* texture;
+    const Material* material;
+    uint32_t firstQuad, quadCount;
+  };
+  // Corners bottom-left, top-left, top-right, bottom-right; uv = (u0, v0, u1, v1)
+  // with v0 at the bottom. A null texture is white; a null material is "UI".
+  void AddQuad(const glm::vec2 corners[4], const glm::vec4& uv, const glm::vec4& color, const Texture2D* texture,
+               const Material* material);
+  void AddRect(const glm::vec2& min, const glm::vec2& max, const glm::vec4& color, const Texture2D* texture = nullptr,
+               const Material* material = nullptr, const glm::vec4& uv = {0, 0, 1, 1});
+  void Clear();
+  const std::vector<Vertex>& Vertices() const { return vertices_; }
+  const std::vector<Run>& Runs() const { return runs_; }
+
+ private:
+  std::vector<Vertex> vertices_;
+  std::vector<Run> runs_;
+};
+
+class Renderer {
+ public:
+  // Registers the render hook (once per process; components call it).
+  static void Install();
+  // Draws one frame now (the hook calls this).
+  static void RenderFrame();
+  static const RenderStats& LastFrame();
+  static int DrawCallsLastFrame() { return LastFrame().drawCalls; }
+
+  // Called first every frame, lower order first (camera brain, UI layout).
+  static int AddPreRender(std::function<void()> fn, int order = 0);
+  static void RemovePreRender(int id);
+  // Fill the overlay after the cameras drew, lower order first.
+  static int AddOverlaySource(std::function<void(Overlay&)> fn, int order = 0);
+  static void RemoveOverlaySource(int id);
+
+  // Shadow map resolution (square).
+  static void SetShadowMapSize(int size);
+  // Frees every GL object (before the context goes away).
+  static void ReleaseGraphics();
+
+  static void Register(MeshRenderer* r);
+  static void Unregister(MeshRenderer* r);
+  static size_t RendererCount();
+};
+
+}  // namespace Engine
