@@ -13,6 +13,7 @@
 //   Log.h        the engine log
 //   Trace.h      the NDJSON event trace
 //   Templates.h  component classes, field tables and named templates
+//   Resources.h  data assets looked up by folder and name
 //   Statics.h    one reset for every process-lifetime static
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
@@ -20,6 +21,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Statics.h"
