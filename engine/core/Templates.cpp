@@ -26,6 +26,7 @@ const char* FieldTypeName(FieldType t) {
     case FieldType::Color: return "colour";
     case FieldType::Enum: return "enumeration name";
     case FieldType::Object: return "object";
+    case FieldType::Template: return "template name";
   }
   return "value";
 }

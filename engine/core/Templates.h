@@ -17,7 +17,8 @@
 
 namespace Engine {
 
-enum class FieldType { Bool, Int, Float, String, Vec2, Vec3, Color, Enum, Object };
+// Template: the name of another template (the enemy of a spawn block, the item of an item block).
+enum class FieldType { Bool, Int, Float, String, Vec2, Vec3, Color, Enum, Object, Template };
 const char* FieldTypeName(FieldType t);
 
 // Thrown by a setter when a value has the wrong type or range.

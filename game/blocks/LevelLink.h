@@ -1,0 +1,24 @@
+#pragma once
+// What path blocks ask of the level being played: whether passed cells take
+// the passed look, and where to report a collected diamond. The level
+// controller fills this in at creation and empties it at destruction; with no
+// level running, cells stay as they are and reports go nowhere.
+#include <functional>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/Object.h"
+
+namespace Halvik::Ostra::Blocks {
+
+struct LevelLink {
+  std::function<bool()> IsColouringBlock;
+  // Gives a passed cell's object the level's passed look.
+  std::function<void(Engine::GameObject& cell)> ApplyPassedMaterial;
+  std::function<void(const glm::vec3& worldPos)> GemsCollected;
+
+  static LevelLink& Current();
+  static void Clear() { Current() = LevelLink{}; }
+};
+
+}  // namespace Halvik::Ostra::Blocks

@@ -1,0 +1,52 @@
+#include "game/blocks/PathBlock.h"
+
+#include "engine/core/Templates.h"
+#include "game/blocks/LevelLink.h"
+#include "game/characters/EnemyBase.h"
+#include "game/flow/TemplateFields.h"
+#include "game/gems/Gem.h"
+
+namespace Halvik::Ostra::Blocks {
+
+LevelLink& LevelLink::Current() {
+  static LevelLink link;
+  return link;
+}
+
+void PathBlock::Register() {
+  Engine::Classes::Register("PathBlock", "Block", [](Engine::GameObject& o) { return o.AddComponent<PathBlock>(); })
+      .fields.Add(Field("m_GemPositionOffset", &PathBlock::m_GemPositionOffset))
+      .Add(Field("m_IsAffectedByColour", &PathBlock::m_IsAffectedByColour));
+}
+
+bool PathBlock::HasEnemy() const { return static_cast<bool>(_enemyOnBlock); }
+EnemyBase* PathBlock::EnemyOnBlock() const { return _enemyOnBlock.Get(); }
+void PathBlock::SetEnemyOnBlock(EnemyBase* enemy) { _enemyOnBlock = enemy; }
+Currency::Gem* PathBlock::GetGem() const { return _gem.Get(); }
+
+bool PathBlock::CanPassThrough(Direction) { return !HasEnemy(); }
+
+void PathBlock::PlayerCollided(Direction movingDirection) {
+  Block::PlayerCollided(movingDirection);
+  EnemyBase* enemy = _enemyOnBlock.Get();
+  if (!enemy) return;
+  enemy->PlayerCollided(movingDirection);
+  // The handler may have destroyed the enemy; a dead or gone enemy frees the cell.
+  enemy = _enemyOnBlock.Get();
+  if (!enemy || enemy->IsDead()) _enemyOnBlock = nullptr;
+}
+
+void PathBlock::PlayerIsPassingThrough(Direction movingDirection) {
+  Block::PlayerIsPassingThrough(movingDirection);
+  if (Currency::Gem* gem = _gem.Get()) gem->GotCollected();
+  const LevelLink& level = LevelLink::Current();
+  if (m_IsAffectedByColour && level.IsColouringBlock && level.IsColouringBlock() && level.ApplyPassedMaterial)
+    level.ApplyPassedMaterial(*gameObject());
+}
+
+void PathBlock::SetGem(Currency::Gem* gem) {
+  _gem = gem;
+  if (gem) gem->transform().SetLocalPosition(m_GemPositionOffset);
+}
+
+}  // namespace Halvik::Ostra::Blocks

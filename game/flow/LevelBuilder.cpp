@@ -1,0 +1,87 @@
+#include "game/flow/LevelBuilder.h"
+
+#include <stdexcept>
+#include <typeinfo>
+
+#include "engine/core/Log.h"
+#include "engine/core/Templates.h"
+#include "game/blocks/EndBlock.h"
+#include "game/blocks/PathBlock.h"
+#include "game/blocks/PlayerSpawnBlock.h"
+#include "game/gems/Gem.h"
+
+namespace Halvik::Ostra {
+
+using Blocks::Block;
+
+glm::vec3 LevelBuilder::CellLocalPosition(int c, int r, int columns, int rows) {
+  constexpr float L = Block::BLOCK_LENGTH, H = Block::BLOCK_LENGTH * 0.5f;
+  return {static_cast<float>(c) * L - static_cast<float>(columns) * H + H, 0.5f,
+          static_cast<float>(rows) * L - static_cast<float>(r) * L - H};
+}
+
+std::string LevelBuilder::BlockObjectName(const Block& block, int c, int r) {
+  return std::string(block.TypeName()) + ": " + std::to_string(c) + " - " + std::to_string(r);
+}
+
+void LevelBuilder::UnloadLevel() {
+  Engine::GameObject* holder = m_HolderTrans.Get();
+  if (!holder) return;
+  const size_t n = holder->transform().ChildCount();
+  for (size_t i = 0; i < n && holder->transform().ChildCount() > 0; ++i)
+    Engine::GameObject::DestroyImmediate(holder->transform().GetChild(0)->gameObject());
+}
+
+void LevelBuilder::PlaceGrounds(int columns, int rows) {
+  const float C = static_cast<float>(columns), R = static_cast<float>(rows);
+  const glm::vec3 at[4] = {{0, 0, 0}, {0, -0.01f, R * Block::BLOCK_LENGTH}, {C * 0.35f, 0, 0}, {-C * 0.35f, 0, 0}};
+  if (m_Grounds.size() < 4) Engine::Log::Error("LevelBuilder needs four ground pieces, has " + std::to_string(m_Grounds.size()));
+  for (size_t i = 0; i < 4 && i < m_Grounds.size(); ++i)
+    if (Engine::GameObject* g = m_Grounds[i].Get()) g->transform().SetPosition(at[i]);
+}
+
+Board LevelBuilder::BuildLevel(BlockGrid& grid) {
+  const int C = grid.Columns(), R = grid.Rows();
+  PlaceGrounds(C, R);
+  Board board(C, R);
+  Engine::Transform* holder = m_HolderTrans ? &m_HolderTrans->transform() : nullptr;
+
+  for (int r = R - 1; r >= 0; --r)
+    for (int c = 0; c < C; ++c) {
+      std::optional<BlockContainer>& cell = grid.At(c, r);
+      if (!cell) cell = BlockContainer(m_ObstacleBlockTemplate);
+      if (!cell->Block()) throw std::invalid_argument("cell " + std::to_string(c) + " - " + std::to_string(r) + " names no template");
+      Engine::GameObject* obj = cell->Block()->Instantiate(holder);
+      Block* block = obj->GetComponent<Block>();
+      if (!block) {
+        Engine::GameObject::DestroyImmediate(obj);
+        throw std::invalid_argument("template " + cell->Block()->name + " builds no block");
+      }
+      obj->transform().SetLocalPosition(CellLocalPosition(c, r, C, R));
+      obj->transform().SetLocalEulerAngles({0, 0, 0});
+      obj->SetName(BlockObjectName(*block, c, r));
+      block->Init(c, r, cell->FacingDirection());
+
+      if (cell->HasGem && !m_GemTemplate.empty())
+        if (auto* path = dynamic_cast<Blocks::PathBlock*>(block); path && path->CanHaveGem()) {
+          Engine::GameObject* gem = Engine::Templates::Instantiate(m_GemTemplate, &obj->transform());
+          path->SetGem(gem->GetComponent<Currency::Gem>());
+        }
+      board.At(c, r) = block;
+
+      // Exactly these classes: a derived kind does not count. The last visited wins.
+      if (typeid(*block) == typeid(Blocks::PlayerSpawnBlock))
+        _playerSpawnBlock = static_cast<Blocks::PlayerSpawnBlock*>(block);
+      else if (typeid(*block) == typeid(Blocks::EndBlock))
+        _endBlock = static_cast<Blocks::EndBlock*>(block);
+    }
+
+  for (int r = 0; r < R; ++r)
+    for (int c = 0; c < C; ++c) {
+      auto at = [&](int cc, int rr) { return board.Contains(cc, rr) ? board.At(cc, rr).Get() : nullptr; };
+      board.At(c, r)->SetConnectedBlock(at(c, r - 1), at(c, r + 1), at(c - 1, r), at(c + 1, r));
+    }
+  return board;
+}
+
+}  // namespace Halvik::Ostra

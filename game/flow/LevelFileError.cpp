@@ -1,0 +1,190 @@
+#include "game/flow/LevelFileError.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace Halvik::Ostra {
+
+namespace {
+
+// A scanner for text the JSON parser has already accepted.
+class Scanner {
+ public:
+  Scanner(std::string_view t, std::map<std::string, JsonLocator::Pos, std::less<>>& values,
+          std::map<std::string, JsonLocator::Pos, std::less<>>& keys)
+      : t_(t), values_(values), keys_(keys) {}
+
+  void Run() {
+    Skip();
+    Value("");
+  }
+
+ private:
+  void Advance() {
+    if (t_[i_] == '\n') {
+      ++line_;
+      col_ = 1;
+    } else if ((static_cast<unsigned char>(t_[i_]) & 0xC0) != 0x80) {
+      ++col_;  // count characters, not UTF-8 continuation bytes
+    }
+    ++i_;
+  }
+  bool More() const { return i_ < t_.size(); }
+  void Skip() {
+    while (More() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) Advance();
+  }
+  std::string String() {
+    const size_t start = i_;
+    Advance();  // opening quote
+    while (More() && t_[i_] != '"') {
+      if (t_[i_] == '\\') Advance();
+      Advance();
+    }
+    Advance();  // closing quote
+    return nlohmann::json::parse(t_.substr(start, i_ - start)).get<std::string>();
+  }
+  void Value(const std::string& ptr) {
+    if (!More()) return;
+    values_[ptr] = {line_, col_};
+    const char c = t_[i_];
+    if (c == '{') {
+      Advance();
+      Skip();
+      while (More() && t_[i_] != '}') {
+        JsonLocator::Pos keyPos{line_, col_};
+        std::string child = JsonLocator::Child(ptr, String());
+        keys_[child] = keyPos;
+        Skip();
+        Advance();  // colon
+        Skip();
+        Value(child);
+        Skip();
+        if (More() && t_[i_] == ',') {
+          Advance();
+          Skip();
+        }
+      }
+      Advance();
+    } else if (c == '[') {
+      Advance();
+      Skip();
+      for (size_t n = 0; More() && t_[i_] != ']'; ++n) {
+        Value(JsonLocator::Child(ptr, n));
+        Skip();
+        if (More() && t_[i_] == ',') {
+          Advance();
+          Skip();
+        }
+      }
+      Advance();
+    } else if (c == '"') {
+      String();
+    } else {
+      while (More() && std::string_view(",]} \t\r\n").find(t_[i_]) == std::string_view::npos) Advance();
+    }
+  }
+
+  std::string_view t_;
+  size_t i_ = 0;
+  int line_ = 1;
+  int col_ = 1;
+  std::map<std::string, JsonLocator::Pos, std::less<>>& values_;
+  std::map<std::string, JsonLocator::Pos, std::less<>>& keys_;
+};
+
+std::string Parent(const std::string& pointer) {
+  const size_t slash = pointer.rfind('/');
+  return slash == std::string::npos ? std::string() : pointer.substr(0, slash);
+}
+
+}  // namespace
+
+JsonLocator::JsonLocator(std::string_view text) {
+  try {
+    Scanner(text, values_, keys_).Run();
+  } catch (const nlohmann::json::exception&) {
+    // Only texts the parser accepted are scanned; positions stay partial otherwise.
+  }
+}
+
+std::string JsonLocator::Child(const std::string& pointer, std::string_view key) {
+  std::string out = pointer + "/";
+  for (char ch : key) {
+    if (ch == '~') out += "~0";
+    else if (ch == '/') out += "~1";
+    else out += ch;
+  }
+  return out;
+}
+
+std::string JsonLocator::Child(const std::string& pointer, size_t index) {
+  return pointer + "/" + std::to_string(index);
+}
+
+JsonLocator::Pos JsonLocator::Value(const std::string& pointer) const {
+  for (std::string p = pointer;; p = Parent(p)) {
+    if (auto it = values_.find(p); it != values_.end()) return it->second;
+    if (p.empty()) return {};
+  }
+}
+
+JsonLocator::Pos JsonLocator::Key(const std::string& pointer) const {
+  if (auto it = keys_.find(pointer); it != keys_.end()) return it->second;
+  return Value(pointer);
+}
+
+nlohmann::json ParseJsonText(std::string_view text, const std::string& file) {
+  try {
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    // e.byte is the 1-based offset of the character the parser stopped at.
+    const size_t end = std::min(e.byte == 0 ? 0 : e.byte - 1, text.size());
+    int line = 1, col = 1;
+    for (size_t i = 0; i < end; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        col = 1;
+      } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+        ++col;
+      }
+    }
+    std::string what = e.what();
+    // Keep the parser's own words, without its prefix and position.
+    if (size_t p = what.find(": "); p != std::string::npos && what.find("parse error") != std::string::npos)
+      what = what.substr(p + 2);
+    throw LevelFileError(file, line, col, "malformed JSON: " + what);
+  }
+}
+
+std::string ReadTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw LevelFileError(path, 1, 1, "cannot read the file");
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string FileContext::Where(const std::string& pointer) const {
+  auto p = locator_.Value(pointer);
+  return file_ + ":" + std::to_string(p.line) + ":" + std::to_string(p.col);
+}
+
+std::string FileContext::WhereCell(int row, int col) const {
+  return file_ + ":" + std::to_string(row) + ":" + std::to_string(col);
+}
+
+void FileContext::FailAt(const std::string& pointer, const std::string& what) const {
+  auto p = locator_.Value(pointer);
+  throw LevelFileError(file_, p.line, p.col, what);
+}
+
+void FileContext::FailAtKey(const std::string& pointer, const std::string& what) const {
+  auto p = locator_.Key(pointer);
+  throw LevelFileError(file_, p.line, p.col, what);
+}
+
+void FileContext::FailAtCell(int row, int col, const std::string& what) const {
+  throw LevelFileError(file_, row, col, what);
+}
+
+}  // namespace Halvik::Ostra

@@ -1,0 +1,386 @@
+#include "game/flow/LevelLoader.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace Halvik::Ostra {
+
+namespace {
+
+using nlohmann::json;
+using TemplatePtr = std::shared_ptr<const BlockTemplate>;
+
+constexpr char kEmptyCode = '.';
+
+std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string CodeText(char c) { return std::string("'") + c + "'"; }
+
+bool NeedsFacing(const std::string& cls) {
+  return Engine::Classes::IsA(cls, "HammerBlock") || Engine::Classes::IsA(cls, "SawBladePathBlock") ||
+         Engine::Classes::IsA(cls, "EnemySpawnBlock");
+}
+
+std::optional<Direction> FacingOf(char c) {
+  switch (c) {
+    case '^': return Direction::Up;
+    case '>': return Direction::Right;
+    case 'v': return Direction::Down;
+    case '<': return Direction::Left;
+    default: return std::nullopt;
+  }
+}
+
+std::vector<std::string> SplitCells(const std::string& row) {
+  std::vector<std::string> cells;
+  size_t i = 0;
+  while (i < row.size()) {
+    while (i < row.size() && row[i] == ' ') ++i;
+    size_t j = i;
+    while (j < row.size() && row[j] != ' ') ++j;
+    if (j > i) cells.push_back(row.substr(i, j - i));
+    i = j;
+  }
+  return cells;
+}
+
+struct Cell {
+  TemplatePtr block;  // none for an empty cell
+  Direction facing = Direction::None;
+  bool gem = false;
+};
+
+class LevelParser {
+ public:
+  LevelParser(const TemplateCatalogue& cat, std::string_view text, const std::string& file)
+      : cat_(cat), doc_(ParseJsonText(text, file)), ctx_(file, text) {}
+
+  std::shared_ptr<LevelData> Run() {
+    if (!doc_.is_object()) ctx_.FailAt("", "a level must be a JSON object");
+    CheckFormat(doc_, ctx_);
+    auto level = std::make_shared<LevelData>();
+    level->File = ctx_.File();
+    warnings_ = &level->Warnings;
+    for (auto it = doc_.begin(); it != doc_.end(); ++it)
+      if (!std::set<std::string>{"format", "name", "legend", "templates", "rows"}.count(it.key()))
+        Warn(ctx_.Where(JsonLocator::Child("", it.key())), "unknown key " + Quote(it.key()) + " is ignored");
+    if (auto n = doc_.find("name"); n != doc_.end()) {
+      if (!n->is_string()) ctx_.FailAt("/name", "\"name\" must be a string");
+      level->Name = n->get<std::string>();
+    }
+    ReadLocalTemplates();
+    ReadLegend();
+    level->BlockContainers() = ReadGrid();
+    return level;
+  }
+
+  static void CheckFormat(const json& doc, const FileContext& ctx) {
+    auto fmt = doc.find("format");
+    if (fmt == doc.end()) ctx.FailAt("", "missing \"format\" (it must be 1)");
+    if (!fmt->is_number_integer() || fmt->get<long long>() != 1)
+      ctx.FailAt("/format", "\"format\" must be the integer 1, not " + fmt->dump());
+  }
+
+ private:
+  void Warn(const std::string& where, const std::string& what) { warnings_->push_back(where + ": warning: " + what); }
+
+  void ReadLocalTemplates() {
+    auto all = doc_.find("templates");
+    if (all == doc_.end()) return;
+    if (!all->is_object()) ctx_.FailAt("/templates", "\"templates\" must be an object of named templates");
+    for (auto it = all->begin(); it != all->end(); ++it) {
+      const std::string ptr = JsonLocator::Child("/templates", it.key());
+      const json& def = it.value();
+      if (!def.is_object()) ctx_.FailAt(ptr, "template " + Quote(it.key()) + " must be an object");
+      auto base = def.find("base");
+      if (base == def.end()) ctx_.FailAt(ptr, "template " + Quote(it.key()) + " needs a \"base\" template");
+      const std::string bptr = JsonLocator::Child(ptr, "base");
+      if (!base->is_string()) ctx_.FailAt(bptr, "\"base\" must be a template name");
+      const CatalogueTemplate* bt = cat_.Find(base->get<std::string>());
+      if (!bt)
+        ctx_.FailAt(bptr, "template " + Quote(it.key()) + " has an unknown base " + Quote(base->get<std::string>()) +
+                              ": the catalogue does not define it");
+      auto t = std::make_shared<BlockTemplate>();
+      t->name = it.key();
+      t->templateName = bt->name;
+      t->className = bt->className;
+      for (auto f = def.begin(); f != def.end(); ++f) {
+        if (f.key() == "base") continue;
+        const std::string fptr = JsonLocator::Child(ptr, f.key());
+        if (f.key() == "class" || f.key() == "look")
+          ctx_.FailAtKey(fptr, "a local template takes its " + f.key() + " from its base");
+        std::string why = cat_.CheckField(t->className, f.key(), f.value());
+        const Engine::FieldInfo* fi = Engine::Classes::FindField(t->className, f.key());
+        // An unknown field points at its name, a wrong value at the value.
+        if (!fi) ctx_.FailAtKey(fptr, "template " + Quote(it.key()) + ": " + why);
+        if (!why.empty()) ctx_.FailAt(fptr, "template " + Quote(it.key()) + ": " + why);
+        if (fi->type == Engine::FieldType::Template && !cat_.Find(f.value().get<std::string>()))
+          ctx_.FailAt(fptr, "template " + Quote(it.key()) + ": field " + f.key() + " names template " +
+                                Quote(f.value().get<std::string>()) + ", which the catalogue does not define");
+        t->overrides[f.key()] = f.value();
+      }
+      locals_[it.key()] = std::move(t);
+    }
+  }
+
+  void ReadLegend() {
+    for (auto& d : LevelLoader::DefaultCodes()) codes_[d.code] = d.templateName;
+    auto legend = doc_.find("legend");
+    if (legend == doc_.end()) return;
+    if (!legend->is_object()) ctx_.FailAt("/legend", "\"legend\" must be an object of codes and template names");
+    for (auto it = legend->begin(); it != legend->end(); ++it) {
+      const std::string ptr = JsonLocator::Child("/legend", it.key());
+      const std::string& code = it.key();
+      if (code.size() != 1 || code[0] == ' ' || static_cast<unsigned char>(code[0]) < 0x21 ||
+          static_cast<unsigned char>(code[0]) > 0x7e)
+        ctx_.FailAtKey(ptr, "legend code " + Quote(code) + " must be one printable character");
+      if (!it->is_string()) ctx_.FailAt(ptr, "legend code " + CodeText(code[0]) + " must name a template");
+      const std::string name = it->get<std::string>();
+      if (!locals_.count(name) && !cat_.Find(name))
+        ctx_.FailAt(ptr, "legend code " + CodeText(code[0]) + " names template " + Quote(name) +
+                             ", which neither the catalogue nor this file defines");
+      codes_[code[0]] = name;
+      legendCodes_.insert(code[0]);
+    }
+  }
+
+  TemplatePtr Resolve(char code, int row, int col) {
+    auto c = codes_.find(code);
+    if (c == codes_.end()) ctx_.FailAtCell(row, col, "unknown code " + CodeText(code));
+    const std::string& name = c->second;
+    if (auto l = locals_.find(name); l != locals_.end()) return CheckBlock(l->second, row, col);
+    if (auto k = fromCatalogue_.find(name); k != fromCatalogue_.end()) return k->second;
+    const CatalogueTemplate* t = cat_.Find(name);
+    if (!t) {
+      for (auto& d : LevelLoader::DefaultCodes())
+        if (d.code == code && !legendCodes_.count(code))
+          ctx_.FailAtCell(row, col, "code " + CodeText(code) + " names template " + Quote(name) + " (" + d.className +
+                                        "), which is not available yet: the catalogue does not define it");
+      ctx_.FailAtCell(row, col, "code " + CodeText(code) + " names template " + Quote(name) +
+                                    ", which neither the catalogue nor this file defines");
+    }
+    TemplatePtr p = BlockTemplate::FromCatalogue(t->name, t->className);
+    fromCatalogue_[name] = p;
+    return CheckBlock(p, row, col);
+  }
+
+  TemplatePtr CheckBlock(const TemplatePtr& t, int row, int col) {
+    if (!Engine::Classes::IsA(t->className, "Block"))
+      ctx_.FailAtCell(row, col, "template " + Quote(t->name) + " is a " + t->className + ", which is no block");
+    return t;
+  }
+
+  Cell ParseToken(const std::string& token, int row, int col) {
+    Cell cell;
+    const char code = token[0];
+    size_t i = 1;
+    if (i < token.size())
+      if (auto f = FacingOf(token[i])) {
+        cell.facing = *f;
+        ++i;
+      }
+    if (i < token.size() && token[i] == '*') {
+      cell.gem = true;
+      ++i;
+    }
+    if (i < token.size())
+      ctx_.FailAtCell(row, col, "bad suffix " + Quote(token.substr(1)) + " in cell " + Quote(token) +
+                                    ": after the code come an optional facing (^ > v <) and an optional gem (*)");
+    if (code == kEmptyCode && !codes_.count(kEmptyCode)) {
+      if (token.size() > 1) ctx_.FailAtCell(row, col, "an empty cell " + Quote(token) + " takes no facing or gem");
+      return cell;
+    }
+    cell.block = Resolve(code, row, col);
+    return cell;
+  }
+
+  BlockGrid ReadGrid() {
+    auto rows = doc_.find("rows");
+    if (rows == doc_.end()) ctx_.FailAt("", "missing \"rows\": the grid of the level");
+    if (!rows->is_array()) ctx_.FailAt("/rows", "\"rows\" must be an array of strings, row 0 first");
+    std::vector<std::vector<std::string>> tokens;
+    for (size_t r = 0; r < rows->size(); ++r) {
+      const json& row = (*rows)[r];
+      if (!row.is_string()) ctx_.FailAt(JsonLocator::Child("/rows", r), "row " + std::to_string(r + 1) + " must be a string");
+      tokens.push_back(SplitCells(row.get<std::string>()));
+    }
+    bool any = false;
+    for (auto& t : tokens) any = any || !t.empty();
+    if (!any) ctx_.FailAt("/rows", "the grid is empty");
+    const size_t columns = tokens[0].size();
+    for (size_t r = 0; r < tokens.size(); ++r)
+      if (tokens[r].size() != columns)
+        ctx_.FailAtCell(static_cast<int>(r + 1), static_cast<int>(std::min(tokens[r].size(), columns) + 1),
+                        "rows of unequal length: row " + std::to_string(r + 1) + " has " +
+                            std::to_string(tokens[r].size()) + " cells, row 1 has " + std::to_string(columns));
+
+    const int C = static_cast<int>(columns), R = static_cast<int>(tokens.size());
+    Grid<Cell> cells(C, R);
+    for (int r = 0; r < R; ++r)
+      for (int c = 0; c < C; ++c) cells.At(c, r) = ParseToken(tokens[static_cast<size_t>(r)][static_cast<size_t>(c)], r + 1, c + 1);
+    CheckRules(cells);
+
+    BlockGrid grid(C, R);
+    for (int r = 0; r < R; ++r)
+      for (int c = 0; c < C; ++c) {
+        const Cell& cell = cells.At(c, r);
+        if (!cell.block) continue;
+        BlockContainer bc(cell.block);
+        bc.SetFacingDirection(cell.facing);
+        bc.HasGem = cell.gem;
+        grid.At(c, r) = std::move(bc);
+      }
+    return grid;
+  }
+
+  // True when a field of the cell's template names a key item.
+  bool HoldsKey(const BlockTemplate& t) const {
+    json fields = cat_.Find(t.templateName)->fields;
+    for (auto it = t.overrides.begin(); it != t.overrides.end(); ++it) fields[it.key()] = it.value();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+      const Engine::FieldInfo* f = Engine::Classes::FindField(t.className, it.key());
+      if (f && f->type == Engine::FieldType::Template)
+        if (const CatalogueTemplate* item = cat_.Find(it.value().get<std::string>()))
+          if (Engine::Classes::IsA(item->className, "KeyItem")) return true;
+    }
+    return false;
+  }
+
+  void CheckRules(const Grid<Cell>& cells) {
+    // The builder visits rows from the last to the first, columns left to right;
+    // the spawn or end block it visits last is the one that counts.
+    struct Found {
+      int count = 0;
+      int c = 0, r = 0;
+    } spawn, end;
+    int firstKeyRow = 0, firstKeyCol = 0;
+    bool door = false;
+    for (int r = cells.Rows() - 1; r >= 0; --r)
+      for (int c = 0; c < cells.Columns(); ++c) {
+        const Cell& cell = cells.At(c, r);
+        if (!cell.block) continue;
+        const std::string& cls = cell.block->className;
+        if (cls == "PlayerSpawnBlock") spawn = {spawn.count + 1, c, r};
+        if (cls == "EndBlock") end = {end.count + 1, c, r};
+        if (NeedsFacing(cls) && cell.facing == Direction::None)
+          ctx_.FailAtCell(r + 1, c + 1, "a " + cls + " needs a facing (^ > v <)");
+        if (Engine::Classes::IsA(cls, "EnemySpawnBlock")) {
+          const GridStep s = StepOf(cell.facing);
+          if (!cells.Contains(c + s.dc, r + s.dr))
+            ctx_.FailAtCell(r + 1, c + 1, std::string("the enemy faces ") + std::string(DirectionName(cell.facing)) +
+                                              " off the board: the cell it guards lies outside");
+        }
+        if (Engine::Classes::IsA(cls, "LockedDoorBlock")) door = true;
+        if (Engine::Classes::IsA(cls, "ItemBlock") && HoldsKey(*cell.block) && firstKeyRow == 0) {
+          firstKeyRow = r + 1;
+          firstKeyCol = c + 1;
+        }
+      }
+    if (spawn.count == 0) ctx_.FailAt("/rows", "the grid has no spawn block (PlayerSpawnBlock)");
+    if (end.count == 0) ctx_.FailAt("/rows", "the grid has no end block (EndBlock)");
+    if (firstKeyRow && !door) ctx_.FailAtCell(firstKeyRow, firstKeyCol, "a key on a board without a locked door");
+    auto several = [&](const Found& f, const char* what) {
+      if (f.count > 1)
+        Warn(ctx_.WhereCell(f.r + 1, f.c + 1), std::to_string(f.count) + " " + what + " blocks; the one in row " +
+                                                    std::to_string(f.r + 1) + ", cell " + std::to_string(f.c + 1) +
+                                                    " counts");
+    };
+    several(spawn, "spawn");
+    several(end, "end");
+  }
+
+  const TemplateCatalogue& cat_;
+  json doc_;
+  FileContext ctx_;
+  std::vector<std::string>* warnings_ = nullptr;
+  std::map<std::string, TemplatePtr, std::less<>> locals_;
+  std::map<std::string, TemplatePtr, std::less<>> fromCatalogue_;
+  std::map<char, std::string> codes_;
+  std::set<char> legendCodes_;
+};
+
+}  // namespace
+
+std::shared_ptr<const BlockTemplate> BlockTemplate::FromCatalogue(std::string templateName, std::string className) {
+  auto t = std::make_shared<BlockTemplate>();
+  t->name = templateName;
+  t->templateName = std::move(templateName);
+  t->className = std::move(className);
+  return t;
+}
+
+Engine::GameObject* BlockTemplate::Instantiate(Engine::Transform* parent) const {
+  return Engine::Templates::Instantiate(templateName, parent, overrides);
+}
+
+const std::vector<LevelLoader::DefaultCode>& LevelLoader::DefaultCodes() {
+  static const std::vector<DefaultCode> codes = {
+      {'#', "wall", "ObstacleBlock"},
+      {'W', "pillar", "ObstacleBlock"},
+      {'o', "path", "PathBlock"},
+      {'S', "spawn", "PlayerSpawnBlock"},
+      {'E', "end", "EndBlock"},
+      {'D', "diamond", "DiamondBlock"},
+      {'H', "hammer", "HammerBlock"},
+      {'P', "proximity_spike", "ProximitySpikeBlock"},
+      {'T', "timed_spike", "TimedSpikeBlock"},
+      {'-', "saw_track", "SawBladePathBlock"},
+      {'B', "saw_blade", "SawBladeContainersBlock"},
+      {'K', "key", "ItemBlock"},
+      {'L', "door", "LockedDoorBlock"},
+      {'M', "enemy", "EnemySpawnBlock"},
+  };
+  return codes;
+}
+
+std::shared_ptr<LevelData> LevelLoader::ParseLevel(std::string_view text, const std::string& file) const {
+  return LevelParser(catalogue_, text, file).Run();
+}
+
+std::shared_ptr<LevelData> LevelLoader::LoadLevel(const std::string& path) const {
+  return ParseLevel(ReadTextFile(path), path);
+}
+
+bool LevelLoader::LooksLikePack(std::string_view text) {
+  try {
+    json doc = json::parse(text);
+    return doc.is_object() && doc.contains("levels") && !doc.contains("rows");
+  } catch (const json::exception&) {
+    return false;
+  }
+}
+
+LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string& file) const {
+  const json doc = ParseJsonText(text, file);
+  FileContext ctx(file, text);
+  if (!doc.is_object()) ctx.FailAt("", "a pack must be a JSON object");
+  LevelParser::CheckFormat(doc, ctx);
+  auto levels = doc.find("levels");
+  if (levels == doc.end()) ctx.FailAt("", "missing \"levels\": the level files in play order");
+  if (!levels->is_array()) ctx.FailAt("/levels", "\"levels\" must be an array of level file paths");
+  if (levels->empty()) ctx.FailAt("/levels", "the pack holds no levels");
+
+  LevelCollection pack;
+  pack.File = file;
+  const std::filesystem::path dir = std::filesystem::path(file).parent_path();
+  for (size_t i = 0; i < levels->size(); ++i) {
+    const std::string ptr = JsonLocator::Child("/levels", i);
+    const json& entry = (*levels)[i];
+    if (!entry.is_string()) ctx.FailAt(ptr, "level entry " + std::to_string(i + 1) + " must be a file path");
+    const std::string path = (dir / entry.get<std::string>()).lexically_normal().string();
+    try {
+      pack.LevelList.push_back(LoadLevel(path));
+    } catch (const LevelFileError& e) {
+      ctx.FailAt(ptr, "level " + Quote(entry.get<std::string>()) + " does not load: " + e.what());
+    }
+    for (auto& w : pack.LevelList.back()->Warnings) pack.Warnings.push_back(w);
+  }
+  if (pack.LevelList.size() < 3)
+    pack.Warnings.push_back(ctx.Where("/levels") + ": warning: the pack has " + std::to_string(pack.LevelList.size()) +
+                            " levels; after its last level the game goes on at the third");
+  return pack;
+}
+
+LevelCollection LevelLoader::LoadPack(const std::string& path) const { return ParsePack(ReadTextFile(path), path); }
+
+}  // namespace Halvik::Ostra

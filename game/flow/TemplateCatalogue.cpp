@@ -1,0 +1,154 @@
+#include "game/flow/TemplateCatalogue.h"
+
+#include <set>
+
+#include "game/blocks/BlockLooks.h"
+#include "game/blocks/DiamondBlock.h"
+#include "game/blocks/EndBlock.h"
+#include "game/blocks/ObstacleBlock.h"
+#include "game/blocks/PathBlock.h"
+#include "game/blocks/PlayerSpawnBlock.h"
+#include "game/flow/LevelFileError.h"
+#include "game/flow/TemplateFields.h"
+#include "game/gems/Gem.h"
+
+namespace Halvik::Ostra {
+
+void RegisterGameClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  Blocks::Block::Register();
+  Blocks::PathBlock::Register();
+  Blocks::DiamondBlock::Register();
+  Blocks::EndBlock::Register();
+  Blocks::PlayerSpawnBlock::Register();
+  Blocks::ObstacleBlock::Register();
+  Currency::Gem::Register();
+}
+
+namespace {
+
+const std::set<std::string, std::less<>> kReservedKeys = {"class", "base", "look"};
+
+struct Resolver {
+  const nlohmann::json& all;  // the "templates" object
+  const FileContext& ctx;
+  const TemplateCatalogue& catalogue;
+  std::map<std::string, CatalogueTemplate, std::less<>>& out;
+  std::set<std::string, std::less<>> visiting;
+
+  const CatalogueTemplate& Resolve(const std::string& name) {
+    if (auto it = out.find(name); it != out.end()) return it->second;
+    const std::string ptr = JsonLocator::Child("/templates", name);
+    const nlohmann::json& def = all.at(name);
+    if (!def.is_object()) ctx.FailAt(ptr, "template \"" + name + "\" must be an object");
+    if (!visiting.insert(name).second) ctx.FailAt(ptr, "template \"" + name + "\" derives from itself");
+
+    CatalogueTemplate t;
+    t.name = name;
+    if (auto b = def.find("base"); b != def.end()) {
+      const std::string bptr = JsonLocator::Child(ptr, "base");
+      if (!b->is_string()) ctx.FailAt(bptr, "\"base\" must be a template name");
+      const std::string base = b->get<std::string>();
+      if (!all.contains(base)) ctx.FailAt(bptr, "unknown base template \"" + base + "\"");
+      const CatalogueTemplate& bt = Resolve(base);
+      t.className = bt.className;
+      t.look = bt.look;
+      t.fields = bt.fields;
+    }
+    if (auto c = def.find("class"); c != def.end()) {
+      const std::string cptr = JsonLocator::Child(ptr, "class");
+      if (!c->is_string()) ctx.FailAt(cptr, "\"class\" must be a class name");
+      const std::string cls = c->get<std::string>();
+      const Engine::ClassInfo* info = Engine::Classes::Find(cls);
+      if (!info) ctx.FailAt(cptr, "unknown class \"" + cls + "\"");
+      if (!info->add) ctx.FailAt(cptr, "class \"" + cls + "\" cannot be placed on its own");
+      if (!t.className.empty() && !Engine::Classes::IsA(cls, t.className))
+        ctx.FailAt(cptr, "class \"" + cls + "\" is no kind of its base's class \"" + t.className + "\"");
+      t.className = cls;
+    }
+    if (t.className.empty()) ctx.FailAt(ptr, "template \"" + name + "\" names no \"class\" and no \"base\"");
+    if (auto l = def.find("look"); l != def.end()) {
+      const std::string lptr = JsonLocator::Child(ptr, "look");
+      if (!l->is_string()) ctx.FailAt(lptr, "\"look\" must be a look name");
+      if (!Blocks::BlockLooks::Has(l->get<std::string>()))
+        ctx.FailAt(lptr, "unknown look \"" + l->get<std::string>() + "\"; there are: " + Blocks::BlockLooks::NameList());
+      t.look = l->get<std::string>();
+    }
+    for (auto it = def.begin(); it != def.end(); ++it) {
+      if (kReservedKeys.count(it.key())) continue;
+      const std::string fptr = JsonLocator::Child(ptr, it.key());
+      std::string why = catalogue.CheckField(t.className, it.key(), it.value());
+      const Engine::FieldInfo* f = Engine::Classes::FindField(t.className, it.key());
+      if (!f) ctx.FailAtKey(fptr, why);
+      if (!why.empty()) ctx.FailAt(fptr, why);
+      if (f->type == Engine::FieldType::Template && !all.contains(it.value().get<std::string>()))
+        ctx.FailAt(fptr, "field " + it.key() + " names template \"" + it.value().get<std::string>() +
+                             "\", which the catalogue does not define");
+      t.fields[it.key()] = it.value();
+    }
+    // Inherited fields must suit the derived class too (they do, since it is a kind of the base's).
+    visiting.erase(name);
+    return out.emplace(name, std::move(t)).first->second;
+  }
+};
+
+}  // namespace
+
+TemplateCatalogue TemplateCatalogue::Load(const std::string& path) { return Parse(ReadTextFile(path), path); }
+
+TemplateCatalogue TemplateCatalogue::Parse(std::string_view text, const std::string& file) {
+  RegisterGameClasses();
+  const nlohmann::json doc = ParseJsonText(text, file);
+  FileContext ctx(file, text);
+  if (!doc.is_object()) ctx.FailAt("", "the catalogue must be a JSON object");
+  auto fmt = doc.find("format");
+  if (fmt == doc.end()) ctx.FailAt("", "missing \"format\" (it must be 1)");
+  if (!fmt->is_number_integer() || fmt->get<long long>() != 1)
+    ctx.FailAt("/format", "\"format\" must be the integer 1, not " + fmt->dump());
+  auto all = doc.find("templates");
+  if (all == doc.end()) ctx.FailAt("", "missing \"templates\"");
+  if (!all->is_object()) ctx.FailAt("/templates", "\"templates\" must be an object of named templates");
+
+  TemplateCatalogue cat;
+  cat.file_ = file;
+  Resolver r{*all, ctx, cat, cat.templates_, {}};
+  for (auto it = all->begin(); it != all->end(); ++it) r.Resolve(it.key());
+  for (auto& [name, t] : cat.templates_) {
+    if (t.look.empty()) t.look = Blocks::BlockLooks::DefaultFor(t.className);
+    if (!t.look.empty() && !Blocks::BlockLooks::Suits(t.look, t.className))
+      ctx.FailAt(JsonLocator::Child("/templates", name),
+                 "look \"" + t.look + "\" does not suit class " + t.className + " of template \"" + name + "\"");
+  }
+  return cat;
+}
+
+const CatalogueTemplate* TemplateCatalogue::Find(std::string_view name) const {
+  auto it = templates_.find(name);
+  return it == templates_.end() ? nullptr : &it->second;
+}
+
+std::string TemplateCatalogue::CheckField(std::string_view className, std::string_view field,
+                                          const nlohmann::json& value) const {
+  const Engine::FieldInfo* f = Engine::Classes::FindField(className, field);
+  if (!f) return "class " + std::string(className) + " has no field " + std::string(field);
+  if (auto why = CheckFieldValue(f->type, value)) return "field " + std::string(field) + " " + *why;
+  return "";
+}
+
+void TemplateCatalogue::Register() const {
+  RegisterGameClasses();
+  for (auto& [name, t] : templates_) {
+    Engine::TemplateDef def;
+    def.name = name;
+    def.className = t.className;
+    def.fields = t.fields;
+    def.build = [look = t.look, name = t.name, cls = t.className](Engine::Transform* parent) {
+      return Blocks::BlockLooks::Build(look, name, cls, parent);
+    };
+    Engine::Templates::Register(std::move(def));
+  }
+}
+
+}  // namespace Halvik::Ostra
