@@ -246,6 +246,8 @@ void GameObject::PropagateActive(bool parentActive) {
     activeInHierarchy_ = now;
     // Index loops: a callback may add components.
     for (size_t i = 0; i < components_.size(); ++i) {
+      // A callback may switch the object again; the newer state wins.
+      if (activeInHierarchy_ != now) return;
       Component* c = components_[i].get();
       if (c->destroying_) continue;
       if (now) {
@@ -266,8 +268,10 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   components_.push_back(std::move(c));
   Lifecycle::Register(raw);
   if (activeInHierarchy_) {
+    Ref<Component> alive(raw);
     Lifecycle::Awaken(raw);
-    if (raw->enabled_ && !raw->destroying_) Lifecycle::EnableIfActive(raw);
+    // Awake may have destroyed the component or switched its object off.
+    if (alive && raw->enabled_ && !raw->destroying_ && activeInHierarchy_) Lifecycle::EnableIfActive(raw);
   }
 }
 
