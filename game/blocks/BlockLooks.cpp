@@ -1,9 +1,13 @@
 #include "game/blocks/BlockLooks.h"
 
+#include <cmath>
 #include <functional>
 #include <map>
 
 #include "engine/core/Templates.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/blocks/DiamondBlock.h"
 #include "game/blocks/EndBlock.h"
 #include "game/blocks/ObstacleBlock.h"
@@ -14,32 +18,91 @@ namespace Halvik::Ostra::Blocks {
 namespace {
 
 using Engine::GameObject;
-
-// A visible part: a named child with a local position and scale.
-GameObject* Part(GameObject& parent, const char* name, glm::vec3 pos, glm::vec3 scale) {
-  GameObject* p = GameObject::Create(name, &parent.transform());
-  p->transform().SetLocalPosition(pos);
-  p->transform().SetLocalScale(scale);
-  return p;
-}
+using Engine::Material;
+using Engine::Mesh;
 
 // Cells are 0.7 across and their centre sits 0.5 above the ground.
 constexpr float kEdge = Block::BLOCK_LENGTH;
 
-void Floor(GameObject& o, Engine::Component*) { Part(o, "Tile", {0, -0.45f, 0}, {kEdge * 0.96f, 0.1f, kEdge * 0.96f}); }
+std::shared_ptr<Material> Paint(const char* name, glm::vec4 colour) {
+  return std::make_shared<Material>(name, "Lit", colour);
+}
+
+// Shared by every copy of a look, as a template's materials are.
+struct Palette {
+  std::shared_ptr<Material> tile = Paint("Tile", {0.93f, 0.89f, 0.80f, 1});
+  std::shared_ptr<Material> wall = Paint("Wall", {0.36f, 0.42f, 0.55f, 1});
+  std::shared_ptr<Material> wallTop = Paint("WallTop", {0.45f, 0.52f, 0.66f, 1});
+  std::shared_ptr<Material> pillar = Paint("Pillar", {0.55f, 0.47f, 0.40f, 1});
+  std::shared_ptr<Material> spawn = Paint("SpawnPad", {0.35f, 0.75f, 0.45f, 1});
+  std::shared_ptr<Material> goal = Paint("Goal", {0.98f, 0.78f, 0.20f, 1});
+  std::shared_ptr<Material> effect = Paint("Effect", {1.0f, 0.95f, 0.6f, 1});
+  std::shared_ptr<Material> diamond = Paint("Diamond", {0.45f, 0.85f, 0.98f, 1});
+  std::shared_ptr<Material> gem = Paint("Gem", {0.90f, 0.25f, 0.55f, 1});
+};
+const Palette& Colours() {
+  static const Palette p;
+  return p;
+}
+
+// A faceted double pyramid: the cut of a gem or a diamond.
+std::shared_ptr<Mesh> Faceted(int sides) {
+  std::vector<glm::vec3> pos = {{0, 0.5f, 0}, {0, -0.5f, 0}};
+  std::vector<uint32_t> idx;
+  for (int i = 0; i < sides; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(sides);
+    pos.push_back({0.5f * std::cos(a), 0.1f, 0.5f * std::sin(a)});
+  }
+  for (uint32_t i = 0; i < static_cast<uint32_t>(sides); ++i) {
+    const uint32_t a = 2 + i, b = 2 + (i + 1) % static_cast<uint32_t>(sides);
+    idx.insert(idx.end(), {0, a, b, 1, b, a});
+  }
+  return Mesh::FromArrays(pos, idx);
+}
+
+struct Meshes {
+  std::shared_ptr<Mesh> cube = Mesh::Cube();
+  std::shared_ptr<Mesh> cylinder = Mesh::Cylinder(8);
+  std::shared_ptr<Mesh> gem = Faceted(6);
+  std::shared_ptr<Mesh> diamond = Faceted(8);
+  std::shared_ptr<Mesh> ring = Mesh::Torus(0.5f, 0.08f, 16, 6);
+};
+const Meshes& Shapes() {
+  static const Meshes m;
+  return m;
+}
+
+// A visible part: a named child with a mesh and a material.
+GameObject* Part(GameObject& parent, const char* name, const std::shared_ptr<Mesh>& mesh,
+                 const std::shared_ptr<Material>& material, glm::vec3 pos, glm::vec3 scale) {
+  GameObject* p = GameObject::Create(name, &parent.transform());
+  p->transform().SetLocalPosition(pos);
+  p->transform().SetLocalScale(scale);
+  if (mesh) p->AddComponent<Engine::MeshRenderer>(mesh, material);
+  return p;
+}
+
+GameObject* Tile(GameObject& o, Engine::Component* c) {
+  GameObject* tile = Part(o, "Tile", Shapes().cube, Colours().tile, {0, -0.45f, 0}, {kEdge * 0.96f, 0.1f, kEdge * 0.96f});
+  if (auto* path = dynamic_cast<PathBlock*>(c)) path->m_PathBlockMeshRenderer = tile->GetComponent<Engine::MeshRenderer>();
+  return tile;
+}
+
+void Floor(GameObject& o, Engine::Component* c) { Tile(o, c); }
 
 void Spawn(GameObject& o, Engine::Component* c) {
-  Floor(o, c);
-  Part(o, "Pad", {0, -0.39f, 0}, {kEdge * 0.6f, 0.02f, kEdge * 0.6f});
+  Tile(o, c);
+  Part(o, "Pad", Shapes().cylinder, Colours().spawn, {0, -0.39f, 0}, {kEdge * 0.7f, 0.02f, kEdge * 0.7f});
 }
 
 void End(GameObject& o, Engine::Component* c) {
-  Floor(o, c);
-  Part(o, "Goal", {0, -0.39f, 0}, {kEdge * 0.7f, 0.02f, kEdge * 0.7f});
+  Tile(o, c);
+  Part(o, "Goal", Shapes().cube, Colours().goal, {0, -0.395f, 0}, {kEdge * 0.8f, 0.01f, kEdge * 0.8f});
+  Part(o, "Ring", Shapes().ring, Colours().goal, {0, -0.35f, 0}, {kEdge * 0.75f, kEdge * 0.75f, kEdge * 0.75f});
   auto* end = static_cast<EndBlock*>(c);
-  GameObject* burst = Part(o, "Particle", {0, -0.3f, 0}, {1, 1, 1});
-  GameObject* shower = Part(o, "ParticleShower", {0, 1.5f, 0}, {1, 1, 1});
   // Effects play when switched on; they wait switched off.
+  GameObject* burst = Part(o, "Particle", Shapes().gem, Colours().effect, {0, 0.1f, 0}, {0.2f, 0.2f, 0.2f});
+  GameObject* shower = Part(o, "ParticleShower", Shapes().gem, Colours().effect, {0, 1.2f, 0}, {0.15f, 0.15f, 0.15f});
   burst->SetActive(false);
   shower->SetActive(false);
   end->m_Particle = burst;
@@ -47,21 +110,24 @@ void End(GameObject& o, Engine::Component* c) {
 }
 
 void Diamond(GameObject& o, Engine::Component* c) {
-  Floor(o, c);
-  static_cast<DiamondBlock*>(c)->m_Diamond = Part(o, "Diamond", {0, 0.0f, 0}, {0.3f, 0.4f, 0.3f});
+  Tile(o, c);
+  static_cast<DiamondBlock*>(c)->m_Diamond =
+      Part(o, "Diamond", Shapes().diamond, Colours().diamond, {0, -0.1f, 0}, {0.32f, 0.42f, 0.32f});
 }
 
 void Wall(GameObject& o, Engine::Component* c) {
-  static_cast<ObstacleBlock*>(c)->m_ObstacleTransform = Part(o, "Obstacle", {0, -0.15f, 0}, {kEdge, 0.7f, kEdge});
+  GameObject* body = Part(o, "Obstacle", Shapes().cube, Colours().wall, {0, -0.15f, 0}, {kEdge, 0.7f, kEdge});
+  Part(*body, "Top", Shapes().cube, Colours().wallTop, {0, 0.5f, 0}, {1.0f, 0.04f, 1.0f});
+  static_cast<ObstacleBlock*>(c)->m_ObstacleTransform = body;
 }
 
 void Pillar(GameObject& o, Engine::Component* c) {
   static_cast<ObstacleBlock*>(c)->m_ObstacleTransform =
-      Part(o, "Obstacle", {0, 0.1f, 0}, {kEdge * 0.8f, 1.2f, kEdge * 0.8f});
+      Part(o, "Obstacle", Shapes().cylinder, Colours().pillar, {0, 0.1f, 0}, {kEdge * 0.8f, 1.2f, kEdge * 0.8f});
 }
 
 void GemLook(GameObject& o, Engine::Component* c) {
-  static_cast<Currency::Gem*>(c)->m_GemMash = Part(o, "GemMash", {0, 0, 0}, {0.22f, 0.3f, 0.22f});
+  static_cast<Currency::Gem*>(c)->m_GemMash = Part(o, "GemMash", Shapes().gem, Colours().gem, {0, 0, 0}, {0.2f, 0.26f, 0.2f});
 }
 
 struct LookInfo {
@@ -110,9 +176,8 @@ GameObject* BlockLooks::Build(std::string_view look, const std::string& template
   GameObject* obj = GameObject::Create(templateName, parent);
   const Engine::ClassInfo* cls = Engine::Classes::Find(className);
   Engine::Component* main = cls && cls->add ? cls->add(*obj) : nullptr;
-  auto it = Looks().find(look);
   // A look wires parts into its class's fields, so it only serves that class and its kinds.
-  if (main && Suits(look, className)) it->second.build(*obj, main);
+  if (main && Suits(look, className)) Looks().find(look)->second.build(*obj, main);
   return obj;
 }
 

@@ -4,17 +4,17 @@
 // controller fills this in at creation and empties it at destruction; with no
 // level running, cells stay as they are and reports go nowhere.
 #include <functional>
+#include <memory>
 
 #include <glm/vec3.hpp>
 
-#include "engine/core/Object.h"
+#include "engine/render/Material.h"
 
 namespace Halvik::Ostra::Blocks {
 
 struct LevelLink {
   std::function<bool()> IsColouringBlock;
-  // Gives a passed cell's object the level's passed look.
-  std::function<void(Engine::GameObject& cell)> ApplyPassedMaterial;
+  std::function<std::shared_ptr<Engine::Material>()> PassedMaterial;
   std::function<void(const glm::vec3& worldPos)> GemsCollected;
 
   static LevelLink& Current();

@@ -3,6 +3,7 @@
 // enemy lives, and a gem, collected when the player passes.
 #include <glm/vec3.hpp>
 
+#include "engine/render/MeshRenderer.h"
 #include "game/blocks/Block.h"
 
 namespace Halvik::Ostra {
@@ -32,6 +33,9 @@ class PathBlock : public Block {
   Currency::Gem* GetGem() const;
   const glm::vec3& GemPositionOffset() const { return m_GemPositionOffset; }
   bool IsAffectedByColour() const { return m_IsAffectedByColour; }
+
+  // The renderer whose material turns to the passed one; set by the template's look.
+  Engine::Ref<Engine::MeshRenderer> m_PathBlockMeshRenderer;
 
  protected:
   void SetEnemyOnBlock(EnemyBase* enemy);

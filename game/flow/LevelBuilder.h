@@ -10,13 +10,10 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Object.h"
 #include "game/blocks/Block.h"
+#include "game/blocks/EndBlock.h"
+#include "game/blocks/PlayerSpawnBlock.h"
 #include "game/flow/Grid.h"
 #include "game/flow/LevelData.h"
-
-namespace Halvik::Ostra::Blocks {
-class PlayerSpawnBlock;
-class EndBlock;
-}  // namespace Halvik::Ostra::Blocks
 
 namespace Halvik::Ostra {
 
