@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "app/Sandbox.h"
+#include "app/ScriptPlayer.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Core.h"
 #include "engine/render/Render.h"
+#include "engine/ui/UI.h"
 
 namespace Ostra::App {
 
@@ -92,16 +95,121 @@ void BuildBoard(Transform* root) {
   Place("Player", root, capsule, p.player, {kCell * 4, 0.35f, kCell * 1}, {0.35f, 0.3f, 0.35f});
 }
 
+// A gem icon for the rich-text sprite set: a faceted diamond.
+std::shared_ptr<SpriteAsset> MakeSprites() {
+  constexpr int n = 64;
+  auto tex = std::make_shared<Texture2D>(n, n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / n * 2 - 1, v = 1 - (static_cast<float>(y) + 0.5f) / n * 2;
+      const float d = std::abs(u) + std::abs(v) * 0.8f;
+      if (d > 0.95f) continue;
+      const float shade = u < 0 ? (v > 0 ? 1.0f : 0.75f) : (v > 0 ? 0.88f : 0.62f);
+      tex->SetPixel(x, y, {0.35f * shade, 0.95f * shade, 0.85f * shade, d > 0.88f ? (0.95f - d) / 0.07f : 1.0f});
+    }
+  auto set = std::make_shared<SpriteAsset>();
+  set->sprites.push_back({tex});
+  return set;
+}
+
+// Closes and opens the wipe on a loop: open 0-3 s, closing 3-4 s, covered
+// 4-4.5 s, opening 4.5-5.5 s.
+class WipeLoop : public Component {
+ public:
+  explicit WipeLoop(std::shared_ptr<Material> m) : material_(std::move(m)) {}
+  const char* TypeName() const override { return "WipeLoop"; }
+  void Update() override {
+    const float t = std::fmod(Time::time(), 6.0f);
+    const float r = t < 3.0f ? 1.0f : t < 4.0f ? 4.0f - t : t < 4.5f ? 0.0f : t < 5.5f ? t - 4.5f : 1.0f;
+    material_->SetFloat("_Radius", r * r * (3 - 2 * r));
+    material_->SetFloat("_RadiusMax", std::hypot(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())));
+  }
+
+ private:
+  std::shared_ptr<Material> material_;
+};
+
+GameObject* MakeText(const std::string& name, Transform* parent, const std::string& text, float size,
+                     glm::vec2 anchor, glm::vec2 pos, glm::vec2 box) {
+  GameObject* o = CreateUIObject(name, parent);
+  auto* rt = o->GetComponent<RectTransform>();
+  rt->SetAnchors(anchor, anchor);
+  rt->SetAnchoredPosition(pos);
+  rt->SetSizeDelta(box);
+  auto* t = o->AddComponent<Text>();
+  t->SetText(text);
+  t->SetFontSize(size);
+  return o;
+}
+
+void BuildUi(VirtualCamera* follow, VirtualCamera* overview) {
+  GameObject* hud = GameObject::Create("HUD");
+  auto* canvas = hud->AddComponent<Canvas>();
+  canvas->referenceResolution = {1080, 1920};
+  canvas->matchWidthOrHeight = 0.5f;
+
+  GameObject* panel = CreateUIObject("Panel", &hud->transform());
+  auto* prt = panel->GetComponent<RectTransform>();
+  prt->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+  prt->SetPivot({0.5f, 1.0f});
+  prt->SetAnchoredPosition({0, -40});
+  prt->SetSizeDelta({960, 300});
+  panel->AddComponent<Image>()->SetColor({0.10f, 0.14f, 0.24f, 0.72f});
+  panel->AddComponent<CanvasGroup>();
+
+  static const auto sprites = MakeSprites();
+  GameObject* line = MakeText("GemLine", &panel->transform(), "Gems <sprite=0> <size=+16>42</size> collected", 52,
+                              {0.5f, 1.0f}, {0, -80}, {900, 100});
+  line->GetComponent<Text>()->SetSpriteAsset(sprites);
+  line->GetComponent<Text>()->SetColor({1.0f, 0.95f, 0.85f, 1});
+
+  GameObject* button = CreateUIObject("CameraButton", &panel->transform());
+  auto* brt = button->GetComponent<RectTransform>();
+  brt->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
+  brt->SetPivot({0.5f, 0.0f});
+  brt->SetAnchoredPosition({0, 30});
+  brt->SetSizeDelta({520, 110});
+  button->AddComponent<Image>()->SetColor({0.98f, 0.55f, 0.30f, 1});
+  auto* b = button->AddComponent<Button>();
+  b->colors.pressedColor = {0.70f, 0.62f, 0.58f, 1};
+  b->colors.fadeDuration = 0.08f;
+  Ref<VirtualCamera> f(follow), o(overview);
+  b->onClick.AddListener([f, o] {
+    if (!f || !o) return;
+    const bool followLive = f->Priority() > o->Priority();
+    f->SetPriority(followLive ? 10 : 20);
+    o->SetPriority(followLive ? 20 : 10);
+  });
+  GameObject* label = MakeText("Label", &button->transform(), "Switch camera", 48, {0.5f, 0.5f}, {0, 0}, {500, 100});
+  label->GetComponent<Text>()->raycastTarget = false;
+  label->GetComponent<Text>()->SetColor({1, 1, 1, 1});
+
+  // The wipe: a full-screen image whose material draws the circular opening.
+  GameObject* wipeRoot = GameObject::Create("Transition");
+  wipeRoot->AddComponent<Canvas>()->SetSortingOrder(100);
+  GameObject* wipe = CreateUIObject("Wipe", &wipeRoot->transform());
+  wipe->GetComponent<RectTransform>()->Stretch();
+  auto* img = wipe->AddComponent<Image>();
+  img->raycastTarget = false;
+  auto wipeMat = std::make_shared<Material>("Wipe", "Wipe", glm::vec4(0.10f, 0.12f, 0.20f, 1));
+  wipeMat->SetFloat("_Radius", 1.0f);
+  img->SetMaterial(wipeMat);
+  wipe->AddComponent<WipeLoop>(wipeMat);
+}
+
 void BuildRenderSandbox(Scene&) {
   RenderSettings::fog = true;
   RenderSettings::fogColor = {0.80f, 0.86f, 0.93f, 1};
   RenderSettings::fogStartDistance = 8.0f;
   RenderSettings::fogEndDistance = 24.0f;
+  RenderSettings::ambientSkyColor = {0.50f, 0.55f, 0.66f};
+  RenderSettings::ambientEquatorColor = {0.40f, 0.40f, 0.44f};
+  RenderSettings::ambientGroundColor = {0.26f, 0.24f, 0.24f};
   RenderSettings::skybox = RenderSettings::MakeGradientSky({0.42f, 0.62f, 0.90f, 1}, {0.80f, 0.86f, 0.93f, 1},
                                                            {0.80f, 0.86f, 0.93f, 1}, 1.5f);
   GameObject* sun = GameObject::Create("Sun");
   sun->transform().SetEulerAngles({50, -30, 0});
-  sun->AddComponent<Light>();
+  sun->AddComponent<Light>()->intensity = 0.75f;
 
   GameObject* board = GameObject::Create("Board");
   BuildBoard(&board->transform());
@@ -109,8 +217,35 @@ void BuildRenderSandbox(Scene&) {
   GameObject* cam = GameObject::Create("Main Camera");
   cam->SetTag("MainCamera");
   cam->AddComponent<Camera>()->fieldOfView = 50.0f;
-  cam->transform().SetPosition({kCell * 4, 7.5f, -3.5f});
-  cam->transform().LookAt({kCell * 4, 0.0f, kCell * 6});
+  cam->AddComponent<CameraBrain>()->defaultBlend = 1.2f;
+
+  // The camera target walks up and down the board.
+  GameObject* target = GameObject::Create("CameraTarget");
+  target->transform().SetPosition({kCell * 4, 0, kCell * 4});
+  class Walker : public Component {
+   public:
+    const char* TypeName() const override { return "Walker"; }
+    void Update() override {
+      transform().SetPosition({kCell * 4, 0, kCell * (7.5f - 4.0f * std::cos(Time::time() * 0.4f))});
+    }
+  };
+  target->AddComponent<Walker>();
+
+  auto* follow = GameObject::Create("CM Follow")->AddComponent<VirtualCamera>();
+  follow->SetFollow(&target->transform());
+  follow->SetLookAt(&target->transform());
+  follow->followOffset = {0, 6.5f, -5.0f};
+  follow->followDamping = {0.3f, 0.3f, 0.6f};
+  follow->fieldOfView = 50.0f;
+  follow->SetPriority(20);
+  auto* overview = GameObject::Create("CM Overview")->AddComponent<VirtualCamera>();
+  overview->transform().SetPosition({kCell * 4, 12.0f, kCell * 2});
+  overview->transform().LookAt({kCell * 4, 0, kCell * 8.5f});
+  overview->fieldOfView = 55.0f;
+  overview->SetPriority(10);
+
+  BuildUi(follow, overview);
+  Targets().press = [](const std::string& name) { return EventSystem::ClickButton(name); };
 }
 
 }  // namespace

@@ -12,9 +12,11 @@ struct Graveyard {
   std::vector<GLuint> buffers, arrays, textures, programs;
   uint32_t generation = 1;
 };
+// Never destroyed: meshes and textures held by other statics release into it
+// during exit.
 Graveyard& G() {
-  static Graveyard g;
-  return g;
+  static Graveyard* g = new Graveyard;
+  return *g;
 }
 }  // namespace
 

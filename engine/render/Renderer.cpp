@@ -101,6 +101,7 @@ struct State {
   std::vector<Batch> batches, transparentBatches;
   std::vector<glm::mat4> instances;
   std::vector<uint32_t> quadIndices;
+  std::vector<uint8_t> scratchPixels;
   Overlay overlay;
   RenderStats stats, last;
   GlState gl;
@@ -232,7 +233,14 @@ GLuint TextureOf(const Texture2D* t) {
   if (g.uploaded != t->Version()) {
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->Pixels().data());
+    // Images keep their top row first; GL's v runs up, so send the rows bottom first.
+    auto& flipped = S().scratchPixels;
+    const size_t row = static_cast<size_t>(t->Width()) * 4;
+    flipped.resize(t->Pixels().size());
+    for (int y = 0; y < t->Height(); ++y)
+      std::copy_n(t->Pixels().data() + static_cast<size_t>(t->Height() - 1 - y) * row, row,
+                  flipped.data() + static_cast<size_t>(y) * row);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
     const GLint f = t->linearFilter ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
@@ -698,6 +706,8 @@ void Renderer::RenderFrame() {
 }
 
 const RenderStats& Renderer::LastFrame() { return S().last; }
+
+bool Renderer::GraphicsAvailable() { return GpuResources::ContextCurrent(); }
 
 int Renderer::AddPreRender(std::function<void()> fn, int order) {
   auto& s = S();

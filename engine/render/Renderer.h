@@ -73,6 +73,8 @@ class Renderer {
   static int AddOverlaySource(std::function<void(Overlay&)> fn, int order = 0);
   static void RemoveOverlaySource(int id);
 
+  // A GL context is current: drawing really happens.
+  static bool GraphicsAvailable();
   // Shadow map resolution (square).
   static void SetShadowMapSize(int size);
   // Frees every GL object (before the context goes away).

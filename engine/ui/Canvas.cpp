@@ -1,0 +1,80 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
+
+namespace Engine {
+
+namespace {
+std::vector<Canvas*>& Canvases() {
+  static std::vector<Canvas*> c;
+  return c;
+}
+uint64_t NextStamp() {
+  static uint64_t n = 0;
+  return ++n;
+}
+}  // namespace
+
+const std::vector<Canvas*>& Canvas::AllCanvases() { return Canvases(); }
+
+float Canvas::ScaleFactor() const {
+  if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
+  const float w = static_cast<float>(std::max(1, Screen::width()));
+  const float h = static_cast<float>(std::max(1, Screen::height()));
+  // Blend in log space, so matching halfway between width and height is fair to both.
+  const float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);
+  return std::exp2(lw + (lh - lw) * std::clamp(matchWidthOrHeight, 0.0f, 1.0f));
+}
+
+bool Canvas::IsRootCanvas() const {
+  for (Transform* t = transform().Parent(); t; t = t->Parent())
+    if (t->gameObject()->GetComponent<Canvas>()) return false;
+  return true;
+}
+
+Canvas* Canvas::SortingCanvas() {
+  Canvas* c = this;
+  while (!c->IsRootCanvas() && !c->overrideSorting) {
+    Transform* t = c->transform().Parent();
+    Canvas* up = nullptr;
+    for (; t && !up; t = t->Parent()) up = t->gameObject()->GetComponent<Canvas>();
+    if (!up) break;
+    c = up;
+  }
+  return c;
+}
+
+void Canvas::Awake() {
+  if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+}
+
+void Canvas::OnEnable() {
+  UISystem::Install();
+  stamp_ = NextStamp();
+  Canvases().push_back(this);
+  if (auto* rt = GetComponent<RectTransform>()) rt->Apply();
+}
+
+void Canvas::OnDisable() { std::erase(Canvases(), this); }
+
+GroupState GroupStateOf(const GameObject* obj) {
+  GroupState s;
+  for (const Transform* t = &obj->transform(); t; t = t->Parent()) {
+    const GameObject* o = t->gameObject();
+    if (auto* g = o->GetComponent<CanvasGroup>(); g && g->Enabled()) {
+      s.alpha *= g->alpha;
+      s.interactable = s.interactable && g->interactable;
+      s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
+      if (g->ignoreParentGroups) break;
+    }
+    if (auto* c = o->GetComponent<Canvas>(); c && c->IsRootCanvas()) break;
+  }
+  return s;
+}
+
+}  // namespace Engine

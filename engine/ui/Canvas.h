@@ -1,0 +1,61 @@
+#pragma once
+// Screen-space canvases and canvas groups.
+//
+// Canvases draw in ascending sortingOrder (ties: the one enabled first). A
+// canvas nested in another draws in place within its parent unless it
+// overrides sorting. A disabled Canvas component hides its elements and takes
+// them out of the ray cast, while its object and scripts keep running.
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Object.h"
+
+namespace Engine {
+
+class Canvas : public Component {
+ public:
+  const char* TypeName() const override { return "Canvas"; }
+
+  int sortingOrder() const { return sortingOrder_; }
+  void SetSortingOrder(int order) { sortingOrder_ = order; }
+  bool overrideSorting = false;  // nested canvases only
+  // Scale with the screen: 0 x 0 keeps one unit per pixel; otherwise units
+  // are scaled so the reference resolution fits, matching width (0) or height (1).
+  glm::vec2 referenceResolution{0.0f};
+  float matchWidthOrHeight = 0.0f;
+
+  float ScaleFactor() const;
+  bool IsRootCanvas() const;
+  // The nearest canvas that draws this one (itself when it sorts on its own).
+  Canvas* SortingCanvas();
+  static const std::vector<Canvas*>& AllCanvases();
+  uint64_t EnableStamp() const { return stamp_; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  int sortingOrder_ = 0;
+  uint64_t stamp_ = 0;
+};
+
+class CanvasGroup : public Component {
+ public:
+  const char* TypeName() const override { return "CanvasGroup"; }
+  float alpha = 1.0f;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+  bool ignoreParentGroups = false;
+};
+
+// What the groups above an object allow: alpha product, interactable, blocks raycasts.
+struct GroupState {
+  float alpha = 1.0f;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+};
+GroupState GroupStateOf(const GameObject* obj);
+
+}  // namespace Engine

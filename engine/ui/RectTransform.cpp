@@ -1,0 +1,126 @@
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+
+#include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+
+namespace Engine {
+
+GameObject* CreateUIObject(std::string name, Transform* parent) {
+  GameObject* o = GameObject::Create(std::move(name), parent);
+  o->AddComponent<RectTransform>();
+  return o;
+}
+
+void RectTransform::SetAnchorMin(const glm::vec2& v) {
+  anchorMin_ = v;
+  Apply();
+}
+void RectTransform::SetAnchorMax(const glm::vec2& v) {
+  anchorMax_ = v;
+  Apply();
+}
+void RectTransform::SetAnchors(const glm::vec2& min, const glm::vec2& max) {
+  anchorMin_ = min;
+  anchorMax_ = max;
+  Apply();
+}
+void RectTransform::SetPivot(const glm::vec2& v) {
+  pivot_ = v;
+  Apply();
+}
+void RectTransform::SetAnchoredPosition(const glm::vec2& v) {
+  anchoredPosition_ = v;
+  Apply();
+}
+void RectTransform::SetSizeDelta(const glm::vec2& v) {
+  sizeDelta_ = v;
+  Apply();
+}
+
+void RectTransform::SetSize(const glm::vec2& size) {
+  const RectTransform* p = ParentRect();
+  const glm::vec2 parentSize = p ? p->size_ : glm::vec2(0.0f);
+  sizeDelta_ = size - parentSize * (anchorMax_ - anchorMin_);
+  Apply();
+}
+
+void RectTransform::Stretch() {
+  anchorMin_ = {0, 0};
+  anchorMax_ = {1, 1};
+  sizeDelta_ = {0, 0};
+  anchoredPosition_ = {0, 0};
+  Apply();
+}
+
+Rect RectTransform::rect() const { return {-pivot_.x * size_.x, -pivot_.y * size_.y, size_.x, size_.y}; }
+
+RectTransform* RectTransform::ParentRect() const {
+  Transform* p = transform().Parent();
+  return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+}
+
+void RectTransform::ApplySelf() {
+  if (Canvas* c = GetComponent<Canvas>(); c && c->IsRootCanvas()) {
+    // A root canvas covers the screen; its units are pixels over the scale factor.
+    const float s = c->ScaleFactor();
+    const glm::vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    anchorMin_ = anchorMax_ = pivot_ = glm::vec2(0.5f);
+    anchoredPosition_ = {0, 0};
+    size_ = sizeDelta_ = screen / s;
+    const Transform* parent = transform().Parent();
+    const glm::vec3 ps = parent ? parent->LossyScale() : glm::vec3(1.0f);
+    transform().SetRotation(glm::quat(1, 0, 0, 0));
+    transform().SetLocalScale({s / ps.x, s / ps.y, s / ps.z});
+    transform().SetPosition({screen * 0.5f, 0.0f});
+    return;
+  }
+  const RectTransform* p = ParentRect();
+  const Rect pr = p ? p->rect() : Rect{};
+  size_ = glm::vec2(pr.width, pr.height) * (anchorMax_ - anchorMin_) + sizeDelta_;
+  const glm::vec2 anchorRef = pr.min() + glm::vec2(pr.width, pr.height) * glm::mix(anchorMin_, anchorMax_, pivot_);
+  const glm::vec2 at = anchorRef + anchoredPosition_;
+  transform().SetLocalPosition({at, transform().LocalPosition().z});
+}
+
+void RectTransform::Apply() {
+  ApplySelf();
+  for (Transform* child : transform().Children())
+    if (auto* rt = child->gameObject()->GetComponent<RectTransform>()) rt->Apply();
+}
+
+void RectTransform::GetWorldCorners(glm::vec3 out[4]) const {
+  const Rect r = rect();
+  const glm::mat4 m = transform().LocalToWorld();
+  const glm::vec2 c[4] = {r.min(), {r.x, r.y + r.height}, r.max(), {r.x + r.width, r.y}};
+  for (int i = 0; i < 4; ++i) out[i] = glm::vec3(m * glm::vec4(c[i], 0.0f, 1.0f));
+}
+
+Rect RectTransform::ScreenRect() const {
+  glm::vec3 c[4];
+  GetWorldCorners(c);
+  glm::vec2 lo(c[0]), hi(c[0]);
+  for (auto& p : c) {
+    lo = glm::min(lo, glm::vec2(p));
+    hi = glm::max(hi, glm::vec2(p));
+  }
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+bool RectTransform::ContainsScreenPoint(const glm::vec2& p) const {
+  glm::vec3 c[4];
+  GetWorldCorners(c);
+  // Inside a convex quad: the same side of every edge.
+  float sign = 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    const glm::vec2 a(c[i]), b(c[(i + 1) % 4]);
+    const float cr = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    if (cr == 0.0f) continue;
+    if (sign == 0.0f) sign = cr;
+    else if ((cr > 0.0f) != (sign > 0.0f)) return false;
+  }
+  return sign != 0.0f;  // a collapsed rectangle contains nothing
+}
+
+}  // namespace Engine

@@ -1,0 +1,69 @@
+#pragma once
+// The rectangle of a UI element, beside its Transform. Anchors are fractions
+// of the parent's rectangle; the element's size is the anchored span plus
+// sizeDelta; its pivot sits at the anchor reference point plus
+// anchoredPosition. Layout writes the Transform's local position, so an
+// element's world position on a screen-space canvas is in screen pixels
+// (origin bottom left) and the Transform's scale and rotation apply about the
+// pivot.
+#include <glm/glm.hpp>
+
+#include "engine/core/Object.h"
+
+namespace Engine {
+
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;
+  glm::vec2 min() const { return {x, y}; }
+  glm::vec2 max() const { return {x + width, y + height}; }
+  glm::vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+  bool Contains(const glm::vec2& p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+  bool operator==(const Rect&) const = default;
+};
+
+class RectTransform : public Component {
+ public:
+  const char* TypeName() const override { return "RectTransform"; }
+
+  const glm::vec2& anchorMin() const { return anchorMin_; }
+  const glm::vec2& anchorMax() const { return anchorMax_; }
+  const glm::vec2& pivot() const { return pivot_; }
+  const glm::vec2& anchoredPosition() const { return anchoredPosition_; }
+  const glm::vec2& sizeDelta() const { return sizeDelta_; }
+  void SetAnchorMin(const glm::vec2& v);
+  void SetAnchorMax(const glm::vec2& v);
+  void SetAnchors(const glm::vec2& min, const glm::vec2& max);
+  void SetPivot(const glm::vec2& v);
+  void SetAnchoredPosition(const glm::vec2& v);
+  void SetSizeDelta(const glm::vec2& v);
+  // Sets sizeDelta so the rectangle has this size under the current anchors.
+  void SetSize(const glm::vec2& size);
+  // Stretches over the whole parent.
+  void Stretch();
+
+  // The rectangle in local units, relative to the pivot.
+  Rect rect() const;
+  glm::vec2 Size() const { return size_; }
+  // World corners: bottom left, top left, top right, bottom right.
+  void GetWorldCorners(glm::vec3 out[4]) const;
+  // The screen-aligned bounds of the world corners.
+  Rect ScreenRect() const;
+  // Inside the (possibly rotated) rectangle.
+  bool ContainsScreenPoint(const glm::vec2& p) const;
+
+  // Recomputes this element and its descendants from the parent's rectangle.
+  void Apply();
+  RectTransform* ParentRect() const;
+
+  void Awake() override { Apply(); }
+
+ private:
+  void ApplySelf();
+  glm::vec2 anchorMin_{0.5f}, anchorMax_{0.5f}, pivot_{0.5f}, anchoredPosition_{0.0f}, sizeDelta_{100.0f};
+  glm::vec2 size_{100.0f};
+};
+
+// A scene object with a RectTransform, under parent.
+GameObject* CreateUIObject(std::string name, Transform* parent);
+
+}  // namespace Engine

@@ -1,0 +1,296 @@
+#include "engine/ui/Text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/core/Statics.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Engine {
+
+namespace {
+
+// Fonts by pixel size, opened once.
+class Fonts {
+ public:
+  static Fonts& Get() {
+    static Fonts f;
+    return f;
+  }
+  const std::string& Path() {
+    if (!searched_) {
+      searched_ = true;
+      std::vector<std::string> candidates;
+      if (char* base = SDL_GetBasePath()) {
+        candidates.push_back(std::string(base) + "fonts/DejaVuSans.ttf");
+        SDL_free(base);
+      }
+      candidates.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+      for (auto& c : candidates) {
+        std::error_code ec;
+        if (std::filesystem::exists(c, ec)) {
+          path_ = c;
+          break;
+        }
+      }
+      if (path_.empty()) Log::Warning("no DejaVuSans.ttf found: texts will not show");
+    }
+    return path_;
+  }
+  TTF_Font* At(int px) {
+    px = std::clamp(px, 1, 512);
+    for (auto& [size, font] : open_)
+      if (size == px) return font;
+    if (Path().empty()) return nullptr;
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+      Log::Warning(std::string("SDL_ttf does not start: ") + TTF_GetError());
+      path_.clear();
+      return nullptr;
+    }
+    TTF_Font* f = TTF_OpenFont(path_.c_str(), px);
+    if (!f) Log::Warning(std::string("cannot open the font: ") + TTF_GetError());
+    open_.emplace_back(px, f);
+    return f;
+  }
+  void Close() {
+    for (auto& [size, font] : open_)
+      if (font) TTF_CloseFont(font);
+    open_.clear();
+    if (TTF_WasInit()) TTF_Quit();
+  }
+
+ private:
+  std::vector<std::pair<int, TTF_Font*>> open_;
+  std::string path_;
+  bool searched_ = false;
+};
+
+const StaticReset reset_([] { Fonts::Get().Close(); });
+
+int PixelSize(float size, float scale) { return std::max(1, static_cast<int>(std::lround(size * scale))); }
+
+}  // namespace
+
+const std::string& Text::FontPath() { return Fonts::Get().Path(); }
+
+void Text::SetText(std::string t) {
+  if (t == text_) return;
+  text_ = std::move(t);
+  parsed_ = unitValid_ = rasterValid_ = false;
+}
+
+void Text::SetFontSize(float s) {
+  if (s == fontSize_) return;
+  fontSize_ = s;
+  parsed_ = unitValid_ = rasterValid_ = false;
+}
+
+void Text::SetColor(const glm::vec4& c) {
+  if (c == color()) return;
+  Graphic::SetColor(c);
+  parsed_ = rasterValid_ = false;
+}
+
+void Text::SetRichText(bool on) {
+  if (on == rich_) return;
+  rich_ = on;
+  parsed_ = unitValid_ = rasterValid_ = false;
+}
+
+void Text::SetSpriteAsset(std::shared_ptr<SpriteAsset> s) {
+  sprites_ = std::move(s);
+  unitValid_ = rasterValid_ = false;
+}
+
+void Text::Reparse() {
+  if (parsed_) return;
+  ParseRichText(text_, fontSize_, color(), rich_, runs_);
+  parsed_ = true;
+}
+
+void Text::Measure(float scale, Layout& out) const {
+  out.pieces.clear();
+  out.lines.clear();
+  out.width = out.height = 0;
+  Line line{0, 0, 0, 0, 0, 0};
+  auto endLine = [&](float fallbackSize) {
+    if (line.pieceCount == 0) {
+      // An empty line still takes the height of its font.
+      if (TTF_Font* f = Fonts::Get().At(PixelSize(fallbackSize, scale))) {
+        line.ascent = static_cast<float>(TTF_FontAscent(f));
+        line.descent = static_cast<float>(TTF_FontDescent(f));
+      }
+    }
+    line.height = line.ascent - line.descent;
+    out.width = std::max(out.width, line.width);
+    out.height += line.height;
+    out.lines.push_back(line);
+    line = {out.pieces.size(), 0, 0, 0, 0, 0};
+  };
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    const RichRun& r = runs_[i];
+    if (r.kind == RichRun::Kind::LineBreak) {
+      endLine(r.size);
+      continue;
+    }
+    TTF_Font* f = Fonts::Get().At(PixelSize(r.size, scale));
+    if (!f) continue;
+    float w = 0;
+    if (r.kind == RichRun::Kind::Text) {
+      int tw = 0, th = 0;
+      TTF_SizeUTF8(f, r.text.c_str(), &tw, &th);
+      w = static_cast<float>(tw);
+    } else {
+      const Sprite* s = sprites_ && r.sprite < static_cast<int>(sprites_->sprites.size())
+                            ? &sprites_->sprites[static_cast<size_t>(r.sprite)]
+                            : nullptr;
+      if (!s) continue;  // an unknown sprite takes no room
+      const glm::vec2 sz = s->Size();
+      const float h = static_cast<float>(TTF_FontAscent(f));
+      w = sz.y > 0 ? h * sz.x / sz.y : h;
+      w += 0.1f * h;  // a little air on either side
+    }
+    out.pieces.push_back({i, line.width, w});
+    ++line.pieceCount;
+    line.width += w;
+    line.ascent = std::max(line.ascent, static_cast<float>(TTF_FontAscent(f)));
+    line.descent = std::min(line.descent, static_cast<float>(TTF_FontDescent(f)));
+  }
+  endLine(runs_.empty() ? fontSize_ : runs_.back().size);
+}
+
+float Text::PreferredWidth() {
+  Reparse();
+  if (!unitValid_) {
+    Measure(1.0f, unitLayout_);
+    unitValid_ = true;
+  }
+  return unitLayout_.width;
+}
+
+float Text::PreferredHeight() {
+  PreferredWidth();
+  return unitLayout_.height;
+}
+
+glm::vec2 Text::GetPreferredValues(const std::string& t) {
+  const std::string keep = text_;
+  SetText(t);
+  const glm::vec2 v(PreferredWidth(), PreferredHeight());
+  SetText(keep);
+  return v;
+}
+
+void Text::Rasterise(float scale) {
+  Reparse();
+  Measure(scale, pixelLayout_);
+  const int w = std::max(1, static_cast<int>(std::ceil(pixelLayout_.width)));
+  const int h = std::max(1, static_cast<int>(std::ceil(pixelLayout_.height)));
+  if (!texture_) texture_ = std::make_shared<Texture2D>(w, h);
+  texture_->Resize(w, h);
+  std::fill(texture_->Pixels().begin(), texture_->Pixels().end(), uint8_t{0});
+  float top = 0;
+  for (const Line& line : pixelLayout_.lines) {
+    const float baseline = top + line.ascent;
+    for (size_t p = line.firstPiece; p < line.firstPiece + line.pieceCount; ++p) {
+      const Piece& piece = pixelLayout_.pieces[p];
+      const RichRun& r = runs_[piece.run];
+      if (r.kind != RichRun::Kind::Text) continue;
+      TTF_Font* f = Fonts::Get().At(PixelSize(r.size, scale));
+      if (!f) continue;
+      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, r.text.c_str(), SDL_Color{255, 255, 255, 255});
+      if (!glyphs) continue;
+      SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ABGR8888, 0);
+      SDL_FreeSurface(glyphs);
+      if (!rgba) continue;
+      const int ox = static_cast<int>(piece.x), oy = static_cast<int>(baseline) - TTF_FontAscent(f);
+      const uint8_t rgb[3] = {static_cast<uint8_t>(std::clamp(r.color.r, 0.0f, 1.0f) * 255.0f),
+                              static_cast<uint8_t>(std::clamp(r.color.g, 0.0f, 1.0f) * 255.0f),
+                              static_cast<uint8_t>(std::clamp(r.color.b, 0.0f, 1.0f) * 255.0f)};
+      SDL_LockSurface(rgba);
+      for (int y = 0; y < rgba->h; ++y) {
+        const int ty = oy + y;
+        if (ty < 0 || ty >= h) continue;
+        const uint8_t* src = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x) {
+          const int tx = ox + x;
+          if (tx < 0 || tx >= w) continue;
+          const uint8_t a = static_cast<uint8_t>(src[x * 4 + 3] * std::clamp(r.color.a, 0.0f, 1.0f));
+          uint8_t* d = &texture_->Pixels()[(static_cast<size_t>(ty) * static_cast<size_t>(w) + static_cast<size_t>(tx)) * 4];
+          if (a <= d[3]) continue;  // overlapping glyph edges keep the stronger coverage
+          d[0] = rgb[0];
+          d[1] = rgb[1];
+          d[2] = rgb[2];
+          d[3] = a;
+        }
+      }
+      SDL_UnlockSurface(rgba);
+      SDL_FreeSurface(rgba);
+    }
+    top += line.height;
+  }
+  texture_->MarkChanged();
+  rasterScale_ = scale;
+  rasterValid_ = true;
+}
+
+void Text::Populate(Overlay& out, float alpha) {
+  RectTransform* rt = rectTransform();
+  if (!rt || text_.empty()) return;
+  const glm::mat4 m = transform().LocalToWorld();
+  const float scale = std::max(1e-3f, glm::length(glm::vec3(m[1])));
+  if (!rasterValid_ || std::abs(scale - rasterScale_) > 1e-3f) {
+    if (!Renderer::GraphicsAvailable()) {
+      // Headless: nothing to see, but the draw call counts.
+      Reparse();
+      PreferredWidth();
+      Measure(scale, pixelLayout_);
+    } else {
+      Rasterise(scale);
+    }
+  }
+  const Rect r = rt->rect();
+  const float bh = pixelLayout_.height / scale;
+  const int a = static_cast<int>(alignment);
+  const int col = a % 3, row = a / 3;
+  const float top = row == 0 ? r.y + r.height : row == 1 ? r.y + (r.height + bh) * 0.5f : r.y + bh;
+  const glm::vec4 tint = this->tint() * glm::vec4(1, 1, 1, alpha);
+  float lineTop = top;
+  // One quad per line, so each line aligns on its own; sprites go on top.
+  const float texW = texture_ ? static_cast<float>(texture_->Width()) : 1.0f;
+  const float texH = texture_ ? static_cast<float>(texture_->Height()) : 1.0f;
+  float pixelTop = 0;
+  for (const Line& line : pixelLayout_.lines) {
+    const float lw = line.width / scale, lh = line.height / scale;
+    const float left = col == 0 ? r.x : col == 1 ? r.x + (r.width - lw) * 0.5f : r.x + r.width - lw;
+    auto world = [&](float x, float y) { return glm::vec2(m * glm::vec4(x, y, 0.0f, 1.0f)); };
+    if (line.width > 0) {
+      const glm::vec2 c[4] = {world(left, lineTop - lh), world(left, lineTop), world(left + lw, lineTop),
+                              world(left + lw, lineTop - lh)};
+      const glm::vec4 uv(0.0f, 1.0f - (pixelTop + line.height) / texH, line.width / texW, 1.0f - pixelTop / texH);
+      out.AddQuad(c, uv, tint, texture_.get(), material().get());
+    }
+    const float baseline = lineTop - line.ascent / scale;
+    for (size_t p = line.firstPiece; p < line.firstPiece + line.pieceCount; ++p) {
+      const Piece& piece = pixelLayout_.pieces[p];
+      const RichRun& run = runs_[piece.run];
+      if (run.kind != RichRun::Kind::Sprite || !sprites_) continue;
+      const Sprite& s = sprites_->sprites[static_cast<size_t>(run.sprite)];
+      const float pw = piece.width / scale, air = pw / 1.1f * 0.05f;
+      const float sh = pw / 1.1f * (s.Size().x > 0 ? s.Size().y / s.Size().x : 1.0f);
+      const float x0 = left + piece.x / scale + air, y0 = baseline - 0.1f * sh;
+      const glm::vec2 c[4] = {world(x0, y0), world(x0, y0 + sh), world(x0 + pw - 2 * air, y0 + sh),
+                              world(x0 + pw - 2 * air, y0)};
+      out.AddQuad(c, s.uv, tint, s.texture.get(), nullptr);
+    }
+    lineTop -= lh;
+    pixelTop += line.height;
+  }
+}
+
+}  // namespace Engine

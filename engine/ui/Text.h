@@ -1,0 +1,79 @@
+#pragma once
+// A text drawn with SDL2_ttf and the DejaVu font: size (canvas units),
+// colour, alignment in its rectangle, rich text (RichText.h) with inline
+// sprites from a sprite set, and its preferred size. Lines break at '\n'.
+// The glyphs are rasterised at the canvas's pixel scale when the text, its
+// size or colour change; headless only the measuring runs.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Texture.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RichText.h"
+
+namespace Engine {
+
+enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+
+class Text : public Graphic {
+ public:
+  const char* TypeName() const override { return "Text"; }
+
+  const std::string& text() const { return text_; }
+  void SetText(std::string t);
+  float fontSize() const { return fontSize_; }
+  void SetFontSize(float s);
+  void SetColor(const glm::vec4& c) override;
+  TextAlignment alignment = TextAlignment::Center;
+  bool richText() const { return rich_; }
+  void SetRichText(bool on);
+  const std::shared_ptr<SpriteAsset>& spriteAsset() const { return sprites_; }
+  void SetSpriteAsset(std::shared_ptr<SpriteAsset> s);
+
+  // The size the text needs, in canvas units.
+  float PreferredWidth();
+  float PreferredHeight();
+  glm::vec2 GetPreferredValues(const std::string& text);
+
+  void Populate(Overlay& out, float alpha) override;
+  // The glyph image of the last draw (tests), or null.
+  const Texture2D* GlyphTexture() const { return texture_.get(); }
+  // Where the font was found ("" when none was).
+  static const std::string& FontPath();
+
+  struct Piece {
+    size_t run;
+    float x, width;
+  };
+  struct Line {
+    size_t firstPiece, pieceCount;
+    float width, ascent, descent, height;
+  };
+  struct Layout {
+    std::vector<Piece> pieces;
+    std::vector<Line> lines;
+    float width = 0, height = 0;
+  };
+
+ private:
+  void Reparse();
+  void Measure(float scale, Layout& out) const;
+  void Rasterise(float scale);
+
+  std::string text_;
+  float fontSize_ = 36.0f;
+  bool rich_ = true;
+  std::shared_ptr<SpriteAsset> sprites_;
+  std::vector<RichRun> runs_;
+  bool parsed_ = false;
+  Layout unitLayout_;
+  bool unitValid_ = false;
+  Layout pixelLayout_;
+  std::shared_ptr<Texture2D> texture_;
+  float rasterScale_ = 0.0f;
+  bool rasterValid_ = false;
+};
+
+}  // namespace Engine
