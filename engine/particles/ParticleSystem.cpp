@@ -282,14 +282,17 @@ glm::vec3 ParticleSystem::WorldPosition(const Particle& p) const {
   return transform().Position() + transform().Rotation() * p.position;
 }
 
-size_t ParticleSystem::WriteQuads(const glm::vec3& right, const glm::vec3& up, std::vector<ParticleVertex>& out) const {
-  static constexpr glm::vec2 kCorners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+size_t ParticleSystem::WriteQuads(const glm::vec3& right, const glm::vec3& up, std::vector<ParticleVertex>& out,
+                                  const glm::mat4& toSpace) const {
+  static constexpr glm::vec2 kCorners[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
   for (const Particle& p : particles_) {
     const glm::vec3 c = WorldPosition(p);
     const float half = 0.5f * SizeOf(p);
     const glm::vec4 colour = ColorOf(p);
-    for (const glm::vec2& k : kCorners)
-      out.push_back({c + (right * k.x + up * k.y) * half, (k + 1.0f) * 0.5f, colour});
+    for (const glm::vec2& k : kCorners) {
+      const glm::vec3 world = c + (right * k.x + up * k.y) * half;
+      out.push_back({glm::vec3(toSpace * glm::vec4(world, 1.0f)), (k + 1.0f) * 0.5f, colour});
+    }
   }
   return particles_.size();
 }

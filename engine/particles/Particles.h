@@ -18,6 +18,7 @@
 //   fx->Settings().lifetime = {0.6f, 1.0f};
 //   fx->Play();
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -28,6 +29,10 @@
 #include "engine/core/Random.h"
 
 namespace Engine {
+
+class Camera;
+class Material;
+class Mesh;
 
 // A value drawn uniformly between min and max for each particle.
 struct RandomRange {
@@ -101,7 +106,8 @@ struct Particle {
 };
 
 // One corner of a camera-facing quad. Quads are 4 vertices each, corners in
-// the order (-,-) (+,-) (+,+) (-,+); QuadIndices gives the matching triangles.
+// the order bottom-left, top-left, top-right, bottom-right as the camera sees
+// them; QuadIndices gives the matching triangles, clockwise from the front.
 struct ParticleVertex {
   glm::vec3 position;
   glm::vec2 uv;
@@ -138,8 +144,11 @@ class ParticleSystem : public Component {
   void Simulate(float dt);
 
   // Appends 4 vertices per live particle, in world space, facing a camera with
-  // these world right and up vectors. Returns the number of quads written.
-  size_t WriteQuads(const glm::vec3& cameraRight, const glm::vec3& cameraUp, std::vector<ParticleVertex>& out) const;
+  // these world right and up vectors, then mapped by toSpace (the identity, or
+  // the world-to-local matrix of the object that draws them). Returns the
+  // number of quads written.
+  size_t WriteQuads(const glm::vec3& cameraRight, const glm::vec3& cameraUp, std::vector<ParticleVertex>& out,
+                    const glm::mat4& toSpace = glm::mat4(1.0f)) const;
   // Triangle indices for quads 0..quads-1 (6 per quad).
   static void QuadIndices(size_t quads, std::vector<uint32_t>& out);
 
@@ -167,6 +176,37 @@ class ParticleSystem : public Component {
   float rateCarry_ = 0.0f;
   bool emitting_ = false;
   bool seeded_ = false;
+};
+
+// Draws the ParticleSystem on its object through the renderer: each frame,
+// before the cameras draw, the live particles become camera-facing quads in a
+// dynamic mesh of a MeshRenderer on the same object. The default material is
+// a soft round dot on the blended "Particles" shader, tinted by each
+// particle's colour.
+class ParticleRenderer : public Component {
+ public:
+  const char* TypeName() const override { return "ParticleRenderer"; }
+  const std::shared_ptr<Material>& GetMaterial() const { return material_; }
+  void SetMaterial(std::shared_ptr<Material> material);
+  // The camera the quads face; none: the main camera.
+  void SetCamera(Camera* camera);
+  // The mesh filled last frame (for tests and tools).
+  const std::shared_ptr<Mesh>& DynamicMesh() const { return mesh_; }
+  // Refills the mesh for the camera now (the render hook calls this).
+  void Refresh();
+
+  // The shared default material.
+  static std::shared_ptr<Material> DefaultMaterial();
+
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  std::shared_ptr<Mesh> mesh_;
+  std::shared_ptr<Material> material_;
+  Ref<Camera> camera_;
+  std::vector<ParticleVertex> quads_;
+  int preRender_ = 0;
 };
 
 // Pulls the particles of every system with external forces towards its
