@@ -22,7 +22,9 @@ AnimationCurve AnimationCurve::EaseInOut(float t0, float v0, float t1, float v1)
 size_t AnimationCurve::AddKey(const Keyframe& key) {
   auto at = std::upper_bound(keys_.begin(), keys_.end(), key.time,
                              [](float t, const Keyframe& k) { return t < k.time; });
-  return static_cast<size_t>(keys_.insert(at, key) - keys_.begin());
+  const auto index = at - keys_.begin();
+  keys_.insert(at, key);
+  return static_cast<size_t>(index);
 }
 
 void AnimationCurve::RemoveKey(size_t index) {

@@ -70,7 +70,7 @@ struct Record {
   LoopType loopType = LoopType::Restart;
   RotateMode rotateMode = RotateMode::Shortest;
   uint8_t axis = 0;
-  uint64_t born = 0;        // tween phase in which it was created
+  int born = 0;             // frame in which it was created: it first counts in the next one
   // Timeline.
   float delay = 0.0f;
   float duration = 0.0f;    // one cycle (a sequence: its whole timeline)
@@ -94,6 +94,7 @@ struct Record {
   uint32_t firstStep = kNone;
   float built = 0.0f;   // end of the appended intervals
   float lastAt = 0.0f;  // start of the last placed step (Join)
+  double drivenTo = 0.0; // the steps have been played up to here in this cycle
 };
 
 // Fixed-size chunks keep element addresses stable while the pool grows, so a
@@ -130,7 +131,6 @@ struct State {
   ChunkPool<SeqStep> steps;
   std::vector<TweenId> active;  // creation order, which is update order
   std::vector<uint32_t> pendingFree;
-  uint64_t tick = 0;
   int busy = 0;  // callbacks may be running: recycle later
   size_t alive = 0;
   Ease defaultEase = kDefaultEase;
@@ -435,7 +435,8 @@ float LengthOf(Record& c) {
   return c.delay + c.duration * static_cast<float>(std::max(c.loops, 1));
 }
 
-void DriveSteps(Record& seq, double time) {
+// Plays every due step up to time, in list (that is, start time) order.
+void DriveTo(Record& seq, double time) {
   auto& s = S();
   for (uint32_t i = seq.firstStep; i != kNone; i = s.steps[i].next) {
     SeqStep& st = s.steps[i];
@@ -457,11 +458,47 @@ void DriveSteps(Record& seq, double time) {
   }
 }
 
+// The first moment after from at which the step begins, starts playing
+// (after its delay) or ends a cycle; infinity when none is left.
+double NextMoment(const SeqStep& st, const Record* c, double from) {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  if (from + kEps < st.at) return st.at;
+  if (!c) return kNever;
+  const double rel = from - st.at;
+  if (rel + kEps < c->delay) return st.at + c->delay;
+  if (c->duration <= 0.0f) return kNever;
+  const double k = std::floor((rel - c->delay + kEps) / c->duration) + 1.0;
+  const double moment = st.at + c->delay + k * c->duration;
+  return moment <= st.at + st.length + kEps ? moment : kNever;
+}
+
+// Plays the steps from where they were to time. A long frame (or a kill that
+// completes) is cut at every moment where a step begins, starts or ends, so
+// callbacks come in timeline order even across overlapping steps.
+void DriveSteps(Record& seq, double time) {
+  auto& s = S();
+  double from = seq.drivenTo;
+  for (;;) {
+    double next = time;
+    for (uint32_t i = seq.firstStep; i != kNone; i = s.steps[i].next) {
+      const SeqStep& st = s.steps[i];
+      const Record* c = st.child.generation != 0 ? Find(st.child) : nullptr;
+      if (st.child.generation == 0 || c) next = std::min(next, NextMoment(st, c, from));
+    }
+    DriveTo(seq, next);
+    if (!seq.alive) return;
+    seq.drivenTo = next;
+    if (next >= time) return;
+    from = next;
+  }
+}
+
 // Puts a step back to its start for the sequence's next cycle. Incremental
 // cycles first move its start to where this cycle left it.
 void Rewind(Record& r, bool incremental) {
   auto& s = S();
   if (r.kind == Kind::Sequence) {
+    r.drivenTo = 0.0;
     for (uint32_t i = r.firstStep; i != kNone; i = s.steps[i].next) {
       SeqStep& st = s.steps[i];
       st.fired = false;
@@ -568,6 +605,13 @@ void AddStep(TweenId seqId, float at, bool append, const TweenHandle& tween) {
   Record* c = Adoptable(*seq, tween.Id());
   if (!c) return;
   c->parent = IdOf(*seq);
+  // Without a target of its own a sequence belongs to its first step's, so
+  // it is killed by target, and dies, with it.
+  if (seq->targetKey == 0) {
+    seq->targetKey = c->targetKey;
+    seq->linkSlot = c->subjectGeneration != 0 ? c->subjectSlot : c->linkSlot;
+    seq->linkGeneration = c->subjectGeneration != 0 ? c->subjectGeneration : c->linkGeneration;
+  }
   PlaceStep(*seq, append ? seq->duration : at, tween.Id(), nullptr);
 }
 
@@ -589,7 +633,7 @@ Record& NewRecord(Kind kind, float duration) {
   r.kind = kind;
   r.duration = std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f;
   r.ease = s.defaultEase;
-  r.born = s.tick;
+  r.born = Time::frameCount();
   s.active.push_back(IdOf(r));
   ++s.alive;
   return r;
@@ -612,6 +656,14 @@ Tween RotateTween(Kind kind, Transform& t, const glm::vec3& euler, float duratio
   return tw;
 }
 
+// A step whose sequence is killed as well goes with it.
+template <class Match>
+bool OwnerMatches(const Record& r, Match& match) {
+  for (const Record* p = Find(r.parent); p; p = Find(p->parent))
+    if (match(*p)) return true;
+  return false;
+}
+
 template <class Match>
 int KillWhere(Match&& match, bool complete) {
   auto& s = S();
@@ -620,7 +672,7 @@ int KillWhere(Match&& match, bool complete) {
   const size_t n = s.active.size();
   for (size_t i = 0; i < n; ++i) {
     Record* r = Find(s.active[i]);
-    if (!r || !match(*r)) continue;
+    if (!r || !match(*r) || OwnerMatches(*r, match)) continue;
     ++killed;
     if (complete)
       CompleteNow(*r);
@@ -917,13 +969,13 @@ void Tweens::Reserve(size_t count) {
 
 void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
   auto& s = S();
-  ++s.tick;
+  const int frame = Time::frameCount();
   {
     Busy busy;
-    const size_t n = s.active.size();  // tweens created from here on wait for the next phase
+    const size_t n = s.active.size();
     for (size_t i = 0; i < n; ++i) {
       Record* r = Find(s.active[i]);
-      if (!r || InsideSequence(*r) || r->paused || r->born >= s.tick) continue;
+      if (!r || InsideSequence(*r) || r->paused || r->born >= frame) continue;
       if (Gone(*r)) continue;
       Advance(*r, r->unscaled ? unscaledDeltaTime : deltaTime);
     }

@@ -173,8 +173,9 @@ class Tween : public TweenSettings<Tween> {
 // Build it in the frame you create it: fully set up each tween before you
 // add it (its delay and loops fix its length), and add nothing once it plays.
 // A tween placed in a sequence follows the sequence's clock; its own
-// callbacks still run (again on each loop of the sequence). A sequence's
-// ease is ignored.
+// callbacks still run (again on each loop of the sequence). A sequence
+// without a target of its own takes its first step's: it is killed by that
+// target and dies with it. A sequence's ease is ignored.
 class Sequence : public TweenSettings<Sequence> {
  public:
   using TweenSettings<Sequence>::TweenSettings;
@@ -221,7 +222,7 @@ class Tweens {
   static Sequence CreateSequence();
 
   // ---- Control ---------------------------------------------------------------
-  // Each returns how many tweens it killed (KillAll counts a sequence, not its steps).
+  // Each returns how many tweens it killed; a sequence killed with its steps counts once.
   static int KillTarget(const Entity* target, bool complete = false);
   static int KillTarget(const Transform* target, bool complete = false);
   static int KillId(const void* key, bool complete = false);
