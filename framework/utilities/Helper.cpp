@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/Platform.h"
@@ -39,6 +40,30 @@ int Helper::GetAndroidSDKLevel() {
   Engine::JavaBridge& java = Engine::JavaBridge::Require();
   Engine::ScopedJavaRef version(java, java.FindClass("android.os.Build$VERSION"));
   return java.GetStaticInt(version.Get(), "SDK_INT");
+}
+
+void Helper::PauseTime(float duration, std::function<void()> func) {
+  _TimeTweener = Engine::Tweens::To([] { return Engine::Time::timeScale(); },
+                                    [](float s) { Engine::Time::SetTimeScale(s); }, 0.0f, duration)
+                     .SetUnscaledTime()
+                     .OnComplete([func = std::move(func)] {
+                       if (func) func();
+                     });
+}
+
+void Helper::UnPauseTime() {
+  _TimeTweener.Kill();
+  Engine::Time::SetTimeScale(1.0f);
+}
+
+float Helper::GetNavPathLength(const glm::vec3& fromPos, const glm::vec3& toPos) {
+  _navMeshPath.ClearCorners();
+  if (!Engine::NavMesh::CalculatePath(fromPos, toPos, Engine::NavMesh::AllAreas, _navMeshPath)) return 0.0f;
+  if (_navMeshPath.status != Engine::NavMeshPathStatus::PathComplete || _navMeshPath.corners.size() < 2) return 0.0f;
+  float length = 0.0f;
+  for (size_t i = 1; i < _navMeshPath.corners.size(); ++i)
+    length += glm::distance(_navMeshPath.corners[i - 1], _navMeshPath.corners[i]);
+  return length;
 }
 
 long long Helper::RoundUpNumbers(long long number) {

@@ -3,12 +3,15 @@
 // display checks, number rounding, text and scene-object utilities, list
 // shuffle, and the Android API level.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/navigation/Navigation.h"
+#include "engine/tween/Tween.h"
 #include "framework/utilities/RandomNumber.h"
 
 namespace Halvik::Utilities {
@@ -53,6 +56,16 @@ class Helper {
   // "Root/Parent/Object".
   static std::string FullObjectPath(const Engine::GameObject& obj);
 
+  // Tweens the time scale from its current value to 0 over duration seconds
+  // of real time (the default ease), then calls func.
+  static void PauseTime(float duration, std::function<void()> func = nullptr);
+  // Stops a pause under way without calling its func; the time scale is 1 again.
+  static void UnPauseTime();
+
+  // Length of the navigation-mesh path over all areas; 0 when there is no
+  // path, the path is not complete, or it has fewer than two corners.
+  static float GetNavPathLength(const glm::vec3& fromPos, const glm::vec3& toPos);
+
   // In-place Fisher-Yates shuffle over the shared random generator.
   template <class T>
   static void Shuffle(std::vector<T>& list) {
@@ -61,6 +74,11 @@ class Helper {
       std::swap(list[static_cast<size_t>(k)], list[static_cast<size_t>(n - 1)]);
     }
   }
+
+ private:
+  static inline Engine::Tween _TimeTweener;
+  // Reused by every GetNavPathLength.
+  static inline Engine::NavMeshPath _navMeshPath;
 };
 
 constexpr bool Helper::IsAndroid() {

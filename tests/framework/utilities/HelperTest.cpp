@@ -131,3 +131,51 @@ TEST_F(HelperTest, ShuffleIsASeededPermutation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HelperTest, PauseTimeSlowsToAStopOnRealTimeThenCallsBack) {
+  int called = 0;
+  Helper::PauseTime(0.5f, [&] { ++called; });
+  Frames(16);  // about half-way
+  const float midway = Engine::Time::timeScale();
+  EXPECT_LT(midway, 1.0f);
+  EXPECT_GT(midway, 0.0f) << "still slowing while time itself slows";
+  EXPECT_EQ(called, 0);
+  Frames(20);
+  EXPECT_EQ(Engine::Time::timeScale(), 0.0f);
+  EXPECT_EQ(called, 1);
+}
+
+TEST_F(HelperTest, UnPauseTimeStopsTheSlowdownWithoutItsCallback) {
+  int called = 0;
+  Helper::PauseTime(0.5f, [&] { ++called; });
+  Frames(10);
+  Helper::UnPauseTime();
+  EXPECT_EQ(Engine::Time::timeScale(), 1.0f);
+  Frames(60);
+  EXPECT_EQ(Engine::Time::timeScale(), 1.0f) << "the pause tween is gone";
+  EXPECT_EQ(called, 0);
+  Helper::UnPauseTime();  // nothing under way: just scale 1
+  EXPECT_EQ(Engine::Time::timeScale(), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HelperTest, NavPathLengthIsTheSumOfCornerDistancesOrZero) {
+  EXPECT_EQ(Helper::GetNavPathLength({0, 0, 0}, {1, 0, 0}), 0.0f) << "no navigation mesh";
+  Engine::NavMeshGeometry g;
+  g.AddBox({-5, -0.2f, -5}, {5, 0, 5});
+  g.AddBox({-0.5f, 0, -5}, {0.5f, 2, 3});  // a wall to walk round
+  g.AddBox({8, -0.2f, -1}, {10, 0, 1});    // an island out of reach
+  ASSERT_TRUE(Engine::NavMesh::Build(g));
+  EXPECT_NEAR(Helper::GetNavPathLength({-3, 0, 4}, {3, 0, 4}), 6.0f, 0.05f) << "past the wall's end, straight";
+  const float around = Helper::GetNavPathLength({-3, 0, -2}, {3, 0, -2});
+  EXPECT_GT(around, 2 * glm::distance(glm::vec2(-3, -2), glm::vec2(-0.5f, 3.0f))) << "round the wall";
+  EXPECT_EQ(Helper::GetNavPathLength({-3, 0, 0}, {9, 0, 0}), 0.0f) << "a partial path counts as none";
+  EXPECT_EQ(Helper::GetNavPathLength({-3, 0, 0}, {40, 0, 0}), 0.0f) << "target off the mesh";
+}
+
+}  // namespace
