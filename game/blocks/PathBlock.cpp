@@ -40,8 +40,12 @@ void PathBlock::PlayerIsPassingThrough(Direction movingDirection) {
   Block::PlayerIsPassingThrough(movingDirection);
   if (Currency::Gem* gem = _gem.Get()) gem->GotCollected();
   const LevelLink& level = LevelLink::Current();
-  if (m_IsAffectedByColour && level.IsColouringBlock && level.IsColouringBlock() && level.PassedMaterial)
+  if (!m_IsAffectedByColour || !level.IsColouringBlock || !level.IsColouringBlock()) return;
+  if (level.PassedMaterial) {
     if (Engine::MeshRenderer* r = m_PathBlockMeshRenderer.Get()) r->SetSharedMaterial(level.PassedMaterial());
+  } else if (level.ApplyPassedMaterial) {
+    level.ApplyPassedMaterial(*gameObject());
+  }
 }
 
 void PathBlock::SetGem(Currency::Gem* gem) {
