@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -50,10 +51,31 @@ struct SeqStep {
   uint32_t next = kNone;
 };
 
-struct Record {
-  // Identity and state.
+// Laid out for the frame step: the first two cache lines hold what every
+// advance reads, the setter and the update callback come next, the rest is
+// touched only at start, completion and kills.
+struct alignas(64) Record {
+  // Identity and timeline.
   uint32_t index = 0;
   uint32_t generation = 1;
+  int born = 0;             // frame in which it was created: it first counts in the next one
+  int loops = 1;
+  int completedLoops = 0;
+  float delay = 0.0f;
+  float duration = 0.0f;    // one cycle (a sequence: its whole timeline)
+  float invDuration = 0.0f;
+  double delayElapsed = 0.0, elapsed = 0.0;
+  double total = 0.0;       // everything advanced, delay included (a sequence reads its steps' totals)
+  // Who it acts on.
+  uint32_t subjectSlot = 0, subjectGeneration = 0;  // the object whose transform it moves
+  uint32_t linkSlot = 0, linkGeneration = 0;        // SetTarget: dies with it
+  TweenId parent;
+  // State.
+  Kind kind = Kind::Custom;
+  Ease ease = Ease::Linear;
+  LoopType loopType = LoopType::Restart;
+  RotateMode rotateMode = RotateMode::Shortest;
+  uint8_t axis = 0;
   bool alive = false;
   bool setUp = false;      // start values read
   bool started = false;    // OnStart delivered (again on each sequence loop)
@@ -65,30 +87,15 @@ struct Record {
   bool backwards = false;  // yoyo: the current cycle runs from end to start
   bool completing = false; // Kill(complete): the current cycle is the last
   bool useCurve = false;
-  Kind kind = Kind::Custom;
-  Ease ease = Ease::Linear;
-  LoopType loopType = LoopType::Restart;
-  RotateMode rotateMode = RotateMode::Shortest;
-  uint8_t axis = 0;
-  int born = 0;             // frame in which it was created: it first counts in the next one
-  // Timeline.
-  float delay = 0.0f;
-  float duration = 0.0f;    // one cycle (a sequence: its whole timeline)
-  int loops = 1;
-  int completedLoops = 0;
-  double delayElapsed = 0.0, elapsed = 0.0;
-  double total = 0.0;       // everything advanced, delay included (a sequence reads its steps' totals)
-  // Who it acts on and who it belongs to.
-  uint32_t subjectSlot = 0, subjectGeneration = 0;  // the object whose transform it moves
-  uint32_t linkSlot = 0, linkGeneration = 0;        // SetTarget: dies with it
-  uint64_t targetKey = 0;
-  TweenId parent;
   // Values: a is the start, b the change (end quaternion for the shortest rotation).
   glm::vec4 a{0.0f}, b{0.0f};
-  glm::vec4 a0{0.0f}, b0{0.0f};  // as first set up, for sequence restarts
   Tweens::ValueSetter setter;
+  TweenCallback onUpdate;
+  // Cold.
+  glm::vec4 a0{0.0f}, b0{0.0f};  // as first set up, for sequence restarts
+  uint64_t targetKey = 0;
   Tweens::ValueGetter getter;
-  TweenCallback onStart, onUpdate, onComplete;
+  TweenCallback onStart, onComplete;
   AnimationCurve curve;
   // Sequence steps.
   uint32_t firstStep = kNone;
@@ -96,6 +103,7 @@ struct Record {
   float lastAt = 0.0f;  // start of the last placed step (Join)
   double drivenTo = 0.0; // the steps have been played up to here in this cycle
 };
+static_assert(offsetof(Record, setter) == 128, "the hot part fills two cache lines");
 
 // Fixed-size chunks keep element addresses stable while the pool grows, so a
 // record stays valid while its callbacks create more tweens.
@@ -145,14 +153,19 @@ State& S() {
   return s;
 }
 
-Record* Find(TweenId id) {
-  auto& s = S();
+Record* Find(State& s, TweenId id) {
   if (id.generation == 0 || id.index >= s.records.Size()) return nullptr;
   Record& r = s.records[id.index];
   return r.alive && r.generation == id.generation ? &r : nullptr;
 }
+Record* Find(TweenId id) { return Find(S(), id); }
 
 TweenId IdOf(const Record& r) { return {r.index, r.generation}; }
+
+void SetDuration(Record& r, float d) {
+  r.duration = d;
+  r.invDuration = d > 0.0f ? 1.0f / d : 0.0f;
+}
 
 uint64_t EntityKey(const Entity* e) {
   return (uint64_t{1} << 63) | (uint64_t{e->HandleSlot()} << 32) | e->HandleGeneration();
@@ -427,7 +440,7 @@ void Measure(Record& seq) {
     if (Record* c = Find(st.child)) st.length = LengthOf(*c);
     end = std::max(end, st.at + st.length);
   }
-  seq.duration = end;
+  SetDuration(seq, end);
 }
 
 float LengthOf(Record& c) {
@@ -534,7 +547,7 @@ void Apply(Record& r, double time) {
     KillRecord(r);
     return;
   }
-  float f = r.duration > 0.0f ? static_cast<float>(time / r.duration) : 1.0f;
+  float f = r.duration > 0.0f ? static_cast<float>(time) * r.invDuration : 1.0f;
   f = std::clamp(f, 0.0f, 1.0f);
   if (r.backwards) f = 1.0f - f;
   Write(r, t, Eased(r, f));
@@ -572,7 +585,7 @@ void PlaceStep(Record& seq, float at, TweenId child, TweenCallback cb) {
   st.next = *link;
   *link = i;
   seq.lastAt = st.at;
-  seq.duration = std::max(seq.duration, st.at + st.length);
+  SetDuration(seq, std::max(seq.duration, st.at + st.length));
 }
 
 // The sequence if steps may still be added to it.
@@ -631,7 +644,7 @@ Record& NewRecord(Kind kind, float duration) {
   r.generation = generation;
   r.alive = true;
   r.kind = kind;
-  r.duration = std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f;
+  SetDuration(r, std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f);
   r.ease = s.defaultEase;
   r.born = Time::frameCount();
   s.active.push_back(IdOf(r));
@@ -656,6 +669,16 @@ Tween RotateTween(Kind kind, Transform& t, const glm::vec3& euler, float duratio
   return tw;
 }
 
+// Drops ended tweens from the update list; only while no pass walks it.
+void Compact() {
+  auto& s = S();
+  if (s.busy > 0) return;
+  size_t w = 0;
+  for (size_t i = 0; i < s.active.size(); ++i)
+    if (Find(s, s.active[i])) s.active[w++] = s.active[i];
+  s.active.resize(w);
+}
+
 // A step whose sequence is killed as well goes with it.
 template <class Match>
 bool OwnerMatches(const Record& r, Match& match) {
@@ -667,27 +690,22 @@ bool OwnerMatches(const Record& r, Match& match) {
 template <class Match>
 int KillWhere(Match&& match, bool complete) {
   auto& s = S();
-  Busy busy;
   int killed = 0;
-  const size_t n = s.active.size();
-  for (size_t i = 0; i < n; ++i) {
-    Record* r = Find(s.active[i]);
-    if (!r || !match(*r) || OwnerMatches(*r, match)) continue;
-    ++killed;
-    if (complete)
-      CompleteNow(*r);
-    else
-      KillRecord(*r);
+  {
+    Busy busy;
+    const size_t n = s.active.size();
+    for (size_t i = 0; i < n; ++i) {
+      Record* r = Find(s, s.active[i]);
+      if (!r || !match(*r) || OwnerMatches(*r, match)) continue;
+      ++killed;
+      if (complete)
+        CompleteNow(*r);
+      else
+        KillRecord(*r);
+    }
   }
+  Compact();
   return killed;
-}
-
-void Compact() {
-  auto& active = S().active;
-  size_t w = 0;
-  for (size_t i = 0; i < active.size(); ++i)
-    if (Find(active[i])) active[w++] = active[i];
-  active.resize(w);
 }
 
 [[maybe_unused]] const int kPhaseHook =
@@ -859,7 +877,7 @@ Sequence& Sequence::Insert(float at, const TweenHandle& tween) {
 Sequence& Sequence::AppendInterval(float seconds) {
   if (Record* r = OpenSequence(id_)) {
     r->built = r->duration + std::max(0.0f, seconds);
-    r->duration = r->built;
+    SetDuration(*r, r->built);
   }
   return *this;
 }
@@ -974,7 +992,7 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
     Busy busy;
     const size_t n = s.active.size();
     for (size_t i = 0; i < n; ++i) {
-      Record* r = Find(s.active[i]);
+      Record* r = Find(s, s.active[i]);
       if (!r || InsideSequence(*r) || r->paused || r->born >= frame) continue;
       if (Gone(*r)) continue;
       Advance(*r, r->unscaled ? unscaledDeltaTime : deltaTime);
