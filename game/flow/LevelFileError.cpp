@@ -7,6 +7,9 @@ namespace Halvik::Ostra {
 
 namespace {
 
+// Counts characters, not UTF-8 continuation bytes.
+bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
 // A scanner for text the JSON parser has already accepted.
 class Scanner {
  public:
@@ -24,8 +27,8 @@ class Scanner {
     if (t_[i_] == '\n') {
       ++line_;
       col_ = 1;
-    } else if ((static_cast<unsigned char>(t_[i_]) & 0xC0) != 0x80) {
-      ++col_;  // count characters, not UTF-8 continuation bytes
+    } else if (StartsCharacter(t_[i_])) {
+      ++col_;
     }
     ++i_;
   }
@@ -144,7 +147,7 @@ nlohmann::json ParseJsonText(std::string_view text, const std::string& file) {
       if (text[i] == '\n') {
         ++line;
         col = 1;
-      } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      } else if (StartsCharacter(text[i])) {
         ++col;
       }
     }
@@ -171,6 +174,13 @@ std::string FileContext::Where(const std::string& pointer) const {
 
 std::string FileContext::WhereCell(int row, int col) const {
   return file_ + ":" + std::to_string(row) + ":" + std::to_string(col);
+}
+
+void FileContext::RequireFormat(const nlohmann::json& doc) const {
+  auto fmt = doc.find("format");
+  if (fmt == doc.end()) FailAt("", "missing \"format\" (it must be 1)");
+  if (!fmt->is_number_integer() || fmt->get<long long>() != 1)
+    FailAt("/format", "\"format\" must be the integer 1, not " + fmt->dump());
 }
 
 void FileContext::FailAt(const std::string& pointer, const std::string& what) const {

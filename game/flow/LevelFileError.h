@@ -54,6 +54,8 @@ class FileContext {
   [[noreturn]] void FailAtKey(const std::string& pointer, const std::string& what) const;
   // Grid cells count from 1 in row and column.
   [[noreturn]] void FailAtCell(int row, int col, const std::string& what) const;
+  // Every file of the format starts with "format": 1.
+  void RequireFormat(const nlohmann::json& doc) const;
   std::string Where(const std::string& pointer) const;
   std::string WhereCell(int row, int col) const;
 

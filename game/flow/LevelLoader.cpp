@@ -57,7 +57,7 @@ class LevelParser {
 
   std::shared_ptr<LevelData> Run() {
     if (!doc_.is_object()) ctx_.FailAt("", "a level must be a JSON object");
-    CheckFormat(doc_, ctx_);
+    ctx_.RequireFormat(doc_);
     auto level = std::make_shared<LevelData>();
     level->File = ctx_.File();
     warnings_ = &level->Warnings;
@@ -72,13 +72,6 @@ class LevelParser {
     ReadLegend();
     level->BlockContainers() = ReadGrid();
     return level;
-  }
-
-  static void CheckFormat(const json& doc, const FileContext& ctx) {
-    auto fmt = doc.find("format");
-    if (fmt == doc.end()) ctx.FailAt("", "missing \"format\" (it must be 1)");
-    if (!fmt->is_number_integer() || fmt->get<long long>() != 1)
-      ctx.FailAt("/format", "\"format\" must be the integer 1, not " + fmt->dump());
   }
 
  private:
@@ -354,7 +347,7 @@ LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string&
   const json doc = ParseJsonText(text, file);
   FileContext ctx(file, text);
   if (!doc.is_object()) ctx.FailAt("", "a pack must be a JSON object");
-  LevelParser::CheckFormat(doc, ctx);
+  ctx.RequireFormat(doc);
   auto levels = doc.find("levels");
   if (levels == doc.end()) ctx.FailAt("", "missing \"levels\": the level files in play order");
   if (!levels->is_array()) ctx.FailAt("/levels", "\"levels\" must be an array of level file paths");

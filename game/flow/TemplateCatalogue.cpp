@@ -103,10 +103,7 @@ TemplateCatalogue TemplateCatalogue::Parse(std::string_view text, const std::str
   const nlohmann::json doc = ParseJsonText(text, file);
   FileContext ctx(file, text);
   if (!doc.is_object()) ctx.FailAt("", "the catalogue must be a JSON object");
-  auto fmt = doc.find("format");
-  if (fmt == doc.end()) ctx.FailAt("", "missing \"format\" (it must be 1)");
-  if (!fmt->is_number_integer() || fmt->get<long long>() != 1)
-    ctx.FailAt("/format", "\"format\" must be the integer 1, not " + fmt->dump());
+  ctx.RequireFormat(doc);
   auto all = doc.find("templates");
   if (all == doc.end()) ctx.FailAt("", "missing \"templates\"");
   if (!all->is_object()) ctx.FailAt("/templates", "\"templates\" must be an object of named templates");
