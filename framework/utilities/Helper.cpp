@@ -1,11 +1,21 @@
 #include "framework/utilities/Helper.h"
 
+#include <cmath>
+#include <memory>
 #include <regex>
+
+#include <glm/gtc/constants.hpp>
 
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/Platform.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
 
 namespace Halvik::Utilities {
 
@@ -13,6 +23,47 @@ namespace {
 // The engine has no authoring editor of its own; the checks that treat the
 // editor specially take the player's branch.
 constexpr bool kInEditor = false;
+
+constexpr int kCircleSegments = 30;
+constexpr float kDebugLineWidth = 0.02f;
+
+// The frame's debug lines: one persistent object whose mesh is emptied at the
+// start of every frame, so what is drawn shows for that frame only.
+Engine::Mesh* DebugLinesMesh() {
+  static Engine::Ref<Engine::MeshRenderer> renderer;
+  static std::shared_ptr<Engine::Mesh> mesh;
+  if (!renderer) {
+    static const int hook = Engine::Runtime::AddHook(Engine::Phase::Input, [] {
+      if (mesh) mesh->Clear();
+    });
+    (void)hook;
+    mesh = std::make_shared<Engine::Mesh>();
+    auto material = std::make_shared<Engine::Material>("DebugLines", "Unlit");
+    material->cull = Engine::CullMode::Off;
+    Engine::GameObject* obj = Engine::GameObject::Create("DebugLines");
+    Engine::GameObject::DontDestroyOnLoad(obj);
+    auto* r = obj->AddComponent<Engine::MeshRenderer>(mesh, material);
+    r->castShadows = false;
+    renderer = r;
+  }
+  return mesh.get();
+}
+
+// A thin strip from a to b, lying flat so that a horizontal line shows from above.
+void AddDebugLine(Engine::Mesh& mesh, const glm::vec3& a, const glm::vec3& b, const glm::vec4& color) {
+  const glm::vec3 d = b - a;
+  glm::vec3 side = glm::cross(d, glm::vec3(0, 1, 0));
+  const float len = glm::length(side);
+  side = len > 1e-6f ? side / len * (kDebugLineWidth * 0.5f) : glm::vec3(kDebugLineWidth * 0.5f, 0, 0);
+  auto v = [&](const glm::vec3& p) {
+    Engine::Vertex vert;
+    vert.position = p;
+    vert.color = color;
+    return mesh.AddVertex(vert);
+  };
+  mesh.AddQuad(v(a - side), v(b - side), v(b + side), v(a + side));
+}
+
 }  // namespace
 
 bool Helper::IsIphoneX() {
@@ -40,6 +91,52 @@ int Helper::GetAndroidSDKLevel() {
   Engine::JavaBridge& java = Engine::JavaBridge::Require();
   Engine::ScopedJavaRef version(java, java.FindClass("android.os.Build$VERSION"));
   return java.GetStaticInt(version.Get(), "SDK_INT");
+}
+
+Engine::Tween Helper::AnimateNumberForText(Engine::Text* txt, int from, int to, float duration, std::string prefix,
+                                          std::string suffix, std::function<void()> onComplete) {
+  Engine::Ref<Engine::Text> label = txt;
+  // The strings live on the heap so the setter stays small enough to store inline.
+  auto affix = std::make_shared<std::pair<std::string, std::string>>(std::move(prefix), std::move(suffix));
+  Engine::Tween t = Engine::Tweens::Value<int>(from, to, duration, [label, affix](int v) {
+    if (Engine::Text* l = label.Get()) l->SetText(affix->first + std::to_string(v) + affix->second);
+  });
+  if (txt) t.SetTarget(txt->gameObject());
+  if (onComplete) t.OnComplete([cb = std::move(onComplete)] { cb(); });
+  return t;
+}
+
+bool Helper::IsTouchingUIElement(const glm::vec2& pos) {
+  if (Engine::Input::touchCount() == 0) return false;
+  std::vector<Engine::RaycastResult> hits;
+  Engine::EventSystem::RaycastAll(pos, hits);
+  return !hits.empty();
+}
+
+glm::vec2 Helper::GetScaledUIPosFromScreenPos(const Engine::Canvas& canvas, const glm::vec2& screenPos) {
+  return screenPos / canvas.transform().LocalScale().x;
+}
+
+Engine::GameObject* Helper::CreateDebugCube(const glm::vec3& pos, const glm::vec3& size, const glm::vec4& color,
+                                            Engine::Transform* parent) {
+  Engine::GameObject* cube = Engine::GameObject::Create("Cube", parent);
+  cube->transform().SetPosition(pos);
+  cube->transform().SetLocalScale(size);
+  cube->AddComponent<Engine::MeshRenderer>(Engine::Mesh::Cube(),
+                                           std::make_shared<Engine::Material>("Default-Material", "Lit", color));
+  return cube;
+}
+
+void Helper::DrawDebugCircle(const glm::vec3& center, float radius, const glm::vec4& color) {
+  Engine::Mesh& mesh = *DebugLinesMesh();
+  glm::vec3 from(center.x + radius, center.y, center.z);
+  for (int i = 1; i <= kCircleSegments; ++i) {
+    const float a = static_cast<float>(i) / kCircleSegments * glm::two_pi<float>();
+    const glm::vec3 to(center.x + std::cos(a) * radius, center.y, center.z + std::sin(a) * radius);
+    AddDebugLine(mesh, from, to, color);
+    from = to;
+  }
+  mesh.MarkChanged();
 }
 
 void Helper::PauseTime(float duration, std::function<void()> func) {

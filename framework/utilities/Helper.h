@@ -10,9 +10,15 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Handle.h"
 #include "engine/navigation/Navigation.h"
 #include "engine/tween/Tween.h"
 #include "framework/utilities/RandomNumber.h"
+
+namespace Engine {
+class Canvas;
+class Text;
+}  // namespace Engine
 
 namespace Halvik::Utilities {
 
@@ -55,6 +61,24 @@ class Helper {
   static void DeleteAllChilds(Engine::Transform& t);
   // "Root/Parent/Object".
   static std::string FullObjectPath(const Engine::GameObject& obj);
+
+  // Counts the label from `from` to `to` over duration seconds (default ease),
+  // showing prefix + number + suffix. The tween dies with the label's object.
+  static Engine::Tween AnimateNumberForText(Engine::Text* txt, int from, int to, float duration,
+                                            std::string prefix = "$", std::string suffix = "",
+                                            std::function<void()> onComplete = nullptr);
+
+  // Whether a touch is down and the UI ray cast at pos hits anything.
+  static bool IsTouchingUIElement(const glm::vec2& pos);
+  // A screen position in the canvas's units.
+  static glm::vec2 GetScaledUIPosFromScreenPos(const Engine::Canvas& canvas, const glm::vec2& screenPos);
+
+  // A coloured cube at a world position, under parent when given.
+  static Engine::GameObject* CreateDebugCube(const glm::vec3& pos, const glm::vec3& size, const glm::vec4& color,
+                                             Engine::Transform* parent = nullptr);
+  // A horizontal circle of 30 segments, drawn for this frame only (the
+  // object "DebugLines" carries every debug line of the frame).
+  static void DrawDebugCircle(const glm::vec3& center, float radius, const glm::vec4& color);
 
   // Tweens the time scale from its current value to 0 over duration seconds
   // of real time (the default ease), then calls func.
