@@ -462,7 +462,7 @@ void DriveTo(Record& seq, double time) {
       }
       continue;
     }
-    Record* c = Find(st.child);
+    Record* c = Find(s, st.child);
     if (!c || c->complete) continue;
     if (Gone(*c)) continue;
     const double target = std::min(time - st.at, static_cast<double>(st.length));
@@ -495,8 +495,9 @@ void DriveSteps(Record& seq, double time) {
     double next = time;
     for (uint32_t i = seq.firstStep; i != kNone; i = s.steps[i].next) {
       const SeqStep& st = s.steps[i];
-      const Record* c = st.child.generation != 0 ? Find(st.child) : nullptr;
-      if (st.child.generation == 0 || c) next = std::min(next, NextMoment(st, c, from));
+      if (st.at > next) break;  // ordered by time: later steps cannot come sooner
+      const Record* c = st.child.generation != 0 ? Find(s, st.child) : nullptr;
+      if (st.child.generation == 0 ? !st.fired : c && !c->complete) next = std::min(next, NextMoment(st, c, from));
     }
     DriveTo(seq, next);
     if (!seq.alive) return;
@@ -988,17 +989,22 @@ void Tweens::Reserve(size_t count) {
 void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
   auto& s = S();
   const int frame = Time::frameCount();
-  {
-    Busy busy;
-    const size_t n = s.active.size();
-    for (size_t i = 0; i < n; ++i) {
-      Record* r = Find(s, s.active[i]);
-      if (!r || InsideSequence(*r) || r->paused || r->born >= frame) continue;
-      if (Gone(*r)) continue;
-      Advance(*r, r->unscaled ? unscaledDeltaTime : deltaTime);
-    }
+  Busy busy;
+  // Walks the list once, dropping ended tweens as it goes. Tweens created by
+  // callbacks land past n and wait for the next phase.
+  const size_t n = s.active.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const TweenId id = s.active[i];
+    Record* r = Find(s, id);
+    if (!r) continue;
+    s.active[kept++] = id;
+    if (InsideSequence(*r) || r->paused || r->born >= frame) continue;
+    if (Gone(*r)) continue;
+    Advance(*r, r->unscaled ? unscaledDeltaTime : deltaTime);
   }
-  Compact();
+  s.active.erase(s.active.begin() + static_cast<std::ptrdiff_t>(kept),
+                 s.active.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void Tweens::Reset() {
