@@ -6,6 +6,7 @@
 
 #include "app/Sandbox.h"
 #include "app/ScriptPlayer.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "engine/platform/Platform.h"
 
@@ -69,6 +70,8 @@ int Run(const Options& o) {
   }
   std::string error;
   if (!platform->Init(cfg, &error)) return Fail(1, error);
+  // Headless runs open no audio device; sounds are still traced.
+  if (!Audio::Init(!o.headless) && !o.headless) Log::Warning("No audio device: the game runs without sound");
 
   if (!RegisterScenes(o, error)) {
     platform->Shutdown();
@@ -131,6 +134,7 @@ int Run(const Options& o) {
   }
 
   Statics::ResetAll();
+  Audio::Shutdown();
   platform->Shutdown();
   Trace::Close();
   return 0;

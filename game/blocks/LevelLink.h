@@ -17,8 +17,6 @@ struct LevelLink {
   std::function<bool()> IsColouringBlock;
   // The material a passed cell's path renderer takes.
   std::function<std::shared_ptr<Engine::Material>()> PassedMaterial;
-  // Older form, used when PassedMaterial is not set: restyles the cell itself.
-  std::function<void(Engine::GameObject& cell)> ApplyPassedMaterial;
   std::function<void(const glm::vec3& worldPos)> GemsCollected;
 
   static LevelLink& Current();

@@ -41,11 +41,9 @@ void PathBlock::PlayerIsPassingThrough(Direction movingDirection) {
   if (Currency::Gem* gem = _gem.Get()) gem->GotCollected();
   const LevelLink& level = LevelLink::Current();
   if (!m_IsAffectedByColour || !level.IsColouringBlock || !level.IsColouringBlock()) return;
-  if (level.PassedMaterial) {
-    if (Engine::MeshRenderer* r = m_PathBlockMeshRenderer.Get()) r->SetSharedMaterial(level.PassedMaterial());
-  } else if (level.ApplyPassedMaterial) {
-    level.ApplyPassedMaterial(*gameObject());
-  }
+  if (!level.PassedMaterial) return;
+  if (Engine::MeshRenderer* r = m_PathBlockMeshRenderer.Get())
+    if (auto m = level.PassedMaterial()) r->SetSharedMaterial(std::move(m));
 }
 
 void PathBlock::SetGem(Currency::Gem* gem) {

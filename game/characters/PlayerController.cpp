@@ -1,0 +1,192 @@
+#include "game/characters/PlayerController.h"
+
+#include <cfenv>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Random.h"
+#include "engine/core/Templates.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "framework/utilities/AudioController.h"
+#include "framework/vibration/HapticVibration.h"
+#include "game/blocks/Block.h"
+#include "game/flow/GameController.h"
+#include "game/flow/LevelController.h"
+#include "game/flow/Utility.h"
+
+namespace Halvik::Ostra {
+
+using Blocks::Block;
+using Halvik::Vibration::HapticVibration;
+using Utilities::Utility;
+
+namespace {
+
+std::string CellJson(const Block* b) {
+  if (!b) return "null";
+  return "[" + std::to_string(b->Position().x) + "," + std::to_string(b->Position().y) + "]";
+}
+
+}  // namespace
+
+void PlayerController::Register() {
+  auto& cls = Engine::Classes::Register("PlayerController", "",
+                                        [](Engine::GameObject& o) { return o.AddComponent<PlayerController>(); });
+  cls.fields.Add({"m_MoveSpeed", Engine::FieldType::Float,
+                  [](Engine::Component& c, const nlohmann::json& v) {
+                    const float s = v.get<float>();
+                    if (!(s > 0.0f)) throw Engine::FieldError("m_MoveSpeed must be above 0");
+                    static_cast<PlayerController&>(c).m_MoveSpeed = s;
+                  },
+                  {}});
+  cls.fields.Add({"m_PlayerMovedSFX", Engine::FieldType::String,
+                  [](Engine::Component& c, const nlohmann::json& v) {
+                    static_cast<PlayerController&>(c).m_PlayerMovedSFX = v.get<std::string>();
+                  },
+                  {}});
+}
+
+void PlayerController::Awake() { _instance = this; }
+
+void PlayerController::Init(Block* spawnBlock) {
+  if (!spawnBlock) return;
+  transform().SetPosition(spawnBlock->transform().Position());
+  if (m_Rig) m_Rig->transform().SetEulerAngles(Utility::GetRotationBasedOnDirection(spawnBlock->FacingDirection));
+  SetCurrentBlock(spawnBlock);
+  if (m_Trail) m_Trail->SetActive(true);
+}
+
+void PlayerController::SetCurrentBlock(Block* block) {
+  _lastBlock = _currentBlock;
+  _currentBlock = block;
+}
+
+void PlayerController::TraceRefused(Direction d, const char* reason) const {
+  if (Engine::Trace::On()) Engine::Trace::Begin("move_refused").Str("dir", DirectionName(d)).Str("reason", reason);
+}
+
+void PlayerController::Move(Direction direction) {
+  if (_isMoving) return TraceRefused(direction, "moving");
+  LevelController* level = LevelController::Instance();
+  if (Engine::Time::time() < _lastMoveEndedAt + MOVEMENT_DELAY) return TraceRefused(direction, "cooldown");
+  if (!level || level->CurrentState() != LevelState::Started) return TraceRefused(direction, "state");
+  if (_isAboutToGetKilled) return TraceRefused(direction, "doomed");
+  Block* current = CurrentBlock();
+  if (!current) return TraceRefused(direction, "state");
+
+  _isMoving = true;
+  _move = MoveRecord{};
+  _move.direction = direction;
+  const glm::ivec2 start = current->Position();
+  if (direction != Direction::None) {
+    const GridStep step = StepOf(direction);
+    for (int c = start.x, r = start.y;; c += step.dc, r += step.dr) {
+      Block* b = level->GetBlockAt(c, r);
+      if (!b) break;  // the board ends
+      if (!b->CanPassThrough(direction)) {
+        _move.collided = b;
+        break;
+      }
+      _move.blocks.emplace_back(b);
+    }
+  }
+  Block* destination = _move.blocks.empty() ? current : _move.blocks.back().Get();
+
+  if (Engine::Trace::On()) {
+    std::string path = "[";
+    for (size_t i = 0; i < _move.blocks.size(); ++i) path += (i ? "," : "") + CellJson(_move.blocks[i].Get());
+    path += "]";
+    Engine::Trace::Begin("move")
+        .Str("dir", DirectionName(direction))
+        .Raw("from", CellJson(current))
+        .Raw("to", CellJson(destination))
+        .Raw("path", path)
+        .Raw("collided", CellJson(_move.collided.Get()));
+  }
+
+  TurnRig(direction);
+  SetAttack(true);
+  Halvik::Utilities::AudioController::Play(m_PlayerMovedSFX, 1.0f, std::nullopt);
+
+  if (destination == current) {
+    current->PlayerWillPassThrough(0, direction, true);
+    if (Block* hit = _move.collided.Get()) hit->PlayerCollided(direction);
+    Engine::Ref<PlayerController> self(this);
+    Engine::Tweens::DelayedCall(
+        0.1f,
+        [self] {
+          if (self) self->SetAttack(false);
+        },
+        /*unscaled=*/true);
+    EndMove();
+    return;
+  }
+
+  SetCurrentBlock(destination);
+  _move.passed = 0;
+  HapticVibration::TriggerSelection();
+  const glm::vec3 to = destination->transform().Position();
+  const float duration = glm::length(to - transform().Position()) / m_MoveSpeed;
+  _tweener = Engine::Tweens::Move(transform(), to, duration)
+                 .SetEase(Engine::Ease::Linear)
+                 .OnUpdate([this] { PassThroughStep(); })
+                 .OnComplete([this] { Arrive(); });
+  // Copy the path: a block's handler may start something that replaces the record.
+  const auto path = _move.blocks;
+  for (size_t i = 0; i < path.size(); ++i)
+    if (Block* b = path[i].Get()) b->PlayerWillPassThrough(static_cast<int>(i), direction, i + 1 == path.size());
+}
+
+void PlayerController::PassThroughStep() {
+  const int n = static_cast<int>(_move.blocks.size());
+  if (n < 1) return;
+  // Ties go to the even neighbour (the default rounding mode).
+  const int k = static_cast<int>(std::nearbyint(_tweener.ElapsedPercentage() * static_cast<float>(n)));
+  while (_move.passed < k && _move.passed < n) {
+    Block* b = _move.blocks[static_cast<size_t>(_move.passed)].Get();
+    ++_move.passed;
+    if (b) b->PlayerIsPassingThrough(_move.direction);
+  }
+}
+
+void PlayerController::Arrive() {
+  OnNewBlockReached.Invoke();
+  if (Block* b = CurrentBlock()) b->PlayerReached(_move.direction);
+  if (Block* hit = _move.collided.Get()) hit->PlayerCollided(_move.direction);
+  SetAttack(false);
+  EndMove();
+}
+
+void PlayerController::EndMove() {
+  _lastMoveEndedAt = Engine::Time::time();
+  _isMoving = false;
+  HapticVibration::TriggerLightImpact();
+}
+
+void PlayerController::SetAttack(bool on) { _attack = on; }
+
+void PlayerController::TurnRig(Direction d) {
+  if (m_Rig) m_Rig->transform().SetEulerAngles(Utility::GetRotationBasedOnDirection(d));
+}
+
+void PlayerController::PlayerGotKilled(const glm::vec3& hitPosition, const glm::vec3& hitDirection, int forceAmount) {
+  if (_isDead) return;
+  _isDead = true;
+  if (Engine::Trace::On())
+    Engine::Trace::Begin("player_killed").Vec("pos", hitPosition).Vec("dir", hitDirection).Int("force", forceAmount);
+  GameController::SlowTime(0.1f, 0.4f);
+  Engine::Tweens::KillTarget(&transform(), false);
+  OnPlayerDied.Invoke();
+  HapticVibration::TriggerHeavyImpact();
+}
+
+void PlayerController::RotateAndDance() {
+  if (m_Rig) Engine::Tweens::Rotate(m_Rig->transform(), {0.0f, 180.0f, 0.0f}, 0.2f);
+  const int dance = Engine::Random::Range(0, 6);
+  (void)dance;  // goes to the rig's animator once the character has one
+}
+
+void PlayerController::PlayKnifeImpactParticle() {}
+
+}  // namespace Halvik::Ostra

@@ -1,0 +1,82 @@
+#pragma once
+// The character the player steers. A swipe slides it in a straight line, cell
+// after cell, until the next cell refuses entry or the board ends; every block
+// on the way hears of it in a fixed order (see game/blocks/Block.h).
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/Event.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Object.h"
+#include "engine/tween/Tween.h"
+#include "game/blocks/Block.h"
+#include "game/flow/Direction.h"
+
+namespace Halvik::Ostra {
+
+class PlayerController : public Engine::Component {
+ public:
+  static constexpr float MOVEMENT_DELAY = 0.1f;
+
+  const char* TypeName() const override { return "PlayerController"; }
+  static PlayerController* Instance() { return _instance.Get(); }
+  static void Register();
+
+  // Set by the template and the scene.
+  float m_MoveSpeed = 20.0f;
+  Engine::Ref<Engine::GameObject> m_Trail;
+  Engine::Ref<Engine::GameObject> m_Rig;   // the visible character; turned to face the move
+  Engine::Ref<Engine::GameObject> m_Hips;
+  std::string m_PlayerMovedSFX;
+
+  Blocks::Block* CurrentBlock() const { return _currentBlock.Get(); }
+  Blocks::Block* LastBlock() const { return _lastBlock.Get(); }
+  bool IsMoving() const { return _isMoving; }
+  bool IsDead() const { return _isDead; }
+  bool IsAboutToGetKilled() const { return _isAboutToGetKilled; }
+
+  Engine::Event<> OnNewBlockReached;
+  Engine::Event<> OnPlayerDied;
+
+  void Awake() override;
+  void Init(Blocks::Block* spawnBlock);
+  void SetCurrentBlock(Blocks::Block* block);
+  void Move(Direction direction);
+  float GetMoveDuration(float distance) const { return distance / m_MoveSpeed; }
+  void SetPlayerIsAboutToGetKilled() { _isAboutToGetKilled = true; }
+  void PlayerGotKilled(const glm::vec3& hitPosition, const glm::vec3& hitDirection, int forceAmount);
+  void RotateAndDance();
+  void PlayKnifeImpactParticle();
+
+  // The animator bool "Attack" of the rig (the rig's animator comes with the
+  // character's body; without one the value is only kept here).
+  bool AttackPose() const { return _attack; }
+
+ private:
+  struct MoveRecord {
+    std::vector<Engine::Ref<Blocks::Block>> blocks;
+    Direction direction = Direction::None;
+    Engine::Ref<Blocks::Block> collided;
+    int passed = 0;
+  };
+  void PassThroughStep();
+  void Arrive();
+  void EndMove();
+  void SetAttack(bool on);
+  void TurnRig(Direction d);
+  void TraceRefused(Direction d, const char* reason) const;
+
+  Engine::Ref<Blocks::Block> _currentBlock;
+  Engine::Ref<Blocks::Block> _lastBlock;
+  bool _isMoving = false;
+  bool _isDead = false;
+  bool _isAboutToGetKilled = false;
+  bool _attack = false;
+  float _lastMoveEndedAt = 0.0f;
+  MoveRecord _move;
+  Engine::Tween _tweener;
+  static inline Engine::Ref<PlayerController> _instance;
+};
+
+}  // namespace Halvik::Ostra

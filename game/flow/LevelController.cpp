@@ -1,0 +1,184 @@
+#include "game/flow/LevelController.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Statics.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/render/Material.h"
+#include "framework/scene_loading/SceneLoader.h"
+#include "framework/scene_loading/SceneTransition.h"
+#include "framework/utilities/AudioController.h"
+#include "game/blocks/EndBlock.h"
+#include "game/blocks/LevelLink.h"
+#include "game/blocks/PlayerSpawnBlock.h"
+#include "game/characters/PlayerController.h"
+#include "game/themes/ThemeManager.h"
+
+namespace Halvik::Ostra {
+
+using Mirel::SceneLoading::SceneTransition;
+
+namespace {
+Engine::StaticReset reset_([] {
+  LevelController::ClearEvents();
+  // Progress statics start from the store again in a fresh process.
+});
+
+}  // namespace
+
+Engine::Event<>& LevelController::OnLevelLoaded() {
+  static Engine::Event<> e;
+  return e;
+}
+
+void LevelController::Awake() {
+  _instance = this;
+  Engine::Time::SetTimeScale(1.0f);  // the physics step is left as it is
+  if (SceneTransition* t = SceneTransition::Instance())
+    _transitionInSub = t->OnSceneTransitionInCompleted.Subscribe([this] { CheckForSceneTransitionInCompleted(); });
+
+  Engine::Ref<LevelController> self(this);
+  auto& link = Blocks::LevelLink::Current();
+  link.IsColouringBlock = [self] { return self && self->IsColouringBlock(); };
+  link.PassedMaterial = [self]() -> std::shared_ptr<Engine::Material> {
+    return self ? self->m_PassedMaterial : nullptr;
+  };
+  link.GemsCollected = [self](const glm::vec3& p) {
+    if (self) self->GemsCollected(p);
+  };
+}
+
+void LevelController::OnDestroy() {
+  if (_instance.Get() == this) Blocks::LevelLink::Clear();
+}
+
+void LevelController::Start() {
+  OnLevelLoaded().Invoke();
+  EnterState(LevelState::NotStarted);
+  if (PlayerController* p = m_PlayerController.Get())
+    _playerDiedSub = p->OnPlayerDied.Subscribe([this] { OnPlayerDied(); });
+  ChooseLevel();
+  BuildLevel();
+  EnterState(LevelState::LevelGenerated);
+  CheckForSceneTransitionInCompleted();
+}
+
+void LevelController::ChooseLevel() {
+  _isPlayingTestLevel = false;
+  if (m_CurrentLevelData) {
+    // A preset level (--level FILE) is played as a test level: the stored
+    // progress is neither read nor changed by choosing it.
+    _isPlayingTestLevel = true;
+  } else {
+    const int count = TotalLevelNumber();
+    _currentLevelIndex = Engine::Prefs::GetInt(CURRENT_LEVEL_INDEX, 0);
+    _currentLevelNumber = Engine::Prefs::GetInt(CURRENT_LEVEL_NUMBER, 1);
+    if (count > 0 && (_currentLevelIndex < 0 || _currentLevelIndex >= count)) {
+      // A stored index outside the pack (it shrank, or the file was edited):
+      // fall back on the range rule of SetLevelInfo instead of failing.
+      Engine::Log::Warning("Stored level index " + std::to_string(_currentLevelIndex) + " is outside the " +
+                           std::to_string(count) + " levels of the pack");
+      SetLevelInfo(_currentLevelIndex, _currentLevelNumber);
+    }
+    if (count > 0) m_CurrentLevelData = m_LevelCollection->LevelList[static_cast<size_t>(_currentLevelIndex)];
+  }
+  TraceChosen();
+}
+
+void LevelController::TraceChosen() const {
+  if (!Engine::Trace::On() || !m_CurrentLevelData) return;
+  const auto& g = m_CurrentLevelData->BlockContainers();
+  Engine::Trace::Begin("level_chosen")
+      .Int("index", _currentLevelIndex)
+      .Int("number", _currentLevelNumber)
+      .Bool("test", _isPlayingTestLevel)
+      .Str("name", m_CurrentLevelData->Name)
+      .Int("columns", g.Columns())
+      .Int("rows", g.Rows());
+}
+
+int LevelController::TotalLevelNumber() const {
+  return m_LevelCollection ? static_cast<int>(m_LevelCollection->LevelList.size()) : 0;
+}
+
+Blocks::Block* LevelController::GetBlockAt(int column, int row) const {
+  if (column < 0 || column >= _columnLength || row < 0 || row >= _rowLength) return nullptr;
+  return Blocks.At(column, row).Get();
+}
+
+void LevelController::SetLevelInfo(int levelIndex, int levelNumber) {
+  const int count = TotalLevelNumber();
+  int index;
+  if (levelIndex < count) {
+    index = levelIndex >= 1 ? levelIndex : 0;
+  } else {
+    // After the last level play goes on with the third; a shorter pack keeps
+    // to its last level instead of running past its end.
+    index = count >= 3 ? 2 : std::max(0, count - 1);
+  }
+  _currentLevelIndex = index;
+  Engine::Prefs::SetInt(CURRENT_LEVEL_INDEX, index);
+  _currentLevelNumber = levelNumber == -1 ? levelIndex + 1 : levelNumber;
+  Engine::Prefs::SetInt(CURRENT_LEVEL_NUMBER, _currentLevelNumber);
+}
+
+void LevelController::LoadAppropriateLevel() {
+  Mirel::SceneLoading::SceneLoader::LoadSceneAsync(Engine::SceneManager::ActiveScene()->BuildIndex());
+}
+
+std::string LevelController::GetLevelNumberFormatted() const { return "Level " + std::to_string(_currentLevelNumber); }
+
+void LevelController::BuildLevel() {
+  LevelBuilder* builder = m_LevelBuilder.Get();
+  if (!builder || !m_CurrentLevelData) return;
+  builder->UnloadLevel();
+  Blocks = builder->BuildLevel(m_CurrentLevelData->BlockContainers());
+  if (PlayerController* p = m_PlayerController.Get())
+    if (builder->PlayerSpawnBlock()) p->Init(builder->PlayerSpawnBlock());
+  if (Blocks::EndBlock* end = builder->EndBlock())
+    _endBlockSub = end->OnPlayerReached.Subscribe([this](Direction d) { LevelCompleted(d); });
+  _columnLength = m_CurrentLevelData->BlockContainers().Columns();
+  _rowLength = m_CurrentLevelData->BlockContainers().Rows();
+}
+
+void LevelController::UnloadLevel() {
+  if (LevelBuilder* b = m_LevelBuilder.Get()) b->UnloadLevel();
+}
+
+void LevelController::ResetData() {
+  m_CurrentLevelData.reset();
+  _isPlayingTestLevel = false;
+  Engine::Prefs::DeleteAll();
+  if (ThemeManager* tm = ThemeManager::Instance()) tm->Reset();
+}
+
+void LevelController::OnCurrentIndexForTestChanged() {
+  const int i = _currentLevelIndexForTest - 1;
+  if (i >= 0 && i < TotalLevelNumber()) m_CurrentLevelData = m_LevelCollection->LevelList[static_cast<size_t>(i)];
+}
+
+void LevelController::EnterState(LevelState s) {
+  _currentState = s;
+  if (Engine::Trace::On()) Engine::Trace::Begin("level_state").Str("state", LevelStateName(s));
+  OnLevelStateChanged.Invoke(s);
+}
+
+void LevelController::CheckForSceneTransitionInCompleted() {
+  SceneTransition* t = SceneTransition::Instance();
+  if ((t && t->IsSceneTransiting()) || _currentState != LevelState::LevelGenerated) return;
+  _transitionInSub.Reset();
+  EnterState(LevelState::Started);
+}
+
+void LevelController::LevelCompleted(Direction) {
+  EnterState(LevelState::Completed);
+  SetLevelInfo(_currentLevelIndex + 1, _currentLevelNumber + 1);
+  Halvik::Utilities::AudioController::Play(m_LevelCompletedSFX, 1.0f, std::nullopt);
+  if (PlayerController* p = m_PlayerController.Get()) p->RotateAndDance();
+}
+
+void LevelController::OnPlayerDied() { EnterState(LevelState::Failed); }
+
+}  // namespace Halvik::Ostra

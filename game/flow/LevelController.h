@@ -1,0 +1,100 @@
+#pragma once
+// Runs one level per scene: chooses it from the stored progress, has the
+// builder build the board, places the player, walks the level through its
+// states, stores progress on completion and reloads the scene for the next
+// attempt. Progress and the level-loaded event are static and outlive reloads.
+#include <memory>
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/Event.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Object.h"
+#include "game/flow/LevelBuilder.h"
+#include "game/flow/LevelData.h"
+#include "game/flow/LevelState.h"
+
+namespace Engine {
+class Material;
+}
+
+namespace Halvik::Ostra {
+
+class PlayerController;
+
+class LevelController : public Engine::Component {
+ public:
+  enum class EnableOrDisable { Enable = 0, Disable = 1 };
+  static constexpr const char* CURRENT_LEVEL_INDEX = "cli_";
+  static constexpr const char* CURRENT_LEVEL_NUMBER = "cln_";
+
+  const char* TypeName() const override { return "LevelController"; }
+  static LevelController* Instance() { return _instance.Get(); }
+
+  // Set by the scene.
+  Engine::Ref<PlayerController> m_PlayerController;
+  Engine::Ref<LevelBuilder> m_LevelBuilder;
+  std::shared_ptr<const LevelCollection> m_LevelCollection;
+  EnableOrDisable m_TestMode = EnableOrDisable::Disable;
+  int _currentLevelIndexForTest = 1;
+  // Preset to play one level as a test level; otherwise chosen at run time.
+  std::shared_ptr<LevelData> m_CurrentLevelData;
+  std::string m_LevelCompletedSFX;
+  bool m_IsColouringBlock = true;
+  std::shared_ptr<Engine::Material> m_PassedMaterial;
+
+  Board Blocks;
+  int ColumnLength() const { return _columnLength; }
+  int RowLength() const { return _rowLength; }
+  LevelState CurrentState() const { return _currentState; }
+  bool IsColouringBlock() const { return m_IsColouringBlock; }
+  const std::shared_ptr<Engine::Material>& PassedMaterial() const { return m_PassedMaterial; }
+
+  Engine::Event<LevelState> OnLevelStateChanged;
+  Engine::Event<glm::vec3> OnGemsCollected;
+  static Engine::Event<>& OnLevelLoaded();
+
+  static int CurrentLevelIndex() { return _currentLevelIndex; }
+  static int CurrentLevelNumber() { return _currentLevelNumber; }
+  static bool IsPlayingTestLevel() { return _isPlayingTestLevel; }
+  int TotalLevelNumber() const;
+
+  Blocks::Block* GetBlockAt(int column, int row) const;
+  void SetLevelInfo(int levelIndex, int levelNumber);
+  void LoadAppropriateLevel();
+  std::string GetLevelNumberFormatted() const;
+  void BuildLevel();
+  void UnloadLevel();
+  void ResetData();
+  void GemsCollected(const glm::vec3& worldPos) { OnGemsCollected.Invoke(worldPos); }
+  static void ClearEvents() { OnLevelLoaded().Clear(); }
+  void OnCurrentIndexForTestChanged();
+  void OnTestModeChange() { ResetData(); }
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void EnterState(LevelState s);
+  void ChooseLevel();
+  void CheckForSceneTransitionInCompleted();
+  void LevelCompleted(Direction direction);
+  void OnPlayerDied();
+  void TraceChosen() const;
+
+  int _columnLength = 0;
+  int _rowLength = 0;
+  LevelState _currentState = LevelState::NotStarted;
+  Engine::Subscription _transitionInSub;
+  Engine::Subscription _endBlockSub;
+  Engine::Subscription _playerDiedSub;
+
+  static inline Engine::Ref<LevelController> _instance;
+  static inline int _currentLevelIndex = 0;
+  static inline int _currentLevelNumber = 1;
+  static inline bool _isPlayingTestLevel = false;
+};
+
+}  // namespace Halvik::Ostra
