@@ -1013,7 +1013,7 @@ void Tweens::Reset() {
     Busy busy;
     for (uint32_t i = 0; i < s.records.Size(); ++i) KillRecord(s.records[i]);
   }
-  s.active.clear();
+  if (s.busy == 0) s.active.clear();  // inside a pass, the pass drops them
   s.defaultEase = kDefaultEase;
 }
 
