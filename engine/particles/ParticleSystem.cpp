@@ -66,29 +66,26 @@ thread_local std::vector<FieldSample> t_fields;
 
 }  // namespace
 
-float LifeCurve::Evaluate(float t) const {
-  if (keys.empty()) return 1.0f;
+namespace {
+
+// Linear between keys, flat beyond the ends; `none` with no keys.
+template <class T>
+T EvaluateKeys(const std::vector<std::pair<float, T>>& keys, float t, const T& none) {
+  if (keys.empty()) return none;
   if (t <= keys.front().first) return keys.front().second;
   for (size_t i = 1; i < keys.size(); ++i)
     if (t <= keys[i].first) {
       const auto& [t0, v0] = keys[i - 1];
       const auto& [t1, v1] = keys[i];
-      return t1 > t0 ? v0 + (v1 - v0) * (t - t0) / (t1 - t0) : v1;
+      return t1 > t0 ? v0 + (v1 - v0) * ((t - t0) / (t1 - t0)) : v1;
     }
   return keys.back().second;
 }
 
-glm::vec4 LifeGradient::Evaluate(float t) const {
-  if (keys.empty()) return glm::vec4(1.0f);
-  if (t <= keys.front().first) return keys.front().second;
-  for (size_t i = 1; i < keys.size(); ++i)
-    if (t <= keys[i].first) {
-      const auto& [t0, v0] = keys[i - 1];
-      const auto& [t1, v1] = keys[i];
-      return t1 > t0 ? glm::mix(v0, v1, (t - t0) / (t1 - t0)) : v1;
-    }
-  return keys.back().second;
-}
+}  // namespace
+
+float LifeCurve::Evaluate(float t) const { return EvaluateKeys(keys, t, 1.0f); }
+glm::vec4 LifeGradient::Evaluate(float t) const { return EvaluateKeys(keys, t, glm::vec4(1.0f)); }
 
 void ParticleSystem::OnEnable() { Systems().push_back(this); }
 
