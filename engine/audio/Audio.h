@@ -53,6 +53,7 @@ class Audio {
   static void LoadGroupsFromText(std::string_view json, std::string_view fileName);
   static void AddGroup(SoundGroup group);
   static bool HasGroup(std::string_view name);
+  // Valid until a group of that name is added again.
   static const SoundGroup* FindGroup(std::string_view name);
   static std::vector<std::string> GroupNames();
 
