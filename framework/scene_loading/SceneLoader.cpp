@@ -17,10 +17,16 @@ void SceneLoader::CleanUp() { Engine::Tweens::KillAll(false); }
 Engine::Task SceneLoader::Sequence(int buildIndex) {
   auto op = Engine::SceneManager::LoadSceneAsync(buildIndex);
   op->SetAllowSceneActivation(false);
-  if (SceneTransition* t = SceneTransition::Instance()) co_await t->TransitOut();
+  if (SceneTransition* t = SceneTransition::Instance()) {
+    auto closed = t->TransitOut();
+    co_await closed;
+  }
   CleanUp();
   op->SetAllowSceneActivation(true);
-  co_await Engine::WaitUntil([op] { return op->IsDone(); });
+  // A named awaiter: GCC 12 mishandles temporaries that hold captures inside
+  // a co_await expression.
+  auto switched = Engine::WaitUntil([op] { return op->IsDone(); });
+  co_await switched;
   if (SceneTransition* t = SceneTransition::Instance()) t->TransitIn();
 }
 

@@ -68,15 +68,15 @@ TEST_F(RunnerTest, HeadlessRunPrintsAValidTraceWithASceneLoadedLine) {
 TEST_F(RunnerTest, SameSeedSameTraceAndTheStoreOutlivesTheRun) {
   const std::string script = (dir_ / "keys.txt").string();
   std::ofstream(script) << "0.1 key Space\n0.5 swipe Up\n0.9 end\n";
-  const Result a = RunOstra("--headless --seed 5 --trace - --script " + script + Data());
+  const Result a = RunOstra("--headless --sandbox core --seed 5 --trace - --script " + script + Data());
   fs::remove_all(dir_ / "data");
-  const Result b = RunOstra("--headless --seed 5 --trace - --script " + script + Data());
+  const Result b = RunOstra("--headless --sandbox core --seed 5 --trace - --script " + script + Data());
   ASSERT_EQ(a.status, 0);
   EXPECT_EQ(a.out, b.out);
   EXPECT_NE(a.out.find("\"ev\":\"time_scale\""), std::string::npos) << "Space toggles slow motion";
 
   // A second run on the same data folder reads what the first one wrote.
-  const Result c = RunOstra("--headless --seconds 0.1 --trace -" + Data());
+  const Result c = RunOstra("--headless --sandbox core --seconds 0.1 --trace -" + Data());
   EXPECT_NE(c.out.find("\"key\":\"sandbox_core_runs\",\"value\":2"), std::string::npos) << c.out;
 }
 

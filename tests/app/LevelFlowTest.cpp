@@ -1,0 +1,182 @@
+// The level scene run in-process: states, progress, reloads behind the wipe,
+// and the one game controller that outlives them.
+#include <filesystem>
+#include <fstream>
+
+#include "app/Runner.h"
+#include "engine/audio/Audio.h"
+#include "game/characters/PlayerController.h"
+#include "game/flow/GameController.h"
+#include "game/flow/LevelController.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace Engine;
+using Halvik::Ostra::GameController;
+using Halvik::Ostra::LevelController;
+namespace fs = std::filesystem;
+
+namespace {
+
+class LevelFlowTest : public TestSupport::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    dir_ = fs::temp_directory_path() / ("ostra-flow-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Prefs::Open((dir_ / "prefs.json").string());
+    Audio::Init(false);
+    Trace::CaptureTo(&trace_);
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    Audio::Shutdown();
+    fs::remove_all(dir_);
+  }
+  void Start(Ostra::App::Options o = {}) {
+    std::string error;
+    ASSERT_TRUE(Ostra::App::RegisterGameScenes(o, error)) << error;
+    SceneManager::LoadScene(0);
+    SceneManager::ActivatePending();
+  }
+  std::vector<std::string> Events(const std::string& ev) const {
+    std::vector<std::string> out;
+    std::istringstream in(trace_);
+    for (std::string line; std::getline(in, line);)
+      if (line.find("\"ev\":\"" + ev + "\"") != std::string::npos) out.push_back(line);
+    return out;
+  }
+  size_t Pos(const std::string& needle, size_t from = 0) const { return trace_.find(needle, from); }
+  std::string WritePack(int levels) {
+    std::ofstream p(dir_ / "pack.json");
+    p << "{\"format\":1,\"levels\":[";
+    for (int i = 0; i < levels; ++i) p << (i ? "," : "") << "\"" << OSTRA_SOURCE_DIR << "/assets/levels/00" << (i % 5) + 1 << ".json\"";
+    p << "]}";
+    return (dir_ / "pack.json").string();
+  }
+  fs::path dir_;
+  std::string trace_;
+};
+
+TEST_F(LevelFlowTest, TheFirstSceneStartsItsLevelWithinItsFirstFrame) {
+  Start();
+  Frames(1);
+  const auto states = Events("level_state");
+  ASSERT_EQ(states.size(), 3u) << trace_;
+  for (const char* s : {"NotStarted", "LevelGenerated", "Started"}) EXPECT_NE(Pos(s), std::string::npos) << s;
+  for (const auto& l : states) EXPECT_NE(l.find("\"frame\":0"), std::string::npos) << l;
+  ASSERT_NE(LevelController::Instance(), nullptr);
+  EXPECT_EQ(LevelController::Instance()->GetLevelNumberFormatted(), "Level 1");
+}
+
+TEST_F(LevelFlowTest, AReloadPlaysBehindTheWipeAndStartsOnlyAfterItHasOpened) {
+  Start();
+  Frames(2);
+  Ref<GameController> gc(GameController::Instance());
+  Ref<LevelController> first(LevelController::Instance());
+  trace_.clear();
+  first->LoadAppropriateLevel();
+  Frames(150);
+  EXPECT_FALSE(first) << "the old scene is gone";
+  ASSERT_TRUE(LevelController::Instance());
+  EXPECT_EQ(GameController::Instance(), gc.Get()) << "the first game controller survives";
+  std::vector<GameController*> controllers;
+  for (size_t i = 0; i < SceneManager::PersistentScene()->RootCount(); ++i)
+    SceneManager::PersistentScene()->Root(i)->GetComponentsInChildren(controllers, true);
+  for (size_t i = 0; i < SceneManager::ActiveScene()->RootCount(); ++i)
+    SceneManager::ActiveScene()->Root(i)->GetComponentsInChildren(controllers, true);
+  EXPECT_EQ(controllers.size(), 1u) << "the reloaded copy removed itself";
+
+  // Order: out_start, out_done, scene_loaded, in_start, in_done, in_completed, Started.
+  size_t at = 0;
+  for (const char* step : {"\"phase\":\"out_start\"", "\"phase\":\"out_done\"", "\"ev\":\"scene_loaded\"",
+                           "\"state\":\"LevelGenerated\"", "\"phase\":\"in_start\"", "\"phase\":\"in_done\"",
+                           "\"phase\":\"in_completed\"", "\"state\":\"Started\""}) {
+    const size_t p = Pos(step, at);
+    ASSERT_NE(p, std::string::npos) << step << " missing or out of order in\n" << trace_;
+    at = p;
+  }
+  // in_completed comes 0.2 s of real time after in_done.
+  auto rt = [&](const char* phase) {
+    const auto l = trace_.substr(Pos(phase) - 80, 80);
+    return std::stod(l.substr(l.rfind("\"rt\":") + 5));
+  };
+  EXPECT_NEAR(rt("\"phase\":\"in_completed\"") - rt("\"phase\":\"in_done\""), 0.2, 1.0 / 60 + 1e-6);
+}
+
+TEST_F(LevelFlowTest, SlowMotionStartsAFrameLaterAndEndsOnRealTime) {
+  Start();
+  Frames(1);
+  GameController::SlowTime(0.1f, 0.4f);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f) << "nothing changes in the calling frame";
+  Frames(1);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.1f);
+  EXPECT_NEAR(Time::fixedDeltaTime(), 0.002f, 1e-7);
+  Frames(23);  // 0.383 s of real time
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.1f);
+  Frames(2);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+  EXPECT_NEAR(Time::fixedDeltaTime(), 0.02f, 1e-7);
+  GameController::UpdateTimeScale(0.5f);
+  EXPECT_NEAR(Time::fixedDeltaTime(), 0.01f, 1e-7);
+}
+
+TEST_F(LevelFlowTest, ProgressionRule) {
+  Ostra::App::Options o;
+  o.pack = WritePack(20);
+  Start(o);
+  Frames(1);
+  LevelController* level = LevelController::Instance();
+  struct Case {
+    int index, number, storedIndex, storedNumber;
+  } cases[] = {{20, 21, 2, 21}, {3, 22, 3, 22}, {-1, -1, 0, 0}, {20, -1, 2, 21}, {5, 9, 5, 9}, {0, 1, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.index) + "," + std::to_string(c.number));
+    level->SetLevelInfo(c.index, c.number);
+    EXPECT_EQ(Prefs::GetInt("cli_"), c.storedIndex);
+    EXPECT_EQ(Prefs::GetInt("cln_"), c.storedNumber);
+    EXPECT_EQ(LevelController::CurrentLevelIndex(), c.storedIndex);
+  }
+  EXPECT_EQ(level->GetBlockAt(-1, 0), nullptr);
+  EXPECT_EQ(level->GetBlockAt(level->ColumnLength(), 0), nullptr);
+  EXPECT_EQ(level->GetBlockAt(0, level->RowLength()), nullptr);
+  EXPECT_NE(level->GetBlockAt(0, 0), nullptr);
+}
+
+TEST_F(LevelFlowTest, AStoredIndexOutsideThePackOrAShortPackDoesNotCrash) {
+  struct Case {
+    int packSize, storedIndex, expectedIndex;
+  } cases[] = {{5, 9, 2}, {5, -4, 0}, {2, 7, 1}, {1, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.packSize) + " levels, stored " + std::to_string(c.storedIndex));
+    Statics::ResetAll();
+    Log::SetEcho(false);
+    Prefs::Open((dir_ / "prefs.json").string());
+    Prefs::SetInt("cli_", c.storedIndex);
+    Ostra::App::Options o;
+    o.pack = WritePack(c.packSize);
+    Start(o);
+    Frames(1);
+    EXPECT_EQ(LevelController::CurrentLevelIndex(), c.expectedIndex);
+    ASSERT_NE(LevelController::Instance(), nullptr);
+    EXPECT_EQ(LevelController::Instance()->CurrentState(), Halvik::Ostra::LevelState::Started);
+    // Completing the last level of a short pack stays inside it.
+    LevelController::Instance()->SetLevelInfo(c.packSize, -1);
+    EXPECT_LT(Prefs::GetInt("cli_"), c.packSize);
+  }
+}
+
+TEST_F(LevelFlowTest, ATestLevelNeitherReadsNorChangesTheStoredProgressWhenChosen) {
+  Prefs::SetInt("cli_", 3);
+  trace_.clear();
+  Ostra::App::Options o;
+  o.level = std::string(OSTRA_SOURCE_DIR) + "/assets/levels/002.json";
+  Start(o);
+  Frames(1);
+  EXPECT_TRUE(LevelController::IsPlayingTestLevel());
+  EXPECT_NE(Pos("\"test\":true"), std::string::npos);
+  EXPECT_EQ(Prefs::GetInt("cli_"), 3);
+  EXPECT_EQ(Events("prefs_set").size(), 0u);
+}
+
+}  // namespace
