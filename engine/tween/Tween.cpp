@@ -619,6 +619,7 @@ void AddStep(TweenId seqId, float at, bool append, const TweenHandle& tween) {
   Record* c = Adoptable(*seq, tween.Id());
   if (!c) return;
   c->parent = IdOf(*seq);
+  if (c->loops < 0) c->loops = 1;  // an endless step would never let the sequence go on
   // Without a target of its own a sequence belongs to its first step's, so
   // it is killed by target, and dies, with it.
   if (seq->targetKey == 0) {
@@ -717,10 +718,19 @@ int KillWhere(Match&& match, bool complete) {
 
 // ---- Handles ----------------------------------------------------------------
 
-bool TweenHandle::IsActive() const { return Find(id_) != nullptr; }
+// Alive, and so is what it acts on (a target destroyed since the last tween
+// phase already reads as ended).
+static const Record* Live(TweenId id) {
+  const Record* r = Find(id);
+  if (!r || LinkDead(*r)) return nullptr;
+  if (r->subjectGeneration != 0 && !HandleRegistry::Resolve(r->subjectSlot, r->subjectGeneration)) return nullptr;
+  return r;
+}
+
+bool TweenHandle::IsActive() const { return Live(id_) != nullptr; }
 
 bool TweenHandle::IsPlaying() const {
-  const Record* r = Find(id_);
+  const Record* r = Live(id_);
   return r && !r->paused && !r->complete;
 }
 
@@ -800,7 +810,7 @@ Self& TweenSettings<Self>::SetDelay(float seconds) {
 template <class Self>
 Self& TweenSettings<Self>::SetLoops(int loops, LoopType type) {
   if (Record* r = Find(id_)) {
-    r->loops = loops < 0 ? -1 : std::max(loops, 1);
+    r->loops = loops < 0 && !InsideSequence(*r) ? -1 : std::max(loops, 1);
     r->loopType = type;
   }
   return self();
@@ -950,6 +960,8 @@ Sequence Tweens::CreateSequence() {
   r.ease = Ease::Linear;
   return Sequence(IdOf(r));
 }
+
+void Tweens::Kill(const TweenHandle& tween, bool complete) { tween.Kill(complete); }
 
 int Tweens::KillTarget(const Entity* target, bool complete) {
   if (!target) return 0;

@@ -21,7 +21,9 @@
 // Targets: a transform tween belongs to the transform's object and dies
 // silently with it. Generic tweens name what they touch with SetTarget, which
 // both groups them for KillTarget and ties their life to that object; without
-// a target a getter or setter must not outlive what it captures.
+// a target a getter or setter must not outlive what it captures:
+//
+//   Tweens::To([g] { return g->alpha; }, [g](float a) { g->alpha = a; }, 1.0f, 0.3f).SetTarget(g);
 //
 // Callbacks run on the main thread inside the tween phase (or inside a Kill
 // that completes). A killed tween never calls back again. Callables with
@@ -109,7 +111,7 @@ class TweenHandle {
   TweenId Id() const { return id_; }
   bool operator==(const TweenHandle& o) const { return id_ == o.id_; }
 
-  // Not yet completed nor killed.
+  // Not yet completed nor killed, and its target still exists.
   bool IsActive() const;
   // Active, not paused and not yet complete (a tween in its delay plays).
   bool IsPlaying() const;
@@ -173,7 +175,8 @@ class Tween : public TweenSettings<Tween> {
 // Build it in the frame you create it: fully set up each tween before you
 // add it (its delay and loops fix its length), and add nothing once it plays.
 // A tween placed in a sequence follows the sequence's clock; its own
-// callbacks still run (again on each loop of the sequence). A sequence
+// callbacks still run (again on each loop of the sequence); endless loops
+// become one cycle there. A sequence
 // without a target of its own takes its first step's: it is killed by that
 // target and dies with it. A sequence's ease is ignored.
 class Sequence : public TweenSettings<Sequence> {
@@ -222,6 +225,7 @@ class Tweens {
   static Sequence CreateSequence();
 
   // ---- Control ---------------------------------------------------------------
+  static void Kill(const TweenHandle& tween, bool complete = false);
   // Each returns how many tweens it killed; a sequence killed with its steps counts once.
   static int KillTarget(const Entity* target, bool complete = false);
   static int KillTarget(const Transform* target, bool complete = false);

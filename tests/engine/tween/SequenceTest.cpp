@@ -108,6 +108,16 @@ TEST_F(SequenceTest, NestedSequencesPlayOnTheOuterClock) {
   EXPECT_EQ(o->transform().LocalPosition(), glm::vec3(1, 1, 0));
 }
 
+TEST_F(SequenceTest, AnEndlessStepPlaysOneCycle) {
+  GameObject* o = GameObject::Create("Blade");
+  Sequence s = Tweens::CreateSequence();
+  s.Append(Tweens::LocalRotate(o->transform(), {360, 0, 0}, 0.1f, RotateMode::Add).SetLoops(-1, LoopType::Incremental))
+      .AppendCallback(Note("after"));
+  Frames(12);
+  EXPECT_EQ(log, (Log{"after@6"}));
+  EXPECT_FALSE(s.IsActive());
+}
+
 TEST_F(SequenceTest, ASequenceMayKillItselfFromAStep) {
   GameObject* o = GameObject::Create("Spike");
   Sequence s = Tweens::CreateSequence();
