@@ -138,7 +138,8 @@ bool NavMesh::Build(const NavMeshGeometry& geometry, const NavMeshBuildSettings&
 
   for (int i = 0; i < poly->npolys; ++i) {
     if (poly->areas[i] == RC_WALKABLE_AREA) poly->areas[i] = kWalkableArea;
-    poly->flags[i] = static_cast<unsigned short>(1u << poly->areas[i]);
+    // One flag bit per area, so an area mask filters polygons; areas past 15 have none.
+    poly->flags[i] = poly->areas[i] < 16 ? static_cast<unsigned short>(1u << poly->areas[i]) : 0;
   }
   dtNavMeshCreateParams p{};
   p.verts = poly->verts;
