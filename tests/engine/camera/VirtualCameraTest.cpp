@@ -1,0 +1,134 @@
+// Virtual cameras: the live choice, blends, follow and look-at, the trace.
+#include <gtest/gtest.h>
+
+#include "engine/camera/Camera.h"
+#include "engine/render/Camera.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace Engine;
+
+namespace {
+
+class VirtualCameraTest : public TestSupport::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    GameObject* cam = GameObject::Create("Main Camera");
+    camera_ = cam->AddComponent<Camera>();
+    brain_ = cam->AddComponent<CameraBrain>();
+  }
+  static VirtualCamera* Vcam(const std::string& name, int priority, glm::vec3 at) {
+    auto* v = GameObject::Create(name)->AddComponent<VirtualCamera>();
+    v->transform().SetPosition(at);
+    v->SetPriority(priority);
+    return v;
+  }
+  glm::vec3 CameraPosition() const { return camera_->transform().Position(); }
+  Camera* camera_ = nullptr;
+  CameraBrain* brain_ = nullptr;
+};
+
+TEST_F(VirtualCameraTest, HighestActivePriorityIsLiveAndTiesGoToTheNewest) {
+  brain_->defaultBlend = 0.0f;
+  auto* a = Vcam("A", 10, {1, 0, 0});
+  auto* b = Vcam("B", 20, {2, 0, 0});
+  auto* c = Vcam("C", 20, {3, 0, 0});
+  Frames(1);
+  EXPECT_EQ(brain_->ActiveVirtualCamera(), c) << "equal priorities: the one enabled last";
+  EXPECT_EQ(CameraPosition(), glm::vec3(3, 0, 0));
+  b->SetPriority(20);
+  Frames(1);
+  EXPECT_EQ(brain_->ActiveVirtualCamera(), b) << "setting a priority makes it the newest";
+  b->gameObject()->SetActive(false);
+  Frames(1);
+  EXPECT_EQ(brain_->ActiveVirtualCamera(), c);
+  c->SetEnabled(false);
+  Frames(1);
+  EXPECT_EQ(brain_->ActiveVirtualCamera(), a);
+  EXPECT_TRUE(a->IsLive());
+  a->SetPriority(-5);
+  Frames(1);
+  EXPECT_EQ(brain_->ActiveVirtualCamera(), a) << "the only one left stays live whatever its priority";
+}
+
+TEST_F(VirtualCameraTest, ChangeOfLiveCameraBlendsOverTheBlendTime) {
+  brain_->defaultBlend = 1.0f;
+  brain_->blendStyle = BlendStyle::Linear;
+  Vcam("Low", 10, {0, 0, 0});
+  Frames(2);
+  auto* high = Vcam("High", 30, {10, 0, 0});
+  high->fieldOfView = 40.0f;
+  Frames(1);  // the switch: blending starts from where the camera is
+  EXPECT_TRUE(brain_->IsBlending());
+  Frames(29);  // 0.5 s in
+  EXPECT_NEAR(CameraPosition().x, 5.0f, 0.2f);
+  EXPECT_NEAR(camera_->fieldOfView, 50.0f, 0.5f);
+  Frames(31);
+  EXPECT_FALSE(brain_->IsBlending());
+  EXPECT_NEAR(CameraPosition().x, 10.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(camera_->fieldOfView, 40.0f);
+
+  // Interrupted halfway back, the next blend starts from the mid-point.
+  high->SetPriority(0);
+  Frames(31);
+  const float mid = CameraPosition().x;
+  EXPECT_NEAR(mid, 5.0f, 0.3f);
+  high->SetPriority(50);
+  Frames(1);
+  EXPECT_NEAR(CameraPosition().x, mid, 0.3f) << "no jump when a blend is cut short";
+  brain_->blendStyle = BlendStyle::Cut;
+  high->SetPriority(0);
+  Frames(1);
+  EXPECT_NEAR(CameraPosition().x, 0.0f, 1e-4f) << "a cut takes the new camera at once";
+}
+
+TEST_F(VirtualCameraTest, FollowsItsTargetWithTheOffsetAndLooksAtIt) {
+  brain_->defaultBlend = 0.0f;
+  GameObject* target = GameObject::Create("Player");
+  target->transform().SetPosition({2, 0, 3});
+  auto* v = Vcam("Follow", 10, {});
+  v->SetFollow(&target->transform());
+  v->SetLookAt(&target->transform());
+  v->followOffset = {0, 5, -4};
+  Frames(1);
+  EXPECT_LT(glm::length(CameraPosition() - glm::vec3(2, 5, -1)), 1e-4f);
+  EXPECT_LT(glm::length(camera_->transform().Forward() - glm::normalize(glm::vec3(0, -5, 4))), 1e-4f);
+  EXPECT_NEAR(camera_->WorldToScreenPoint({2, 0, 3}).x, Screen::width() * 0.5f, 0.5f);
+
+  // Damped: it lags, then catches up; a destroyed target leaves it in place.
+  v->followDamping = glm::vec3(0.5f);
+  target->transform().SetPosition({2, 0, 13});
+  Frames(3);
+  const float lagging = CameraPosition().z;
+  EXPECT_GT(lagging, -1.0f);
+  EXPECT_LT(lagging, 8.0f);
+  Frames(60);
+  EXPECT_NEAR(CameraPosition().z, 9.0f, 0.05f);
+  GameObject::DestroyImmediate(target);
+  EXPECT_EQ(v->Follow(), nullptr);
+  Frames(2);
+  EXPECT_NEAR(CameraPosition().z, 9.0f, 0.05f);
+}
+
+TEST_F(VirtualCameraTest, TracesEachChangeOfLiveCameraByObjectName) {
+  std::string trace;
+  Trace::CaptureTo(&trace);
+  auto* a = Vcam("CM Default", 100, {});
+  Frames(2);
+  auto* victory = Vcam("CM Victory", 150, {});
+  Frames(3);
+  victory->SetPriority(0);
+  Frames(1);
+  a->SetPriority(100);  // same live camera: nothing to say
+  Frames(1);
+  const auto count = [&](const std::string& s) {
+    size_t n = 0;
+    for (size_t at = trace.find(s); at != std::string::npos; at = trace.find(s, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\"ev\":\"camera_live\""), 3u) << trace;
+  EXPECT_EQ(count("\"camera\":\"CM Default\""), 2u);
+  EXPECT_EQ(count("\"camera\":\"CM Victory\""), 1u);
+}
+
+}  // namespace

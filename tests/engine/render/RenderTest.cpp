@@ -1,0 +1,223 @@
+// Drawing without a context: meshes, materials, cameras and the batcher's
+// draw-call counts (the same numbers the GL path issues).
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/Render.h"
+#include "tests/engine/render/BoardScene.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace Engine;
+
+namespace {
+
+class RenderTest : public TestSupport::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Screen::Set(1080, 1920, 420.0f);
+  }
+  static GameObject* Block(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& m, glm::vec3 at) {
+    GameObject* o = GameObject::Create("Block");
+    o->transform().SetPosition(at);
+    o->AddComponent<MeshRenderer>(mesh, m);
+    return o;
+  }
+  static GameObject* CameraAt(glm::vec3 at, glm::vec3 lookAt) {
+    GameObject* c = GameObject::Create("Cam");
+    c->AddComponent<Camera>();
+    c->transform().SetPosition(at);
+    c->transform().LookAt(lookAt);
+    return c;
+  }
+};
+
+struct ShapeCase {
+  const char* name;
+  std::shared_ptr<Mesh> (*make)();
+  glm::vec3 halfExtent;
+};
+
+// Every face of a closed shape is wound so that its normal points away from
+// the shape's axis; a flipped face would be culled from the outside.
+TEST_F(RenderTest, ProceduralShapesFaceOutwardAndFitTheirBounds) {
+  const ShapeCase cases[] = {
+      {"cube", [] { return Mesh::Cube(); }, {0.5f, 0.5f, 0.5f}},
+      {"cylinder", [] { return Mesh::Cylinder(10); }, {0.5f, 0.5f, 0.5f}},
+      {"cone", [] { return Mesh::Cone(9); }, {0.5f, 0.5f, 0.5f}},
+      {"sphere", [] { return Mesh::Sphere(10, 7); }, {0.5f, 0.5f, 0.5f}},
+      {"capsule", [] { return Mesh::Capsule(10, 3); }, {0.5f, 1.0f, 0.5f}},
+      {"torus", [] { return Mesh::Torus(0.5f, 0.2f, 12, 8); }, {0.7f, 0.2f, 0.7f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = c.make();
+    ASSERT_GT(m->TriangleCount(), 8u);
+    EXPECT_TRUE(glm::all(glm::lessThanEqual(m->BoundsMax(), c.halfExtent + 1e-3f)));
+    EXPECT_TRUE(glm::all(glm::greaterThanEqual(m->BoundsMin(), -c.halfExtent - 1e-3f)));
+    EXPECT_NEAR(m->BoundsMax().y, c.halfExtent.y, 1e-3f);
+    EXPECT_NEAR(m->BoundsMin().y, -c.halfExtent.y, 1e-3f);
+    const auto& v = m->Vertices();
+    const auto& idx = m->Indices();
+    for (size_t t = 0; t < idx.size(); t += 3) {
+      const glm::vec3 a = v[idx[t]].position, b = v[idx[t + 1]].position, cc = v[idx[t + 2]].position;
+      const glm::vec3 n = glm::cross(b - a, cc - a), centroid = (a + b + cc) / 3.0f;
+      glm::vec3 away = centroid;
+      if (std::string(c.name) == "torus") {
+        const glm::vec3 ring = glm::normalize(glm::vec3(centroid.x, 0, centroid.z)) * 0.5f;
+        away = centroid - ring;
+      } else if (std::string(c.name) == "capsule") {
+        away.y -= glm::clamp(centroid.y, -0.5f, 0.5f);
+      }
+      ASSERT_GT(glm::dot(n, away), 0.0f) << "triangle " << t / 3 << " faces inwards";
+      // Flat shading: the stored normal is the face's own.
+      ASSERT_GT(glm::dot(glm::normalize(n), v[idx[t]].normal), 0.999f);
+    }
+  }
+}
+
+TEST_F(RenderTest, SmoothNormalsFollowTheSurfaceAndMeshesFromArraysGetNormals) {
+  auto s = Mesh::Sphere(16, 12, true);
+  for (const Vertex& v : s->Vertices()) ASSERT_GT(glm::dot(v.normal, glm::normalize(v.position)), 0.99f);
+  // One triangle wound clockwise seen from +y (our front-face rule) faces up.
+  auto tri = Mesh::FromArrays({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2});
+  for (const Vertex& v : tri->Vertices()) EXPECT_NEAR(v.normal.y, 1.0f, 1e-5f);
+}
+
+TEST_F(RenderTest, DynamicMeshRefillsKeepCapacityAndBumpTheVersion) {
+  Mesh m;
+  for (int frame = 0; frame < 3; ++frame) {
+    const uint64_t before = m.Version();
+    m.Clear();
+    for (int q = 0; q < 50; ++q) {
+      const uint32_t a = m.AddVertex({}), b = m.AddVertex({}), c = m.AddVertex({}), d = m.AddVertex({});
+      m.AddQuad(a, b, c, d);
+    }
+    EXPECT_GT(m.Version(), before);
+    EXPECT_EQ(m.TriangleCount(), 100u);
+  }
+  const size_t cap = m.Vertices().capacity();
+  m.Clear();
+  EXPECT_EQ(m.Vertices().capacity(), cap);
+}
+
+TEST_F(RenderTest, MaterialsAreSharedUntilARendererAsksForItsOwn) {
+  auto shared = std::make_shared<Material>("Gem", "Lit", glm::vec4(0, 1, 0, 1));
+  shared->SetFloat("_Radius", 0.25f);
+  shared->SetColor("_TopColor", {1, 0, 0, 1});
+  EXPECT_FLOAT_EQ(shared->GetFloat("_Radius"), 0.25f);
+  EXPECT_FLOAT_EQ(shared->GetFloat("_Missing", 7.0f), 7.0f);
+  EXPECT_EQ(shared->GetColor("_TopColor"), glm::vec4(1, 0, 0, 1));
+  EXPECT_FALSE(shared->Transparent());
+  EXPECT_TRUE(Material("Smoke", "Particles").Transparent());
+
+  auto* a = Block(Mesh::Cube(), shared, {})->GetComponent<MeshRenderer>();
+  auto* b = Block(Mesh::Cube(), shared, {})->GetComponent<MeshRenderer>();
+  auto own = a->Material();
+  EXPECT_NE(own, shared);
+  EXPECT_EQ(a->Material(), own) << "the copy is made once";
+  own->SetColor({1, 0, 0, 1});
+  own->SetFloat("_Radius", 0.9f);
+  EXPECT_EQ(b->SharedMaterial()->color(), glm::vec4(0, 1, 0, 1));
+  EXPECT_FLOAT_EQ(shared->GetFloat("_Radius"), 0.25f);
+  a->SetSharedMaterial(shared);
+  EXPECT_EQ(a->SharedMaterial(), shared);
+  EXPECT_NE(a->Material(), shared) << "a new shared material is copied again on demand";
+}
+
+// x right, y up, z forward: a camera at the origin looking down +z sees +x on
+// the right and +y at the top; a yaw of 90 makes it look down +x.
+TEST_F(RenderTest, CameraMapsWorldAxesToTheScreen) {
+  GameObject* c = CameraAt({0, 0, 0}, {0, 0, 10});
+  auto* cam = c->GetComponent<Camera>();
+  const glm::vec3 centre = cam->WorldToScreenPoint({0, 0, 10});
+  EXPECT_NEAR(centre.x, 540.0f, 0.5f);
+  EXPECT_NEAR(centre.y, 960.0f, 0.5f);
+  EXPECT_NEAR(centre.z, 10.0f, 1e-3f);
+  EXPECT_GT(cam->WorldToScreenPoint({1, 0, 10}).x, 600.0f);
+  EXPECT_GT(cam->WorldToScreenPoint({0, 1, 10}).y, 1000.0f);
+  EXPECT_LT(cam->WorldToScreenPoint({0, 0, -10}).z, 0.0f) << "behind the camera";
+
+  const glm::vec3 p(1.5f, -2.0f, 8.0f);
+  const Ray r = cam->ScreenPointToRay(glm::vec2(cam->WorldToScreenPoint(p)));
+  EXPECT_LT(glm::length(glm::cross(r.direction, glm::normalize(p - r.origin))), 1e-4f);
+  EXPECT_LT(glm::length(cam->ScreenToWorldPoint(cam->WorldToScreenPoint(p)) - p), 1e-3f);
+
+  c->transform().SetEulerAngles({0, 90, 0});
+  EXPECT_NEAR(cam->WorldToScreenPoint({10, 0, 0}).x, 540.0f, 0.5f);
+  EXPECT_LT(cam->WorldToScreenPoint({10, 0, 10}).x, 540.0f) << "+z is to the left of a camera facing +x";
+
+  cam->orthographic = true;
+  cam->orthographicSize = 5.0f;
+  c->transform().SetEulerAngles({0, 0, 0});
+  EXPECT_NEAR(cam->WorldToScreenPoint({0, 5, 3}).y, 1920.0f, 0.5f);
+  EXPECT_NEAR(cam->WorldToScreenPoint({0, 5, 30}).y, 1920.0f, 0.5f) << "no perspective";
+}
+
+TEST_F(RenderTest, FullBoardDrawsWithinFiftyCalls) {
+  TestSupport::BoardScene board = TestSupport::BuildBoardScene();
+  Frames(2);
+  const RenderStats& s = Renderer::LastFrame();
+  ASSERT_GT(board.renderers, 200u);
+  EXPECT_EQ(s.instances, static_cast<int>(board.renderers));
+  EXPECT_LE(s.drawCalls, 50);
+  // Instancing: one call per mesh and material pair, again for the shadow map, plus the sky.
+  EXPECT_EQ(s.drawCalls, 2 * (s.drawCalls - s.shadowDrawCalls - 1) + 1);
+  EXPECT_GT(s.shadowDrawCalls, 0);
+}
+
+TEST_F(RenderTest, DrawCallsFollowMaterialsLayersAndTransparency) {
+  GameObject* cam = CameraAt({0, 5, -10}, {0, 0, 0});
+  cam->GetComponent<Camera>()->clearFlags = CameraClear::SolidColor;
+  auto cube = Mesh::Cube();
+  auto red = std::make_shared<Material>("Red", "Unlit", glm::vec4(1, 0, 0, 1));
+  auto blue = std::make_shared<Material>("Blue", "Unlit", glm::vec4(0, 0, 1, 1));
+  for (int i = 0; i < 10; ++i) Block(cube, red, {static_cast<float>(i), 0, 0});
+  Frames(1);
+  EXPECT_EQ(Renderer::DrawCallsLastFrame(), 1) << "ten cubes of one material are one instanced call";
+
+  GameObject* b = Block(cube, blue, {0, 0, 2});
+  Frames(1);
+  EXPECT_EQ(Renderer::DrawCallsLastFrame(), 2);
+  b->SetLayer(5);
+  cam->GetComponent<Camera>()->cullingMask = ~(1u << 5);
+  Frames(1);
+  EXPECT_EQ(Renderer::DrawCallsLastFrame(), 1) << "layer 5 is masked out";
+  b->GetComponent<MeshRenderer>()->SetEnabled(false);
+  cam->GetComponent<Camera>()->cullingMask = ~0u;
+  Frames(1);
+  EXPECT_EQ(Renderer::DrawCallsLastFrame(), 1) << "a disabled renderer draws nothing";
+
+  // Transparent objects draw back to front: same-material neighbours in that
+  // order merge, an interleaved one splits them.
+  auto glassA = std::make_shared<Material>("GlassA", "Particles");
+  auto glassB = std::make_shared<Material>("GlassB", "Particles");
+  Block(cube, glassA, {0, 0, 5});
+  Block(cube, glassA, {0, 0, 6});
+  Frames(1);
+  EXPECT_EQ(Renderer::DrawCallsLastFrame(), 2);
+  Block(cube, glassB, {0, 0, 5.5f});
+  Frames(1);
+  EXPECT_EQ(Renderer::DrawCallsLastFrame(), 4);
+}
+
+TEST_F(RenderTest, SubMeshesDrawWithTheirOwnSlots) {
+  CameraAt({0, 5, -10}, {0, 0, 0})->GetComponent<Camera>()->clearFlags = CameraClear::SolidColor;
+  auto mesh = std::make_shared<Mesh>();
+  mesh->BeginSubMesh();
+  mesh->AddTriangle(mesh->AddVertex({}), mesh->AddVertex({{0, 0, 1}}), mesh->AddVertex({{1, 0, 0}}));
+  mesh->BeginSubMesh();
+  mesh->AddTriangle(mesh->AddVertex({{0, 1, 0}}), mesh->AddVertex({{0, 1, 1}}), mesh->AddVertex({{1, 1, 0}}));
+  ASSERT_EQ(mesh->SubMeshes().size(), 2u);
+  EXPECT_EQ(mesh->SubMeshes()[1].firstIndex, 3u);
+  auto* r = Block(mesh, std::make_shared<Material>("A", "Unlit"), {})->GetComponent<MeshRenderer>();
+  Frames(1);
+  EXPECT_EQ(Renderer::DrawCallsLastFrame(), 1) << "a slot without a material is skipped";
+  r->SetSharedMaterial(1, std::make_shared<Material>("B", "Unlit"));
+  Frames(1);
+  EXPECT_EQ(Renderer::DrawCallsLastFrame(), 2);
+  EXPECT_EQ(Renderer::LastFrame().triangles, 2);
+}
+
+}  // namespace
