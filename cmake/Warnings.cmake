@@ -1,5 +1,7 @@
 # Our own code builds with warnings as errors; third-party headers are included as SYSTEM.
+# -Wrestrict is off: GCC 12 reports false overlaps inside libstdc++'s string
+# concatenation at -O3 (GCC bug 105329).
 function(ostra_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers)
+    -Wno-missing-field-initializers -Wno-restrict)
 endfunction()
