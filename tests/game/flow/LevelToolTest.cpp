@@ -22,7 +22,9 @@ ToolRun Tool(std::vector<std::string> args) {
 class LevelToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / "ostra_level_tool";
+    // One folder per test: CTest runs the cases of this suite in parallel.
+    dir_ = std::filesystem::temp_directory_path() /
+           ("ostra_level_tool_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
