@@ -5,3 +5,13 @@ function(ostra_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
     -Wno-missing-field-initializers -Wno-restrict)
 endfunction()
+
+# Adds every sub-folder of the current folder that holds a CMakeLists.txt.
+function(ostra_add_subfolders)
+  file(GLOB _subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(d IN LISTS _subdirs)
+    if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()
