@@ -1006,7 +1006,13 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
   // callbacks land past n and wait for the next phase.
   const size_t n = s.active.size();
   size_t kept = 0;
+  constexpr size_t kAhead = 4;  // records are visited in list order, not address order
   for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n && s.active[i + kAhead].index < s.records.Size()) {
+      const char* ahead = reinterpret_cast<const char*>(&s.records[s.active[i + kAhead].index]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
     const TweenId id = s.active[i];
     Record* r = Find(s, id);
     if (!r) continue;
