@@ -178,7 +178,8 @@ class Tween : public TweenSettings<Tween> {
 // callbacks still run (again on each loop of the sequence); endless loops
 // become one cycle there. A sequence
 // without a target of its own takes its first step's: it is killed by that
-// target and dies with it. A sequence's ease is ignored.
+// target and dies with it. A sequence's ease is ignored, and Yoyo loops
+// restart it.
 class Sequence : public TweenSettings<Sequence> {
  public:
   using TweenSettings<Sequence>::TweenSettings;
