@@ -7,6 +7,7 @@
 #include "app/ScriptPlayer.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Core.h"
+#include "engine/particles/Particles.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 
@@ -237,12 +238,33 @@ void BuildRenderSandbox(Scene&) {
   follow->followOffset = {0, 6.5f, -5.0f};
   follow->followDamping = {0.3f, 0.3f, 0.6f};
   follow->fieldOfView = 50.0f;
-  follow->SetPriority(20);
+  follow->SetPriority(10);
+  // The overview looks along the board into the fog and the sky beyond.
   auto* overview = GameObject::Create("CM Overview")->AddComponent<VirtualCamera>();
-  overview->transform().SetPosition({kCell * 4, 12.0f, kCell * 2});
-  overview->transform().LookAt({kCell * 4, 0, kCell * 8.5f});
+  overview->transform().SetPosition({kCell * 4, 6.5f, -5.5f});
+  overview->transform().LookAt({kCell * 4, 0, kCell * 9.0f});
   overview->fieldOfView = 55.0f;
-  overview->SetPriority(10);
+  overview->SetPriority(20);
+
+  // A gem burst every two seconds over the board.
+  GameObject* burst = GameObject::Create("GemBurst");
+  burst->transform().SetPosition({kCell * 4, 0.6f, kCell * 3});
+  auto* ps = burst->AddComponent<ParticleSystem>();
+  ParticleSettings& p = ps->Settings();
+  p.duration = 2.0f;
+  p.looping = true;
+  p.playOnAwake = true;
+  p.lifetime = {0.8f, 1.3f};
+  p.speed = {2.0f, 3.5f};
+  p.size = {0.08f, 0.16f};
+  p.colorA = {0.35f, 0.95f, 0.85f, 1};
+  p.colorB = {1.0f, 0.95f, 0.55f, 1};
+  p.coneAngle = 40.0f;
+  p.gravityModifier = 0.6f;
+  p.bursts.push_back({0.0f, 40, 1, 0.1f});
+  p.sizeOverLife.keys = {{0.0f, 1.0f}, {1.0f, 0.2f}};
+  p.colorOverLife.keys = {{0.0f, glm::vec4(1)}, {0.7f, glm::vec4(1)}, {1.0f, glm::vec4(1, 1, 1, 0)}};
+  burst->AddComponent<ParticleRenderer>();
 
   BuildUi(follow, overview);
   Targets().press = [](const std::string& name) { return EventSystem::ClickButton(name); };

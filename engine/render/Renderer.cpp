@@ -64,6 +64,7 @@ struct DrawItem {
   uint32_t first, count;
   bool castShadows;
   float distance;
+  uint32_t order;  // collection order, the last tie-breaker
   glm::mat4 model;
 };
 
@@ -372,7 +373,9 @@ void Collect(const Camera& cam) {
       it.castShadows = r->castShadows && !mat->Transparent();
       it.model = model;
       it.distance = glm::length(glm::vec3(model[3]) - eye);
-      (mat->Transparent() ? s.transparent : s.opaque).push_back(it);
+      auto& list = mat->Transparent() ? s.transparent : s.opaque;
+      it.order = static_cast<uint32_t>(list.size());
+      list.push_back(it);
     }
   }
   std::sort(s.opaque.begin(), s.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -382,12 +385,15 @@ void Collect(const Camera& cam) {
     if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     if (a.first != b.first) return a.first < b.first;
-    return a.castShadows > b.castShadows;
+    if (a.castShadows != b.castShadows) return a.castShadows > b.castShadows;
+    return a.order < b.order;
   });
-  std::stable_sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+  // std::sort with a full order: stable_sort would allocate every frame.
+  std::sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.material->renderQueueOffset != b.material->renderQueueOffset)
       return a.material->renderQueueOffset < b.material->renderQueueOffset;
-    return a.distance > b.distance;
+    if (a.distance != b.distance) return a.distance > b.distance;
+    return a.order < b.order;
   });
 }
 
@@ -692,7 +698,10 @@ void Renderer::RenderFrame() {
   s.cameras.clear();
   for (Camera* c : Camera::AllCameras())
     if (c->IsActiveAndEnabled()) s.cameras.push_back(c);
-  std::stable_sort(s.cameras.begin(), s.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // Insertion sort: stable, and no allocation for a handful of cameras.
+  for (size_t i = 1; i < s.cameras.size(); ++i)
+    for (size_t j = i; j > 0 && s.cameras[j]->depth < s.cameras[j - 1]->depth; --j)
+      std::swap(s.cameras[j], s.cameras[j - 1]);
   if (gl && s.cameras.empty()) {
     glViewport(0, 0, Screen::width(), Screen::height());
     glClearColor(0, 0, 0, 1);

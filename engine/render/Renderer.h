@@ -66,7 +66,9 @@ class Renderer {
   static const RenderStats& LastFrame();
   static int DrawCallsLastFrame() { return LastFrame().drawCalls; }
 
-  // Called first every frame, lower order first (camera brain, UI layout).
+  // Called first every frame, lower order first. In use: the camera brain
+  // (-100, so the camera has its pose), UI layout (0), particle quads facing
+  // the camera (100).
   static int AddPreRender(std::function<void()> fn, int order = 0);
   static void RemovePreRender(int id);
   // Fill the overlay after the cameras drew, lower order first.

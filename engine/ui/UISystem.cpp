@@ -71,7 +71,7 @@ void UISystem::Refresh() {
   s.roots.clear();
   for (Canvas* c : Canvas::AllCanvases())
     if (c->IsActiveAndEnabled() && (c->IsRootCanvas() || c->overrideSorting)) s.roots.push_back(c);
-  std::stable_sort(s.roots.begin(), s.roots.end(), [](Canvas* a, Canvas* b) {
+  std::sort(s.roots.begin(), s.roots.end(), [](Canvas* a, Canvas* b) {
     if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
     return a->EnableStamp() < b->EnableStamp();
   });

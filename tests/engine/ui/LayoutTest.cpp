@@ -153,3 +153,33 @@ TEST_F(LayoutTest, GroupAlphaMultipliesDownAndCountsOneDrawCallPerRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayoutTest, UiTweensAnimateRectsGroupsAndColoursAndDieWithThem) {
+  Canvas* canvas = MakeCanvas("Canvas");
+  Image* bar = Box("Bar", canvas, {0, 0}, {100, 40});
+  auto* group = bar->gameObject()->AddComponent<CanvasGroup>();
+  auto* rt = bar->rectTransform();
+  UITweens::SizeDelta(*rt, {300, 40}, 0.5f).SetEase(Ease::Linear);
+  UITweens::AnchoredPosition(*rt, {0, 200}, 0.5f).SetEase(Ease::Linear);
+  UITweens::Fade(*group, 0.0f, 0.5f).SetEase(Ease::Linear);
+  UITweens::Color(*bar, {1, 0, 0, 1}, 0.5f).SetEase(Ease::Linear);
+  Frames(16);  // the tweens start in the first frame's tween phase: 0.25 s in
+  EXPECT_NEAR(rt->sizeDelta().x, 200.0f, 8.0f);
+  EXPECT_NEAR(rt->ScreenRect().width, rt->sizeDelta().x, 1e-3f) << "the layout follows at once";
+  EXPECT_NEAR(group->alpha, 0.5f, 0.04f);
+  Frames(20);
+  EXPECT_EQ(rt->sizeDelta(), glm::vec2(300, 40));
+  EXPECT_EQ(rt->anchoredPosition(), glm::vec2(0, 200));
+  EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+  EXPECT_EQ(bar->color(), glm::vec4(1, 0, 0, 1));
+
+  UITweens::Fade(*bar, 0.0f, 1.0f);
+  Frames(2);
+  GameObject::Destroy(bar->gameObject());
+  Frames(70);  // a tween outliving its graphic would touch freed memory here
+  EXPECT_EQ(Tweens::ActiveCount(), 0u);
+}
+
+}  // namespace
