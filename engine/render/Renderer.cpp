@@ -49,13 +49,23 @@ void Overlay::Clear() {
 
 namespace {
 
-struct Callback {
-  int id, order;
-  std::function<void()> fn;
-};
-struct OverlaySource {
-  int id, order;
-  std::function<void(Overlay&)> fn;
+// Callbacks in ascending order; equal orders keep their registration order.
+template <class Fn>
+struct CallbackList {
+  struct Entry {
+    int id, order;
+    Fn fn;
+  };
+  std::vector<Entry> entries;
+  int Add(Fn fn, int order, int id) {
+    auto at = std::upper_bound(entries.begin(), entries.end(), order,
+                               [](int o, const Entry& e) { return o < e.order; });
+    entries.insert(at, Entry{id, order, std::move(fn)});
+    return id;
+  }
+  void Remove(int id) {
+    std::erase_if(entries, [id](const Entry& e) { return e.id == id; });
+  }
 };
 
 struct DrawItem {
@@ -88,13 +98,12 @@ struct GlState {
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 2048;
   int shadowAllocated = 0;
-  GLuint depthProgram = 0;
 };
 
 struct State {
   std::vector<MeshRenderer*> renderers;
-  std::vector<Callback> pre;
-  std::vector<OverlaySource> overlaySources;
+  CallbackList<std::function<void()>> pre;
+  CallbackList<std::function<void(Overlay&)>> overlaySources;
   int nextId = 0;
   bool installed = false;
   std::vector<Camera*> cameras;
@@ -123,21 +132,27 @@ State& S() {
 
 // ---- GL helpers -------------------------------------------------------------
 
+// Logs why a shader or program failed; true when it is fine.
+using StatusFn = void (*)(GLuint, GLenum, GLint*);
+using LogFn = void (*)(GLuint, GLsizei, GLsizei*, GLchar*);
+bool Succeeded(GLuint obj, GLenum status, StatusFn getStatus, LogFn getLog, const std::string& what) {
+  GLint ok = 0;
+  getStatus(obj, status, &ok);
+  if (ok) return true;
+  char log[2048] = {};
+  getLog(obj, sizeof log, nullptr, log);
+  Log::Error("shader " + what + ": " + log);
+  return false;
+}
+
 GLuint Compile(GLenum type, const std::string& src, const std::string& name) {
   GLuint sh = glCreateShader(type);
   const char* p = src.c_str();
   glShaderSource(sh, 1, &p, nullptr);
   glCompileShader(sh);
-  GLint ok = 0;
-  glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-    Log::Error("shader " + name + " does not compile: " + log);
-    glDeleteShader(sh);
-    return 0;
-  }
-  return sh;
+  if (Succeeded(sh, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, name + " does not compile")) return sh;
+  glDeleteShader(sh);
+  return 0;
 }
 
 GLuint Link(const std::string& vs, const std::string& fs, const std::string& name) {
@@ -153,16 +168,9 @@ GLuint Link(const std::string& vs, const std::string& fs, const std::string& nam
   glLinkProgram(prog);
   glDeleteShader(v);
   glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(prog, sizeof log, nullptr, log);
-    Log::Error("shader " + name + " does not link: " + log);
-    glDeleteProgram(prog);
-    return 0;
-  }
-  return prog;
+  if (Succeeded(prog, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, name + " does not link")) return prog;
+  glDeleteProgram(prog);
+  return 0;
 }
 
 GLuint ProgramOf(Shader& sh) {
@@ -252,21 +260,6 @@ GLuint TextureOf(const Texture2D* t) {
   return g.id;
 }
 
-constexpr const char* kDepthVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 4) in vec4 aModel0;
-layout(location = 5) in vec4 aModel1;
-layout(location = 6) in vec4 aModel2;
-layout(location = 7) in vec4 aModel3;
-uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0); }
-)";
-constexpr const char* kDepthFragment = R"(#version 300 es
-precision mediump float;
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-)";
-
 void EnsureGl() {
   auto& gl = S().gl;
   if (gl.ready) return;
@@ -303,7 +296,6 @@ void EnsureGl() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  gl.depthProgram = Link(kDepthVertex, kDepthFragment, "ShadowDepth");
 }
 
 void EnsureShadowMap() {
@@ -505,7 +497,9 @@ bool PlanShadows(Frame& f) {
 
 void DrawShadowPass(const Frame& f) {
   auto& s = S();
-  if (!s.gl.depthProgram) return;
+  static const std::shared_ptr<Shader> depth = Shader::Find("ShadowDepth");
+  const GLuint prog = ProgramOf(*depth);
+  if (!prog) return;
   EnsureShadowMap();
   glBindFramebuffer(GL_FRAMEBUFFER, s.gl.shadowFbo);
   glViewport(0, 0, s.gl.shadowSize, s.gl.shadowSize);
@@ -516,8 +510,8 @@ void DrawShadowPass(const Frame& f) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
-  glUseProgram(s.gl.depthProgram);
-  glUniformMatrix4fv(U(s.gl.depthProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
+  glUseProgram(prog);
+  glUniformMatrix4fv(U(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
   for (const Batch& b : s.batches) {
     if (!b.castShadows) continue;
     UploadMesh(*b.mesh);
@@ -665,12 +659,6 @@ void DrawOverlay(bool gl) {
   glBindVertexArray(0);
 }
 
-template <class T>
-void AddSorted(std::vector<T>& v, T item) {
-  auto at = std::upper_bound(v.begin(), v.end(), item, [](const T& a, const T& b) { return a.order < b.order; });
-  v.insert(at, std::move(item));
-}
-
 const StaticReset reset_([] {
   // Scene-owned callbacks die with their owners; keep the hook itself.
   S().stats = {};
@@ -689,7 +677,8 @@ void Renderer::Install() {
 void Renderer::RenderFrame() {
   auto& s = S();
   s.stats = {};
-  for (size_t i = 0; i < s.pre.size(); ++i) s.pre[i].fn();
+  // By index: a callback may add or remove callbacks.
+  for (size_t i = 0; i < s.pre.entries.size(); ++i) s.pre.entries[i].fn();
   const bool gl = GpuResources::ContextCurrent();
   if (gl) {
     GpuResources::Collect();
@@ -709,7 +698,7 @@ void Renderer::RenderFrame() {
   }
   for (Camera* c : s.cameras) RenderCamera(*c, gl);
   s.overlay.Clear();
-  for (size_t i = 0; i < s.overlaySources.size(); ++i) s.overlaySources[i].fn(s.overlay);
+  for (size_t i = 0; i < s.overlaySources.entries.size(); ++i) s.overlaySources.entries[i].fn(s.overlay);
   DrawOverlay(gl);
   s.last = s.stats;
 }
@@ -719,26 +708,16 @@ const RenderStats& Renderer::LastFrame() { return S().last; }
 bool Renderer::GraphicsAvailable() { return GpuResources::ContextCurrent(); }
 
 int Renderer::AddPreRender(std::function<void()> fn, int order) {
-  auto& s = S();
-  const int id = ++s.nextId;
-  AddSorted(s.pre, Callback{id, order, std::move(fn)});
-  return id;
+  return S().pre.Add(std::move(fn), order, ++S().nextId);
 }
 
-void Renderer::RemovePreRender(int id) {
-  std::erase_if(S().pre, [id](const Callback& c) { return c.id == id; });
-}
+void Renderer::RemovePreRender(int id) { S().pre.Remove(id); }
 
 int Renderer::AddOverlaySource(std::function<void(Overlay&)> fn, int order) {
-  auto& s = S();
-  const int id = ++s.nextId;
-  AddSorted(s.overlaySources, OverlaySource{id, order, std::move(fn)});
-  return id;
+  return S().overlaySources.Add(std::move(fn), order, ++S().nextId);
 }
 
-void Renderer::RemoveOverlaySource(int id) {
-  std::erase_if(S().overlaySources, [id](const OverlaySource& c) { return c.id == id; });
-}
+void Renderer::RemoveOverlaySource(int id) { S().overlaySources.Remove(id); }
 
 void Renderer::SetShadowMapSize(int size) { S().gl.shadowSize = std::clamp(size, 256, 4096); }
 
@@ -753,7 +732,6 @@ void Renderer::ReleaseGraphics() {
     GLuint textures[] = {s.gl.white, s.gl.shadowTex};
     glDeleteTextures(2, textures);
     if (s.gl.shadowFbo) glDeleteFramebuffers(1, &s.gl.shadowFbo);
-    if (s.gl.depthProgram) glDeleteProgram(s.gl.depthProgram);
   }
   const int shadowSize = s.gl.shadowSize;
   s.gl = {};

@@ -51,9 +51,9 @@ vec3 ApplyFog(vec3 c, vec3 world) {
 }
 )";
 
-constexpr const char* kLitFragment = R"(#version 300 es
-precision highp float;
-precision highp sampler2DShadow;
+// What every world fragment shader starts with: the vertex outputs, the
+// material's colour and texture, and the fog.
+constexpr const char* kWorldFragmentHead = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -61,6 +61,13 @@ in vec4 vColor;
 in vec4 vShadow;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
+out vec4 fragColor;
+)";
+
+constexpr const char* kLitFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+__WORLD__
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uLightDir;    // the way the light travels
 uniform vec3 uLightColor;  // colour x intensity
@@ -68,8 +75,6 @@ uniform vec3 uShadowParams;  // strength, texel size, enabled
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientEquator;
 uniform vec3 uAmbientGround;
-out vec4 fragColor;
-__FOG__
 float Shadow(vec3 n) {
   if (uShadowParams.z < 0.5) return 1.0;
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
@@ -99,19 +104,18 @@ void main() {
 
 constexpr const char* kUnlitFragment = R"(#version 300 es
 precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vShadow;
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-out vec4 fragColor;
-__FOG__
+__WORLD__
 void main() {
   vec4 c = _Color * vColor * texture(_MainTex, vUv);
   fragColor = vec4(ApplyFog(c.rgb, vWorld), c.a);
 }
+)";
+
+// The shadow map's depth pass: only the depth buffer is written.
+constexpr const char* kDepthFragment = R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
 )";
 
 // ---- Sky: a full-screen triangle at the far plane. --------------------------
@@ -191,19 +195,20 @@ void main() {
 }
 )";
 
-std::string WithFog(const char* src) {
+std::string WorldFragment(const char* src) {
   std::string s(src);
-  const auto at = s.find("__FOG__");
-  if (at != std::string::npos) s.replace(at, 7, kFogFunctions);
+  const auto at = s.find("__WORLD__");
+  if (at != std::string::npos) s.replace(at, 9, std::string(kWorldFragmentHead) + kFogFunctions);
   return s;
 }
 
 std::vector<std::shared_ptr<Shader>>& Registry() {
   static std::vector<std::shared_ptr<Shader>> r;
   if (r.empty()) {
-    r.push_back(std::make_shared<Shader>("Lit", ShaderKind::World, kWorldVertex, WithFog(kLitFragment)));
-    r.push_back(std::make_shared<Shader>("Unlit", ShaderKind::World, kWorldVertex, WithFog(kUnlitFragment)));
-    r.push_back(std::make_shared<Shader>("Particles", ShaderKind::World, kWorldVertex, WithFog(kUnlitFragment), true));
+    r.push_back(std::make_shared<Shader>("Lit", ShaderKind::World, kWorldVertex, WorldFragment(kLitFragment)));
+    r.push_back(std::make_shared<Shader>("Unlit", ShaderKind::World, kWorldVertex, WorldFragment(kUnlitFragment)));
+    r.push_back(std::make_shared<Shader>("Particles", ShaderKind::World, kWorldVertex, WorldFragment(kUnlitFragment), true));
+    r.push_back(std::make_shared<Shader>("ShadowDepth", ShaderKind::World, kWorldVertex, kDepthFragment));
     r.push_back(std::make_shared<Shader>("Sky", ShaderKind::Sky, kSkyVertex, kSkyFragment));
     r.push_back(std::make_shared<Shader>("UI", ShaderKind::Screen, kScreenVertex, kUiFragment, true));
     r.push_back(std::make_shared<Shader>("Wipe", ShaderKind::Screen, kScreenVertex, kWipeFragment, true));

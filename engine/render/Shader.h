@@ -4,6 +4,7 @@
 //                ambient, soft shadow, linear fog; _Color x vertex colour x _MainTex
 //   "Unlit"      _Color x vertex colour x _MainTex, fogged
 //   "Particles"  unlit, vertex colour x _Color, alpha blended, no depth write
+//   "ShadowDepth" the shadow map pass (used by the renderer)
 //   "Sky"        vertical gradient _TopColor / _HorizonColor / _BottomColor, _Exponent
 //   "UI"         screen-space quads: vertex colour x _MainTex
 //   "Wipe"       screen-space circular wipe: _Radius 0 covers, 1 shows; _RadiusMax

@@ -236,7 +236,7 @@ void Text::Rasterise(float scale) {
   }
   texture_->MarkChanged();
   rasterScale_ = scale;
-  rasterValid_ = true;
+  rasterValid_ = rasterHasPixels_ = true;
 }
 
 void Text::Populate(Overlay& out, float alpha) {
@@ -244,14 +244,17 @@ void Text::Populate(Overlay& out, float alpha) {
   if (!rt || text_.empty()) return;
   const glm::mat4 m = transform().LocalToWorld();
   const float scale = std::max(1e-3f, glm::length(glm::vec3(m[1])));
-  if (!rasterValid_ || std::abs(scale - rasterScale_) > 1e-3f) {
-    if (!Renderer::GraphicsAvailable()) {
-      // Headless: nothing to see, but the draw call counts.
-      Reparse();
-      PreferredWidth();
-      Measure(scale, pixelLayout_);
-    } else {
+  const bool gl = Renderer::GraphicsAvailable();
+  if (!rasterValid_ || std::abs(scale - rasterScale_) > 1e-3f || (gl && !rasterHasPixels_)) {
+    if (gl) {
       Rasterise(scale);
+    } else {
+      // Headless: nothing to see, but the layout and the draw call count.
+      Reparse();
+      Measure(scale, pixelLayout_);
+      rasterScale_ = scale;
+      rasterValid_ = true;
+      rasterHasPixels_ = false;
     }
   }
   const Rect r = rt->rect();

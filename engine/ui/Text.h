@@ -74,6 +74,7 @@ class Text : public Graphic {
   std::shared_ptr<Texture2D> texture_;
   float rasterScale_ = 0.0f;
   bool rasterValid_ = false;
+  bool rasterHasPixels_ = false;
 };
 
 }  // namespace Engine
