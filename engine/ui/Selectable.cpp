@@ -47,6 +47,7 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::ApplyTint(bool instant) {
+  if (!target_) target_.Reset(GetComponent<Graphic>());  // the graphic may come after the button
   Graphic* g = targetGraphic();
   if (!g) return;
   const glm::vec4 want = StateColor(CurrentSelectionState());
