@@ -1,7 +1,9 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "engine/render/GpuResources.h"
 
@@ -147,11 +149,23 @@ void Mesh::RecalculateNormals() {
     const glm::vec3 n = FaceCross(vertices_, indices_[t], indices_[t + 1], indices_[t + 2]);
     for (int k = 0; k < 3; ++k) acc[indices_[t + static_cast<size_t>(k)]] += n;
   }
-  std::vector<glm::vec3> welded(acc);
-  for (size_t i = 0; i < vertices_.size(); ++i)
-    for (size_t j = 0; j < vertices_.size(); ++j)
-      if (i != j && glm::all(glm::lessThan(glm::abs(vertices_[i].position - vertices_[j].position), glm::vec3(1e-5f))))
-        welded[i] += acc[j];
+  // Group vertices by position (sorted on a fine grid) and share the sums.
+  std::vector<uint32_t> order(vertices_.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto key = [this](uint32_t i) { return glm::ivec3(glm::round(vertices_[i].position * 1e4f)); };
+  auto less = [&](uint32_t a, uint32_t b) {
+    const glm::ivec3 ka = key(a), kb = key(b);
+    return std::tie(ka.x, ka.y, ka.z) < std::tie(kb.x, kb.y, kb.z);
+  };
+  std::sort(order.begin(), order.end(), less);
+  std::vector<glm::vec3> welded(acc.size());
+  for (size_t g = 0; g < order.size();) {
+    size_t e = g;
+    glm::vec3 sum(0.0f);
+    while (e < order.size() && key(order[e]) == key(order[g])) sum += acc[order[e++]];
+    for (size_t k = g; k < e; ++k) welded[order[k]] = sum;
+    g = e;
+  }
   for (size_t i = 0; i < vertices_.size(); ++i) {
     const float len = glm::length(welded[i]);
     vertices_[i].normal = len > 0.0f ? welded[i] / len : glm::vec3(0, 1, 0);
