@@ -26,8 +26,8 @@ struct Palette {
 
 Palette MakePalette() {
   Palette p;
-  p.tileA = std::make_shared<Material>("TileA", "Lit", glm::vec4(0.93f, 0.84f, 0.66f, 1));
-  p.tileB = std::make_shared<Material>("TileB", "Lit", glm::vec4(0.86f, 0.74f, 0.56f, 1));
+  p.tileA = std::make_shared<Material>("TileA", "Lit", glm::vec4(0.92f, 0.80f, 0.60f, 1));
+  p.tileB = std::make_shared<Material>("TileB", "Lit", glm::vec4(0.82f, 0.68f, 0.50f, 1));
   p.wall = std::make_shared<Material>("Wall", "Lit", glm::vec4(0.45f, 0.55f, 0.72f, 1));
   p.wallTop = std::make_shared<Material>("WallTop", "Lit", glm::vec4(0.58f, 0.68f, 0.85f, 1));
   p.gem = std::make_shared<Material>("Gem", "Lit", glm::vec4(0.30f, 0.85f, 0.75f, 1));
@@ -203,14 +203,16 @@ void BuildRenderSandbox(Scene&) {
   RenderSettings::fogColor = {0.80f, 0.86f, 0.93f, 1};
   RenderSettings::fogStartDistance = 8.0f;
   RenderSettings::fogEndDistance = 24.0f;
-  RenderSettings::ambientSkyColor = {0.50f, 0.55f, 0.66f};
-  RenderSettings::ambientEquatorColor = {0.40f, 0.40f, 0.44f};
-  RenderSettings::ambientGroundColor = {0.26f, 0.24f, 0.24f};
-  RenderSettings::skybox = RenderSettings::MakeGradientSky({0.42f, 0.62f, 0.90f, 1}, {0.80f, 0.86f, 0.93f, 1},
+  RenderSettings::ambientSkyColor = {0.44f, 0.50f, 0.62f};
+  RenderSettings::ambientEquatorColor = {0.36f, 0.36f, 0.40f};
+  RenderSettings::ambientGroundColor = {0.22f, 0.20f, 0.22f};
+  RenderSettings::skybox = RenderSettings::MakeGradientSky({0.30f, 0.52f, 0.88f, 1}, {0.80f, 0.86f, 0.93f, 1},
                                                            {0.80f, 0.86f, 0.93f, 1}, 1.5f);
   GameObject* sun = GameObject::Create("Sun");
   sun->transform().SetEulerAngles({50, -30, 0});
-  sun->AddComponent<Light>()->intensity = 0.75f;
+  auto* light = sun->AddComponent<Light>();
+  light->intensity = 0.85f;
+  light->color = {1.0f, 0.93f, 0.82f};
 
   GameObject* board = GameObject::Create("Board");
   BuildBoard(&board->transform());
