@@ -102,6 +102,11 @@ void Text::SetRichText(bool on) {
   parsed_ = unitValid_ = rasterValid_ = false;
 }
 
+void Text::SetWordWrap(bool on) {
+  wrap_ = on;
+  rasterValid_ = false;
+}
+
 void Text::SetSpriteAsset(std::shared_ptr<SpriteAsset> s) {
   sprites_ = std::move(s);
   unitValid_ = rasterValid_ = false;
@@ -113,7 +118,7 @@ void Text::Reparse() {
   parsed_ = true;
 }
 
-void Text::Measure(float scale, Layout& out) const {
+void Text::Measure(float scale, float maxWidth, Layout& out) const {
   out.pieces.clear();
   out.lines.clear();
   out.width = out.height = 0;
@@ -132,6 +137,18 @@ void Text::Measure(float scale, Layout& out) const {
     out.lines.push_back(line);
     line = {out.pieces.size(), 0, 0, 0, 0, 0};
   };
+  auto widthOf = [](TTF_Font* f, const std::string& t, size_t b, size_t e) {
+    int tw = 0, th = 0;
+    TTF_SizeUTF8(f, t.substr(b, e - b).c_str(), &tw, &th);
+    return static_cast<float>(tw);
+  };
+  auto addPiece = [&](size_t run, size_t b, size_t e, float w, TTF_Font* f) {
+    out.pieces.push_back({run, b, e, line.width, w});
+    ++line.pieceCount;
+    line.width += w;
+    line.ascent = std::max(line.ascent, static_cast<float>(TTF_FontAscent(f)));
+    line.descent = std::min(line.descent, static_cast<float>(TTF_FontDescent(f)));
+  };
   for (size_t i = 0; i < runs_.size(); ++i) {
     const RichRun& r = runs_[i];
     if (r.kind == RichRun::Kind::LineBreak) {
@@ -140,26 +157,53 @@ void Text::Measure(float scale, Layout& out) const {
     }
     TTF_Font* f = Fonts::Get().At(PixelSize(r.size, scale));
     if (!f) continue;
-    float w = 0;
-    if (r.kind == RichRun::Kind::Text) {
-      int tw = 0, th = 0;
-      TTF_SizeUTF8(f, r.text.c_str(), &tw, &th);
-      w = static_cast<float>(tw);
-    } else {
+    if (r.kind == RichRun::Kind::Sprite) {
       const Sprite* s = sprites_ && r.sprite < static_cast<int>(sprites_->sprites.size())
                             ? &sprites_->sprites[static_cast<size_t>(r.sprite)]
                             : nullptr;
       if (!s) continue;  // an unknown sprite takes no room
       const glm::vec2 sz = s->Size();
       const float h = static_cast<float>(TTF_FontAscent(f));
-      w = sz.y > 0 ? h * sz.x / sz.y : h;
-      w += 0.1f * h;  // a little air on either side
+      const float w = (sz.y > 0 ? h * sz.x / sz.y : h) * 1.1f;  // a little air on either side
+      if (maxWidth > 0 && line.pieceCount > 0 && line.width + w > maxWidth) endLine(r.size);
+      addPiece(i, 0, 0, w, f);
+      continue;
     }
-    out.pieces.push_back({i, line.width, w});
-    ++line.pieceCount;
-    line.width += w;
-    line.ascent = std::max(line.ascent, static_cast<float>(TTF_FontAscent(f)));
-    line.descent = std::min(line.descent, static_cast<float>(TTF_FontDescent(f)));
+    const std::string& t = r.text;
+    if (maxWidth <= 0) {
+      addPiece(i, 0, t.size(), widthOf(f, t, 0, t.size()), f);
+      continue;
+    }
+    // Word by word: a word that does not fit starts the next line.
+    size_t start = 0;
+    while (start < t.size()) {
+      size_t end = start;
+      float w = 0;
+      while (end < t.size()) {
+        const size_t space = t.find(' ', end);
+        const size_t wordEnd = space == std::string::npos ? t.size() : space;
+        const size_t next = std::min(t.find_first_not_of(' ', wordEnd), t.size());
+        const float wordW = widthOf(f, t, start, wordEnd);
+        if (line.width + wordW > maxWidth && (end > start || line.pieceCount > 0)) break;
+        end = next;
+        w = widthOf(f, t, start, end);
+      }
+      if (end == start) {  // nothing more fits here
+        endLine(r.size);
+        continue;
+      }
+      addPiece(i, start, end, w, f);
+      start = end;
+      if (start < t.size()) {
+        // Trailing spaces do not count at the end of a wrapped line.
+        size_t trim = end;
+        while (trim > out.pieces.back().begin && t[trim - 1] == ' ') --trim;
+        const float trimmed = widthOf(f, t, out.pieces.back().begin, trim);
+        line.width -= out.pieces.back().width - trimmed;
+        out.pieces.back().width = trimmed;
+        endLine(r.size);
+      }
+    }
   }
   endLine(runs_.empty() ? fontSize_ : runs_.back().size);
 }
@@ -167,7 +211,7 @@ void Text::Measure(float scale, Layout& out) const {
 float Text::PreferredWidth() {
   Reparse();
   if (!unitValid_) {
-    Measure(1.0f, unitLayout_);
+    Measure(1.0f, 0.0f, unitLayout_);
     unitValid_ = true;
   }
   return unitLayout_.width;
@@ -188,7 +232,7 @@ glm::vec2 Text::GetPreferredValues(const std::string& t) {
 
 void Text::Rasterise(float scale) {
   Reparse();
-  Measure(scale, pixelLayout_);
+  Measure(scale, wrapWidth_ * scale, pixelLayout_);
   const int w = std::max(1, static_cast<int>(std::ceil(pixelLayout_.width)));
   const int h = std::max(1, static_cast<int>(std::ceil(pixelLayout_.height)));
   if (!texture_) texture_ = std::make_shared<Texture2D>(w, h);
@@ -203,7 +247,8 @@ void Text::Rasterise(float scale) {
       if (r.kind != RichRun::Kind::Text) continue;
       TTF_Font* f = Fonts::Get().At(PixelSize(r.size, scale));
       if (!f) continue;
-      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, r.text.c_str(), SDL_Color{255, 255, 255, 255});
+      const std::string part = r.text.substr(piece.begin, piece.end - piece.begin);
+      SDL_Surface* glyphs = part.empty() ? nullptr : TTF_RenderUTF8_Blended(f, part.c_str(), SDL_Color{255, 255, 255, 255});
       if (!glyphs) continue;
       SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ABGR8888, 0);
       SDL_FreeSurface(glyphs);
@@ -245,13 +290,18 @@ void Text::Populate(Overlay& out, float alpha) {
   const glm::mat4 m = transform().LocalToWorld();
   const float scale = std::max(1e-3f, glm::length(glm::vec3(m[1])));
   const bool gl = Renderer::GraphicsAvailable();
+  const float wrapAt = wrap_ ? rt->rect().width : 0.0f;
+  if (wrapAt != wrapWidth_) {
+    wrapWidth_ = wrapAt;
+    rasterValid_ = false;
+  }
   if (!rasterValid_ || std::abs(scale - rasterScale_) > 1e-3f || (gl && !rasterHasPixels_)) {
     if (gl) {
       Rasterise(scale);
     } else {
       // Headless: nothing to see, but the layout and the draw call count.
       Reparse();
-      Measure(scale, pixelLayout_);
+      Measure(scale, wrapWidth_ * scale, pixelLayout_);
       rasterScale_ = scale;
       rasterValid_ = true;
       rasterHasPixels_ = false;

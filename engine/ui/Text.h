@@ -2,6 +2,7 @@
 // A text drawn with SDL2_ttf and the DejaVu font: size (canvas units),
 // colour, alignment in its rectangle, rich text (RichText.h) with inline
 // sprites from a sprite set, and its preferred size. Lines break at '\n'.
+// With word wrap, lines also break between words where the rectangle ends.
 // The glyphs are rasterised at the canvas's pixel scale when the text, its
 // size or colour change; headless only the measuring runs.
 #include <memory>
@@ -27,6 +28,9 @@ class Text : public Graphic {
   void SetFontSize(float s);
   void SetColor(const glm::vec4& c) override;
   TextAlignment alignment = TextAlignment::Center;
+  // Breaks lines between words to fit the rectangle's width.
+  bool wordWrap() const { return wrap_; }
+  void SetWordWrap(bool on);
   bool richText() const { return rich_; }
   void SetRichText(bool on);
   const std::shared_ptr<SpriteAsset>& spriteAsset() const { return sprites_; }
@@ -45,6 +49,7 @@ class Text : public Graphic {
 
   struct Piece {
     size_t run;
+    size_t begin, end;  // bytes of the run's text on this line
     float x, width;
   };
   struct Line {
@@ -56,15 +61,20 @@ class Text : public Graphic {
     std::vector<Line> lines;
     float width = 0, height = 0;
   };
+  // The lines and their pixel widths as last drawn (tests, tools).
+  const Layout& DrawnLayout() const { return pixelLayout_; }
 
  private:
   void Reparse();
-  void Measure(float scale, Layout& out) const;
+  // maxWidth in pixels at this scale; 0 does not wrap.
+  void Measure(float scale, float maxWidth, Layout& out) const;
   void Rasterise(float scale);
 
   std::string text_;
   float fontSize_ = 36.0f;
   bool rich_ = true;
+  bool wrap_ = false;
+  float wrapWidth_ = 0.0f;  // the width the last layout wrapped at
   std::shared_ptr<SpriteAsset> sprites_;
   std::vector<RichRun> runs_;
   bool parsed_ = false;

@@ -87,4 +87,31 @@ TEST_F(TextTest, PreferredWidthGrowsWithTextSizeTagsAndSprites) {
   EXPECT_LT(withSprite, plain + 60.0f);
 }
 
+TEST_F(TextTest, WordWrapBreaksBetweenWordsWithinTheRectangle) {
+  text_->SetText("one two three four five six seven");
+  const float unwrapped = text_->PreferredWidth();
+  text_->GetComponent<RectTransform>()->SetSizeDelta({unwrapped * 0.4f, 400});
+  text_->SetWordWrap(true);
+  Frames(1);
+  const Text::Layout& l = text_->DrawnLayout();
+  ASSERT_GE(l.lines.size(), 3u);
+  for (const Text::Line& line : l.lines) {
+    EXPECT_LE(line.width, unwrapped * 0.4f + 0.5f);
+    EXPECT_GT(line.width, 0.0f);
+  }
+  EXPECT_FLOAT_EQ(text_->PreferredWidth(), unwrapped) << "the preferred width is the unwrapped one";
+  // Every byte of the text is on some line, in order, none twice.
+  size_t next = 0;
+  for (const Text::Piece& p : l.pieces) {
+    EXPECT_EQ(p.begin, next);
+    next = p.end;
+  }
+  EXPECT_EQ(next, text_->text().size());
+  // A word longer than the line still shows, on a line of its own.
+  text_->SetText("a supercalifragilistic b");
+  text_->GetComponent<RectTransform>()->SetSizeDelta({60, 400});
+  Frames(1);
+  EXPECT_EQ(text_->DrawnLayout().lines.size(), 3u);
+}
+
 }  // namespace
