@@ -424,6 +424,16 @@ void BindInstances(uint32_t first) {
                           reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(glm::mat4) + a * sizeof(glm::vec4)));
 }
 
+// Uploads the mesh if it changed and issues the batch's instanced call.
+void SubmitInstanced(const Batch& b) {
+  UploadMesh(*b.mesh);
+  glBindVertexArray(b.mesh->GpuState().vao);
+  BindInstances(b.instanceFirst);
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(static_cast<size_t>(b.first) * sizeof(uint32_t)),
+                          static_cast<GLsizei>(b.instanceCount));
+}
+
 void DrawBatch(const Batch& b, const Frame& f) {
   Shader& sh = *b.material->shader();
   const GLuint prog = ProgramOf(sh);
@@ -449,12 +459,7 @@ void DrawBatch(const Batch& b, const Frame& f) {
     glEnable(GL_CULL_FACE);
   else
     glDisable(GL_CULL_FACE);
-  UploadMesh(*b.mesh);
-  glBindVertexArray(b.mesh->GpuState().vao);
-  BindInstances(b.instanceFirst);
-  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
-                          reinterpret_cast<void*>(static_cast<size_t>(b.first) * sizeof(uint32_t)),
-                          static_cast<GLsizei>(b.instanceCount));
+  SubmitInstanced(b);
 }
 
 // Fits the light's box around every shadow caster.
@@ -512,15 +517,8 @@ void DrawShadowPass(const Frame& f) {
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(prog);
   glUniformMatrix4fv(U(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
-  for (const Batch& b : s.batches) {
-    if (!b.castShadows) continue;
-    UploadMesh(*b.mesh);
-    glBindVertexArray(b.mesh->GpuState().vao);
-    BindInstances(b.instanceFirst);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<size_t>(b.first) * sizeof(uint32_t)),
-                            static_cast<GLsizei>(b.instanceCount));
-  }
+  for (const Batch& b : s.batches)
+    if (b.castShadows) SubmitInstanced(b);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
