@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Assets.h"
+#include "app/LevelScene.h"
 #include "app/Runner.h"
 #include "app/ScriptPlayer.h"
 #include "engine/audio/Audio.h"
@@ -49,10 +50,17 @@ GameData& Data() {
   return d;
 }
 
-glm::vec4 Colour(const nlohmann::json& j, glm::vec4 fallback) {
-  if (!j.is_array() || j.size() < 3) return fallback;
-  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+struct PartEntry {
+  int order;
+  const char* name;
+  ScenePart part;
+};
+std::vector<PartEntry>& Parts() {
+  static std::vector<PartEntry> parts;
+  return parts;
 }
+
+glm::vec4 Colour(const nlohmann::json& j, glm::vec4 fallback) { return TunableColour(j, fallback); }
 
 Ease EaseByName(const std::string& name, Ease fallback) {
   for (int i = 0; i < kEaseCount; ++i)
@@ -98,7 +106,8 @@ GameObject* Solid(const std::string& name, Transform* parent, const std::shared_
 // The run-wide objects: the game controller with the wipe, the loader and the
 // sound facade under it, so they outlive every reload. A reloaded scene's copy
 // removes itself in its Awake before anything under it is created.
-void BuildGameController(const nlohmann::json& t) {
+void BuildGameController(LevelSceneContext& ctx) {
+  const nlohmann::json& t = ctx.tunables;
   GameObject* root = GameObject::Create("GameController");
   root->SetActive(false);  // activated below, once the tree is complete
 
@@ -125,11 +134,17 @@ void BuildGameController(const nlohmann::json& t) {
   GameObject::Create("SceneLoader", &root->transform())->AddComponent<Mirel::SceneLoading::SceneLoader>();
   GameObject::Create("AudioController", &root->transform())->AddComponent<Halvik::Utilities::AudioController>();
 
-  root->AddComponent<GameController>();
-  root->SetActive(true);
+  ctx.gameControllerRoot = root;
+  ctx.gameController = root->AddComponent<GameController>();
 }
 
-void BuildEnvironment(const nlohmann::json& t) {
+void ActivateGameController(LevelSceneContext& ctx) {
+  ctx.gameControllerRoot->SetActive(true);
+  ctx.gameControllerSurvived = GameController::Instance() == ctx.gameController;
+}
+
+void BuildEnvironment(LevelSceneContext& ctx) {
+  const nlohmann::json& t = ctx.tunables;
   RenderSettings::fog = true;
   RenderSettings::fogColor = {0.82f, 0.80f, 0.92f, 1};
   RenderSettings::fogStartDistance = 14.0f;
@@ -146,7 +161,8 @@ void BuildEnvironment(const nlohmann::json& t) {
   sun->AddComponent<Light>()->intensity = l.value("intensity", 0.8f);
 }
 
-LevelController* BuildLevelController(const nlohmann::json& t) {
+void BuildLevelController(LevelSceneContext& ctx) {
+  const nlohmann::json& t = ctx.tunables;
   GameObject* obj = GameObject::Create("LevelController");
   obj->SetActive(false);
   auto* level = obj->AddComponent<LevelController>();
@@ -171,11 +187,12 @@ LevelController* BuildLevelController(const nlohmann::json& t) {
   level->m_IsColouringBlock = lt.value("colouringBlocks", true);
   level->m_PassedMaterial =
       std::make_shared<Material>("Passed", "Lit", Colour(lt.value("passedColour", nlohmann::json()), {1, 0.7f, 0.4f, 1}));
-  return level;
+  ctx.level = level;
 }
 
 // A stand-in figure until the character has its own body.
-PlayerController* BuildPlayer(const nlohmann::json& t) {
+void BuildPlayer(LevelSceneContext& ctx) {
+  const nlohmann::json& t = ctx.tunables;
   GameObject* obj = GameObject::Create("Player");
   obj->SetTag("Player");
   auto* player = obj->AddComponent<PlayerController>();
@@ -189,10 +206,30 @@ PlayerController* BuildPlayer(const nlohmann::json& t) {
   Solid("Head", &rig->transform(), Mesh::Sphere(10, 8), face, {0, 0.42f, 0}, glm::vec3(0.22f));
   Solid("Nose", &rig->transform(), Mesh::Cube(), body, {0, 0.42f, 0.11f}, {0.06f, 0.06f, 0.06f});
   player->m_Rig = rig;
-  return player;
+  ctx.player = player;
+  if (ctx.level) ctx.level->m_PlayerController = player;
 }
 
-void BuildCamera(const nlohmann::json& t) {
+void ActivateLevelController(LevelSceneContext& ctx) {
+  if (ctx.level) ctx.level->gameObject()->SetActive(true);  // Awake now, with every reference set
+}
+
+void BuildInput(LevelSceneContext& ctx) {
+  const nlohmann::json& t = ctx.tunables;
+  GameObject* input = GameObject::Create("Input");
+  auto* swipes = input->AddComponent<Halvik::Utilities::SwipeEventListeners>();
+  const auto& it = t["input"];
+  swipes->m_FingerUpRequired = it.value("fingerUpRequired", false);
+  swipes->m_DistanceMin = it.value("distanceMin", 0.15f);
+  swipes->m_UseTimeout = it.value("useTimeout", false);
+  swipes->m_Timeout = it.value("timeout", 0.5f);
+  input->SetActive(false);
+  input->AddComponent<Halvik::Ostra::InputController>()->m_SwipeEventListeners = swipes;
+  input->SetActive(true);
+}
+
+void BuildCamera(LevelSceneContext& ctx) {
+  const nlohmann::json& t = ctx.tunables;
   GameObject* cam = GameObject::Create("Main Camera");
   cam->SetTag("MainCamera");
   const auto& ct = t["camera"];
@@ -210,28 +247,33 @@ void BuildCamera(const nlohmann::json& t) {
 }
 
 void BuildLevelScene(Scene&) {
-  const nlohmann::json& t = Data().tunables;
-  BuildGameController(t);
-  BuildEnvironment(t);
-  LevelController* level = BuildLevelController(t);
-  PlayerController* player = BuildPlayer(t);
-  level->m_PlayerController = player;
-  level->gameObject()->SetActive(true);  // Awake now, with every reference set
-  GameObject* input = GameObject::Create("Input");
-  auto* swipes = input->AddComponent<Halvik::Utilities::SwipeEventListeners>();
-  const auto& it = t["input"];
-  swipes->m_FingerUpRequired = it.value("fingerUpRequired", false);
-  swipes->m_DistanceMin = it.value("distanceMin", 0.15f);
-  swipes->m_UseTimeout = it.value("useTimeout", false);
-  swipes->m_Timeout = it.value("timeout", 0.5f);
-  input->SetActive(false);
-  input->AddComponent<Halvik::Ostra::InputController>()->m_SwipeEventListeners = swipes;
-  input->SetActive(true);
-  BuildCamera(t);
+  LevelSceneContext ctx{Data().tunables};
+  auto parts = Parts();
+  std::stable_sort(parts.begin(), parts.end(), [](const PartEntry& a, const PartEntry& b) { return a.order < b.order; });
+  for (auto& p : parts) p.part(ctx);
   Targets().press = [](const std::string& name) { return EventSystem::ClickButton(name); };
 }
 
+OSTRA_SCENE_PART(100, "game controller", BuildGameController);
+OSTRA_SCENE_PART(190, "game controller activation", ActivateGameController);
+OSTRA_SCENE_PART(200, "environment", BuildEnvironment);
+OSTRA_SCENE_PART(300, "level controller", BuildLevelController);
+OSTRA_SCENE_PART(400, "player", BuildPlayer);
+OSTRA_SCENE_PART(450, "level controller activation", ActivateLevelController);
+OSTRA_SCENE_PART(500, "input", BuildInput);
+OSTRA_SCENE_PART(600, "camera", BuildCamera);
+
 }  // namespace
+
+bool AddScenePart(int order, const char* name, ScenePart part) {
+  Parts().push_back({order, name, std::move(part)});
+  return true;
+}
+
+glm::vec4 TunableColour(const nlohmann::json& j, glm::vec4 fallback) {
+  if (!j.is_array() || j.size() < 3) return fallback;
+  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+}
 
 bool RegisterGameScenes(const Options& o, std::string& error) {
   using namespace Halvik::Ostra;
