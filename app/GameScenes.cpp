@@ -60,7 +60,6 @@ std::vector<PartEntry>& Parts() {
   return parts;
 }
 
-glm::vec4 Colour(const nlohmann::json& j, glm::vec4 fallback) { return TunableColour(j, fallback); }
 
 Ease EaseByName(const std::string& name, Ease fallback) {
   for (int i = 0; i < kEaseCount; ++i)
@@ -68,40 +67,6 @@ Ease EaseByName(const std::string& name, Ease fallback) {
   return fallback;
 }
 
-// Frames the board once the level controller has built it (Start runs after
-// the controller's, which built the board in the same frame).
-class BoardFraming : public Component {
- public:
-  const char* TypeName() const override { return "BoardFraming"; }
-  Ref<VirtualCamera> camera;
-  float fieldOfView = 45.0f, height = 1.55f, back = 0.55f, margin = 1.15f;
-  void Start() override {
-    LevelController* level = LevelController::Instance();
-    VirtualCamera* cam = camera.Get();
-    if (!level || !cam) return;
-    const float w = static_cast<float>(level->ColumnLength()) * 0.7f;
-    const float d = static_cast<float>(level->RowLength()) * 0.7f;
-    const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
-    const float halfV = glm::radians(fieldOfView) * 0.5f;
-    const float halfH = std::atan(std::tan(halfV) * aspect);
-    // Far enough that the board's width and depth both fit, with a margin.
-    const float dist = margin * std::max(w * 0.5f / std::tan(halfH), d * 0.5f / std::tan(halfV)) + 1.0f;
-    const glm::vec3 centre(0.0f, 0.5f, d * 0.5f);
-    const glm::vec3 dir = glm::normalize(glm::vec3(0.0f, height, -back));
-    cam->transform().SetPosition(centre + dir * dist);
-    cam->transform().LookAt(centre);
-    cam->fieldOfView = fieldOfView;
-  }
-};
-
-GameObject* Solid(const std::string& name, Transform* parent, const std::shared_ptr<Mesh>& mesh,
-                  const std::shared_ptr<Material>& mat, glm::vec3 pos, glm::vec3 scale) {
-  GameObject* o = GameObject::Create(name, parent);
-  o->transform().SetLocalPosition(pos);
-  o->transform().SetLocalScale(scale);
-  o->AddComponent<MeshRenderer>(mesh, mat);
-  return o;
-}
 
 // The run-wide objects: the game controller with the wipe, the loader and the
 // sound facade under it, so they outlive every reload. A reloaded scene's copy
@@ -120,7 +85,7 @@ void BuildGameController(LevelSceneContext& ctx) {
   auto* img = wipe->AddComponent<Image>();
   img->raycastTarget = true;  // the closed wipe swallows touches
   const auto& tr = t["transition"];
-  auto wipeMat = std::make_shared<Material>("Wipe", "Wipe", Colour(tr.value("colour", nlohmann::json()), {0.1f, 0.12f, 0.2f, 1}));
+  auto wipeMat = std::make_shared<Material>("Wipe", "Wipe", TunableColour(tr.value("colour", nlohmann::json()), {0.1f, 0.12f, 0.2f, 1}));
   img->SetMaterial(wipeMat);
   canvasObj->SetActive(false);  // on only while a wipe plays
   auto* transition = transitionObj->AddComponent<Mirel::SceneLoading::SceneTransition>();
@@ -141,24 +106,6 @@ void BuildGameController(LevelSceneContext& ctx) {
 void ActivateGameController(LevelSceneContext& ctx) {
   ctx.gameControllerRoot->SetActive(true);
   ctx.gameControllerSurvived = GameController::Instance() == ctx.gameController;
-}
-
-void BuildEnvironment(LevelSceneContext& ctx) {
-  const nlohmann::json& t = ctx.tunables;
-  RenderSettings::fog = true;
-  RenderSettings::fogColor = {0.82f, 0.80f, 0.92f, 1};
-  RenderSettings::fogStartDistance = 14.0f;
-  RenderSettings::fogEndDistance = 40.0f;
-  RenderSettings::ambientSkyColor = {0.55f, 0.55f, 0.70f};
-  RenderSettings::ambientEquatorColor = {0.45f, 0.42f, 0.50f};
-  RenderSettings::ambientGroundColor = {0.28f, 0.25f, 0.30f};
-  RenderSettings::skybox = RenderSettings::MakeGradientSky({0.46f, 0.44f, 0.78f, 1}, {0.82f, 0.80f, 0.92f, 1},
-                                                           {0.82f, 0.80f, 0.92f, 1}, 1.5f);
-  GameObject* sun = GameObject::Create("Sun");
-  const auto& l = t["light"];
-  const auto e = l.value("euler", std::vector<float>{52, -28, 0});
-  sun->transform().SetEulerAngles({e[0], e[1], e[2]});
-  sun->AddComponent<Light>()->intensity = l.value("intensity", 0.8f);
 }
 
 void BuildLevelController(LevelSceneContext& ctx) {
@@ -186,28 +133,8 @@ void BuildLevelController(LevelSceneContext& ctx) {
   level->m_LevelCompletedSFX = lt.value("completedSound", "LevelCompleted");
   level->m_IsColouringBlock = lt.value("colouringBlocks", true);
   level->m_PassedMaterial =
-      std::make_shared<Material>("Passed", "Lit", Colour(lt.value("passedColour", nlohmann::json()), {1, 0.7f, 0.4f, 1}));
+      std::make_shared<Material>("Passed", "Lit", TunableColour(lt.value("passedColour", nlohmann::json()), {1, 0.7f, 0.4f, 1}));
   ctx.level = level;
-}
-
-// A stand-in figure until the character has its own body.
-void BuildPlayer(LevelSceneContext& ctx) {
-  const nlohmann::json& t = ctx.tunables;
-  GameObject* obj = GameObject::Create("Player");
-  obj->SetTag("Player");
-  auto* player = obj->AddComponent<PlayerController>();
-  const auto& pt = t["player"];
-  player->m_MoveSpeed = pt.value("moveSpeed", 20.0f);
-  player->m_PlayerMovedSFX = pt.value("movedSound", "PlayerMove");
-  GameObject* rig = GameObject::Create("Rig", &obj->transform());
-  static const auto body = std::make_shared<Material>("PlayerBody", "Lit", glm::vec4(0.96f, 0.48f, 0.36f, 1));
-  static const auto face = std::make_shared<Material>("PlayerFace", "Lit", glm::vec4(0.98f, 0.86f, 0.72f, 1));
-  Solid("Body", &rig->transform(), Mesh::Capsule(10, 3), body, {0, 0.05f, 0}, {0.32f, 0.28f, 0.32f});
-  Solid("Head", &rig->transform(), Mesh::Sphere(10, 8), face, {0, 0.42f, 0}, glm::vec3(0.22f));
-  Solid("Nose", &rig->transform(), Mesh::Cube(), body, {0, 0.42f, 0.11f}, {0.06f, 0.06f, 0.06f});
-  player->m_Rig = rig;
-  ctx.player = player;
-  if (ctx.level) ctx.level->m_PlayerController = player;
 }
 
 void ActivateLevelController(LevelSceneContext& ctx) {
@@ -228,24 +155,6 @@ void BuildInput(LevelSceneContext& ctx) {
   input->SetActive(true);
 }
 
-void BuildCamera(LevelSceneContext& ctx) {
-  const nlohmann::json& t = ctx.tunables;
-  GameObject* cam = GameObject::Create("Main Camera");
-  cam->SetTag("MainCamera");
-  const auto& ct = t["camera"];
-  cam->AddComponent<Camera>()->fieldOfView = ct.value("fieldOfView", 45.0f);
-  cam->AddComponent<CameraBrain>();
-  GameObject* vc = GameObject::Create("CM Board");
-  auto* v = vc->AddComponent<VirtualCamera>();
-  v->SetPriority(0);
-  auto* framing = vc->AddComponent<BoardFraming>();
-  framing->camera = v;
-  framing->fieldOfView = ct.value("fieldOfView", 45.0f);
-  framing->height = ct.value("height", 1.55f);
-  framing->back = ct.value("back", 0.55f);
-  framing->margin = ct.value("margin", 1.15f);
-}
-
 void BuildLevelScene(Scene&) {
   LevelSceneContext ctx{Data().tunables};
   auto parts = Parts();
@@ -256,18 +165,25 @@ void BuildLevelScene(Scene&) {
 
 OSTRA_SCENE_PART(100, "game controller", BuildGameController);
 OSTRA_SCENE_PART(190, "game controller activation", ActivateGameController);
-OSTRA_SCENE_PART(200, "environment", BuildEnvironment);
 OSTRA_SCENE_PART(300, "level controller", BuildLevelController);
-OSTRA_SCENE_PART(400, "player", BuildPlayer);
 OSTRA_SCENE_PART(450, "level controller activation", ActivateLevelController);
 OSTRA_SCENE_PART(500, "input", BuildInput);
-OSTRA_SCENE_PART(600, "camera", BuildCamera);
 
 }  // namespace
 
 bool AddScenePart(int order, const char* name, ScenePart part) {
   Parts().push_back({order, name, std::move(part)});
   return true;
+}
+
+Engine::GameObject* Solid(const std::string& name, Engine::Transform* parent, const std::shared_ptr<Engine::Mesh>& mesh,
+                          const std::shared_ptr<Engine::Material>& mat, glm::vec3 pos, glm::vec3 scale) {
+  using namespace Engine;
+  GameObject* o = GameObject::Create(name, parent);
+  o->transform().SetLocalPosition(pos);
+  o->transform().SetLocalScale(scale);
+  o->AddComponent<MeshRenderer>(mesh, mat);
+  return o;
 }
 
 glm::vec4 TunableColour(const nlohmann::json& j, glm::vec4 fallback) {

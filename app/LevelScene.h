@@ -17,14 +17,19 @@
 //   700  level UI (screens, gem label: they read LevelController::Instance at Awake)
 //   800  debug tools
 #include <functional>
+#include <memory>
 #include <string>
 
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
 namespace Engine {
 class GameObject;
-}
+class Transform;
+class Mesh;
+class Material;
+}  // namespace Engine
 namespace Halvik::Ostra {
 class GameController;
 class LevelController;
@@ -52,5 +57,8 @@ bool AddScenePart(int order, const char* name, ScenePart part);
 
 // Helpers the parts share.
 glm::vec4 TunableColour(const nlohmann::json& j, glm::vec4 fallback);
+// An object with a mesh renderer under parent.
+Engine::GameObject* Solid(const std::string& name, Engine::Transform* parent, const std::shared_ptr<Engine::Mesh>& mesh,
+                          const std::shared_ptr<Engine::Material>& mat, glm::vec3 pos, glm::vec3 scale);
 
 }  // namespace Ostra::App
