@@ -3,7 +3,7 @@
 # concatenation at -O3 (GCC bug 105329).
 function(ostra_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wno-missing-field-initializers -Wno-restrict)
+    -Wno-missing-field-initializers $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 endfunction()
 
 # Adds every sub-folder of the current folder that holds a CMakeLists.txt.
