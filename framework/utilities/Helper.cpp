@@ -15,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
 namespace Halvik::Utilities {
@@ -111,6 +112,26 @@ bool Helper::IsTouchingUIElement(const glm::vec2& pos) {
   std::vector<Engine::RaycastResult> hits;
   Engine::EventSystem::RaycastAll(pos, hits);
   return !hits.empty();
+}
+
+bool Helper::IsTouchingUIElement(const Engine::GameObject* obj, const glm::vec2& pos) {
+  if (!obj || Engine::Input::touchCount() == 0) return false;
+  std::vector<Engine::RaycastResult> hits;
+  Engine::EventSystem::RaycastAll(pos, hits);
+  for (const Engine::RaycastResult& h : hits)
+    for (const Engine::Transform* t = h.gameObject ? &h.gameObject->transform() : nullptr; t; t = t->Parent())
+      if (t->gameObject() == obj) return true;
+  return false;
+}
+
+Engine::Button* Helper::TopUIButtonUnderPointer(const glm::vec2& pos) {
+  if (Engine::Input::touchCount() == 0) return nullptr;
+  std::vector<Engine::RaycastResult> hits;
+  Engine::EventSystem::RaycastAll(pos, hits);
+  for (const Engine::RaycastResult& h : hits)
+    if (h.gameObject)
+      if (auto* b = h.gameObject->GetComponent<Engine::Button>()) return b;
+  return nullptr;
 }
 
 glm::vec2 Helper::GetScaledUIPosFromScreenPos(const Engine::Canvas& canvas, const glm::vec2& screenPos) {

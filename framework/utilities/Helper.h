@@ -16,6 +16,7 @@
 #include "framework/utilities/RandomNumber.h"
 
 namespace Engine {
+class Button;
 class Canvas;
 class Text;
 }  // namespace Engine
@@ -70,6 +71,10 @@ class Helper {
 
   // Whether a touch is down and the UI ray cast at pos hits anything.
   static bool IsTouchingUIElement(const glm::vec2& pos);
+  // Whether a touch is down and the UI ray cast at pos hits obj or something below it.
+  static bool IsTouchingUIElement(const Engine::GameObject* obj, const glm::vec2& pos);
+  // The button of the front-most UI hit at pos that has one; none when no touch is down.
+  static Engine::Button* TopUIButtonUnderPointer(const glm::vec2& pos);
   // A screen position in the canvas's units.
   static glm::vec2 GetScaledUIPosFromScreenPos(const Engine::Canvas& canvas, const glm::vec2& screenPos);
 
