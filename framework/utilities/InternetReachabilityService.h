@@ -1,0 +1,64 @@
+#pragma once
+// Can the device reach the internet right now? One small GET to a fixed
+// endpoint answers it: any HTTP response, error statuses included, means
+// reachable; a network failure (no route, refused, no name, TLS refused,
+// nothing within the time limit) means not. The result is a static flag; a
+// check runs when the component starts and whenever CheckConnection asks.
+//
+// The transfer runs on a worker thread over libcurl's multi interface, so the
+// frame never waits for it (setting up TLS loads the certificate store, which
+// takes tens of milliseconds); the main thread looks at it once a frame.
+// Certificates and host names are verified; the limit covers the whole
+// request, name lookup and connection included.
+//
+// A check cut short by the component's destruction clears the in-flight flag
+// and leaves the result as it was, so later checks still run.
+#include <memory>
+#include <string>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Object.h"
+#include "engine/core/Task.h"
+
+namespace Halvik::Utilities {
+
+class ReachabilityProbe;
+
+class InternetReachabilityService : public Engine::Component {
+ public:
+  // Answers GET with an empty 204 and nothing else.
+  static constexpr const char* DEFAULT_ENDPOINT = "https://connectivitycheck.gstatic.com/generate_204";
+  static constexpr long TIMEOUT_MS = 3000;
+  // Start of the log line of a failed check; the transfer's error text follows.
+  static constexpr const char* LOG_PREFIX = "Internet not reachable: ";
+
+  InternetReachabilityService();
+  ~InternetReachabilityService() override;
+  const char* TypeName() const override { return "InternetReachabilityService"; }
+
+  // The address the check asks; set before the first frame to take effect there.
+  std::string m_Endpoint = DEFAULT_ENDPOINT;
+
+  static InternetReachabilityService* Instance() { return Instance_.Get(); }
+  // Result of the last completed check; false until one has completed.
+  static bool IsInternetReachable() { return IsInternetReachable_; }
+  static bool IsChecking() { return _IsChecking; }
+  // Starts a check unless one is in flight; the result arrives in a later frame.
+  static void CheckConnection();
+  // Back to a fresh process: no instance, no check, not reachable.
+  static void ResetState();
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  Engine::Task Check();
+
+  static inline Engine::Ref<InternetReachabilityService> Instance_;
+  static inline bool _IsChecking = false;
+  static inline bool IsInternetReachable_ = false;
+  std::shared_ptr<ReachabilityProbe> _probe;  // the check in flight, if any
+};
+
+}  // namespace Halvik::Utilities
