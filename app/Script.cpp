@@ -69,7 +69,7 @@ std::vector<ScriptStep> ParseScript(const std::string& text, const std::string& 
       st.name = w[2];
     } else if (cmd == "drag") {
       need(5, "X0 Y0 X1 Y1 SECONDS");
-      double v[5];
+      double v[5] = {};
       for (int i = 0; i < 5; ++i)
         if (!Number(w[static_cast<size_t>(2 + i)], v[i])) fail("\"" + w[static_cast<size_t>(2 + i)] + "\" is not a number");
       if (v[4] < 0) fail("a drag cannot take negative time");
@@ -79,7 +79,7 @@ std::vector<ScriptStep> ParseScript(const std::string& text, const std::string& 
       st.duration = v[4];
     } else if (cmd == "tap") {
       need(2, "X Y");
-      double x, y;
+      double x = 0, y = 0;
       if (!Number(w[2], x) || !Number(w[3], y)) fail("tap needs two numbers");
       st.kind = ScriptStep::Kind::Tap;
       st.from = st.to = {static_cast<float>(x), static_cast<float>(y)};
