@@ -15,6 +15,7 @@ namespace Ostra::App {
 namespace {
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
+Engine::Platform* running_ = nullptr;
 
 int Fail(int status, const std::string& message) {
   std::cerr << "ostra: " << message << "\n";
@@ -34,6 +35,8 @@ bool RegisterScenes(const Options& o, std::string& error) {
 }
 
 }  // namespace
+
+Engine::Platform* RunningPlatform() { return running_; }
 
 int Run(const Options& o) {
   using namespace Engine;
@@ -70,10 +73,12 @@ int Run(const Options& o) {
   }
   std::string error;
   if (!platform->Init(cfg, &error)) return Fail(1, error);
+  running_ = platform.get();
   // Headless runs open no audio device; sounds are still traced.
   if (!Audio::Init(!o.headless) && !o.headless) Log::Warning("No audio device: the game runs without sound");
 
   if (!RegisterScenes(o, error)) {
+    running_ = nullptr;
     platform->Shutdown();
     return Fail(2, error);
   }
@@ -126,6 +131,7 @@ int Run(const Options& o) {
       Runtime::RenderOnly();
       if (!platform->SaveScreenshot(o.screenshot, &error)) {
         Statics::ResetAll();
+        running_ = nullptr;
         platform->Shutdown();
         Trace::Close();
         return Fail(1, error);
@@ -135,6 +141,7 @@ int Run(const Options& o) {
 
   Statics::ResetAll();
   Audio::Shutdown();
+  running_ = nullptr;
   platform->Shutdown();
   Trace::Close();
   return 0;

@@ -1,11 +1,19 @@
 #pragma once
 #include "app/Options.h"
 
+namespace Engine {
+class Platform;
+}
+
 namespace Ostra::App {
 
 // Runs the game (or a sandbox) with these options; returns the exit status:
 // 0 normal end, 2 usage or data error, 1 any other failure.
 int Run(const Options& options);
+
+// The platform of the run in progress (none outside Run), for scene parts
+// that talk to the window themselves, such as the debug panel.
+Engine::Platform* RunningPlatform();
 
 // Scene assembly: registers the game's scenes by build index. Returns false
 // with a message (exit 2) when the game's data does not load.

@@ -1,63 +1,69 @@
-// Level scene part: the real camera and the virtual camera that frames the board.
-#include <cmath>
-
+// Level scene part: the real camera, the camera target and the virtual
+// camera rigs the camera controller chooses from: one per camera style, the
+// default and the victory camera.
 #include "app/LevelScene.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Core.h"
 #include "engine/render/Render.h"
-#include "engine/camera/Camera.h"
-#include "game/flow/LevelController.h"
+#include "game/themes/CameraController.h"
+#include "game/themes/ThemeStyles.h"
 
 namespace Ostra::App {
 
 namespace {
 
 using namespace Engine;
-using Halvik::Ostra::LevelController;
+using Halvik::Ostra::CameraController;
+using Halvik::Ostra::CameraStyle;
+using Halvik::Ostra::Utilities::FollowPlayerForCamera;
 
-// Frames the board once the level controller has built it (Start runs after
-// the controller's, which built the board in the same frame).
-class BoardFraming : public Component {
- public:
-  const char* TypeName() const override { return "BoardFraming"; }
-  Ref<VirtualCamera> camera;
-  float fieldOfView = 45.0f, height = 1.55f, back = 0.55f, margin = 1.15f;
-  void Start() override {
-    LevelController* level = LevelController::Instance();
-    VirtualCamera* cam = camera.Get();
-    if (!level || !cam) return;
-    const float w = static_cast<float>(level->ColumnLength()) * 0.7f;
-    const float d = static_cast<float>(level->RowLength()) * 0.7f;
-    const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
-    const float halfV = glm::radians(fieldOfView) * 0.5f;
-    const float halfH = std::atan(std::tan(halfV) * aspect);
-    // Far enough that the board's width and depth both fit, with a margin.
-    const float dist = margin * std::max(w * 0.5f / std::tan(halfH), d * 0.5f / std::tan(halfV)) + 1.0f;
-    const glm::vec3 centre(0.0f, 0.5f, d * 0.5f);
-    const glm::vec3 dir = glm::normalize(glm::vec3(0.0f, height, -back));
-    cam->transform().SetPosition(centre + dir * dist);
-    cam->transform().LookAt(centre);
-    cam->fieldOfView = fieldOfView;
-  }
-};
-
-void BuildCamera(LevelSceneContext& ctx) {
-  const nlohmann::json& t = ctx.tunables;
-  GameObject* cam = GameObject::Create("Main Camera");
-  cam->SetTag("MainCamera");
-  const auto& ct = t["camera"];
-  cam->AddComponent<Camera>()->fieldOfView = ct.value("fieldOfView", 45.0f);
-  cam->AddComponent<CameraBrain>();
-  GameObject* vc = GameObject::Create("CM Board");
-  auto* v = vc->AddComponent<VirtualCamera>();
-  v->SetPriority(0);
-  auto* framing = vc->AddComponent<BoardFraming>();
-  framing->camera = v;
-  framing->fieldOfView = ct.value("fieldOfView", 45.0f);
-  framing->height = ct.value("height", 1.55f);
-  framing->back = ct.value("back", 0.55f);
-  framing->margin = ct.value("margin", 1.15f);
+glm::vec3 Vec3(const nlohmann::json& j, const char* key, glm::vec3 fallback) {
+  if (!j.contains(key) || !j[key].is_array() || j[key].size() < 3) return fallback;
+  const auto& a = j[key];
+  return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
 }
 
+glm::vec2 Vec2(const nlohmann::json& j, const char* key, glm::vec2 fallback) {
+  if (!j.contains(key) || !j[key].is_array() || j[key].size() < 2) return fallback;
+  return {j[key][0].get<float>(), j[key][1].get<float>()};
+}
+
+// A rig: a virtual camera that sits at the target plus an offset and looks at it.
+VirtualCamera* Rig(const std::string& name, const nlohmann::json& rig, Transform* target) {
+  auto* v = GameObject::Create("CM " + name)->AddComponent<VirtualCamera>();
+  v->SetPriority(CameraController::kInactivePriority);
+  v->SetFollow(target);
+  v->SetLookAt(target);
+  v->followOffset = Vec3(rig, "offset", {0, 10, -6});
+  v->lookAtOffset = Vec3(rig, "lookAt", {0, 0, 0});
+  v->fieldOfView = rig.value("fieldOfView", 45.0f);
+  v->followDamping = Vec3(rig, "damping", glm::vec3(0.0f));
+  return v;
+}
+
+void BuildCamera(LevelSceneContext& ctx) {
+  const nlohmann::json& ct = ctx.tunables["camera"];
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->AddComponent<Camera>()->fieldOfView = ct.value("fieldOfView", 45.0f);
+  cam->AddComponent<CameraBrain>()->defaultBlend = ct.value("blend", 0.8f);
+
+  GameObject* targetObj = GameObject::Create("CameraTarget");
+  targetObj->transform().SetPosition({0, 0, CameraController::kStaticTargetZ});
+  auto* target = targetObj->AddComponent<FollowPlayerForCamera>();
+  target->m_DeadZoneAmount = Vec2(ct, "deadZone", {-0.5f, 0.5f});
+  target->m_DeadZoneCoverSpeed = ct.value("deadZoneCoverSpeed", 2.0f);
+
+  const nlohmann::json& rigs = ct["rigs"];
+  auto rig = [&](const char* name) { return Rig(name, rigs.value(name, nlohmann::json::object()), &targetObj->transform()); };
+  auto* controller = GameObject::Create("CameraController")->AddComponent<CameraController>();
+  controller->m_PlayerFollowObject = target;
+  controller->m_CameraMovementZLimit = Vec2(ct, "zLimit", {2.0f, 6.0f});
+  controller->m_DefaultCamera = rig("Default");
+  for (CameraStyle style : {CameraStyle::FrontView, CameraStyle::TiltedView, CameraStyle::TiltedZoomedView})
+    controller->m_ThemeCameraMap.Set(style, rig(Halvik::Ostra::EnumName(style)));
+  controller->m_VictoryCamera = rig("Victory");
+}
 
 }  // namespace
 

@@ -1,0 +1,105 @@
+#include "game/themes/CameraController.h"
+
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Trace.h"
+#include "game/flow/LevelController.h"
+#include "game/themes/ThemeManager.h"
+
+namespace Halvik::Ostra {
+
+namespace {
+constexpr const char* kFollowModeNames[] = {"Follow", "LightFollow", "LightFollow2", "Static"};
+}  // namespace
+
+const char* EnumName(CameraController::FollowMode mode) {
+  const int i = static_cast<int>(mode);
+  return i >= 0 && i < 4 ? kFollowModeNames[i] : "?";
+}
+
+std::optional<CameraController::FollowMode> ParseFollowMode(std::string_view name) {
+  for (int i = 0; i < 4; ++i)
+    if (name == kFollowModeNames[i]) return static_cast<CameraController::FollowMode>(i);
+  return std::nullopt;
+}
+
+void CameraController::Awake() {
+  _instance = this;
+  if (LevelController* level = LevelController::Instance())
+    _levelStateSub = level->OnLevelStateChanged.Subscribe([this](LevelState s) { OnLevelStateChange(s); });
+}
+
+void CameraController::Start() {
+  const auto mode = static_cast<FollowMode>(Engine::Prefs::GetInt(FOLLOW_MODE, static_cast<int>(FollowMode::LightFollow2)));
+  _currentFollowMode = mode;
+  SetCameraFollowMode(mode);
+  SetCameraToActive(m_DefaultCamera.Get());
+  if (ThemeManager* theme = ThemeManager::Instance())
+    OnThemeChanged(VisualConfigType::Camera, static_cast<int>(theme->CurrentCameraStyle()));
+}
+
+void CameraController::SetCameraFollowMode(FollowMode mode) {
+  _currentFollowMode = mode;
+  Engine::Prefs::SetInt(FOLLOW_MODE, static_cast<int>(mode));
+  if (Engine::Trace::On()) {
+    if (const char* name = EnumName(mode); name[0] != '?')
+      Engine::Trace::Begin("follow_mode").Str("mode", name);
+    else
+      Engine::Trace::Begin("follow_mode").Int("mode", static_cast<int>(mode));
+  }
+  Utilities::FollowPlayerForCamera* target = m_PlayerFollowObject.Get();
+  if (!target) return;
+  float divisor = 0.0f;
+  switch (mode) {
+    case FollowMode::Follow:
+      target->SetEnabled(true);
+      target->EnableZLimitMovement(false, false);
+      break;
+    case FollowMode::LightFollow:
+      target->SetEnabled(true);
+      target->EnableZLimitMovement(true, false);
+      divisor = 10.0f;
+      break;
+    case FollowMode::LightFollow2:
+      target->SetEnabled(true);
+      target->EnableZLimitMovement(true, true);
+      divisor = 14.0f;
+      break;
+    case FollowMode::Static: {
+      target->SetEnabled(false);
+      glm::vec3 p = target->transform().Position();
+      p.z = kStaticTargetZ;
+      target->transform().SetPosition(p);
+      break;
+    }
+    default:
+      return;
+  }
+  if (divisor > 0.0f) {
+    LevelController* level = LevelController::Instance();
+    const float rows = level ? static_cast<float>(level->RowLength()) : 0.0f;
+    target->SetZLimit(m_CameraMovementZLimit.x, m_CameraMovementZLimit.y * rows / divisor, 0.0f, rows * 0.7f);
+  }
+}
+
+void CameraController::SetCameraToActive(Engine::VirtualCamera* cam) {
+  if (Engine::VirtualCamera* previous = _currentlyActiveCamera.Get()) previous->SetPriority(kInactivePriority);
+  if (cam) cam->SetPriority(kLivePriority);
+  _currentlyActiveCamera = cam;
+}
+
+void CameraController::OnThemeChanged(VisualConfigType type, int i) {
+  if (type != VisualConfigType::Camera) return;
+  if (const auto* cam = m_ThemeCameraMap.Find(static_cast<CameraStyle>(i))) SetCameraToActive(cam->Get());
+}
+
+void CameraController::OnLevelStateChange(LevelState state) {
+  if (state == LevelState::LevelGenerated) {
+    if (ThemeManager* theme = ThemeManager::Instance())
+      _themeChangedSub = theme->ThemeChanged.Subscribe([this](VisualConfigType t, int i) { OnThemeChanged(t, i); });
+  } else if (state == LevelState::Completed) {
+    if (Engine::VirtualCamera* victory = m_VictoryCamera.Get()) victory->SetPriority(kVictoryPriority);
+  }
+}
+
+}  // namespace Halvik::Ostra
