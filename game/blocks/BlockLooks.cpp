@@ -10,8 +10,14 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/blocks/DiamondBlock.h"
 #include "game/blocks/EndBlock.h"
+#include "game/blocks/HammerBlock.h"
+#include "game/blocks/ItemBlock.h"
+#include "game/blocks/LockedDoorBlock.h"
 #include "game/blocks/ObstacleBlock.h"
+#include "game/blocks/ProximitySpikeBlock.h"
+#include "game/blocks/TimedSpikeBlock.h"
 #include "game/gems/Gem.h"
+#include "game/items/KeyItem.h"
 
 namespace Halvik::Ostra::Blocks {
 
@@ -39,6 +45,14 @@ struct Palette {
   std::shared_ptr<Material> effect = Paint("Effect", {1.0f, 0.95f, 0.6f, 1});
   std::shared_ptr<Material> diamond = Paint("Diamond", {0.45f, 0.85f, 0.98f, 1});
   std::shared_ptr<Material> gem = Paint("Gem", {0.90f, 0.25f, 0.55f, 1});
+  std::shared_ptr<Material> mount = Paint("HammerMount", {0.30f, 0.30f, 0.34f, 1});
+  std::shared_ptr<Material> wood = Paint("Wood", {0.62f, 0.42f, 0.24f, 1});
+  std::shared_ptr<Material> steel = Paint("Steel", {0.70f, 0.72f, 0.78f, 1});
+  std::shared_ptr<Material> danger = Paint("Danger", {0.85f, 0.22f, 0.18f, 1});
+  std::shared_ptr<Material> spikeTile = Paint("SpikeTile", {0.78f, 0.74f, 0.68f, 1});
+  std::shared_ptr<Material> gold = Paint("Gold", {0.98f, 0.80f, 0.25f, 1});
+  std::shared_ptr<Material> door = Paint("Door", {0.50f, 0.30f, 0.20f, 1});
+  std::shared_ptr<Material> doorFrame = Paint("DoorFrame", {0.35f, 0.36f, 0.42f, 1});
 };
 const Palette& Colours() {
   static const Palette p;
@@ -66,6 +80,8 @@ struct Meshes {
   std::shared_ptr<Mesh> gem = Faceted(6);
   std::shared_ptr<Mesh> diamond = Faceted(8);
   std::shared_ptr<Mesh> ring = Mesh::Torus(0.5f, 0.08f, 16, 6);
+  std::shared_ptr<Mesh> cone = Mesh::Cone(8);
+  std::shared_ptr<Mesh> keyBow = Mesh::Torus(0.5f, 0.18f, 16, 6);
 };
 const Meshes& Shapes() {
   static const Meshes m;
@@ -130,6 +146,93 @@ void GemLook(GameObject& o, Engine::Component* c) {
   static_cast<Currency::Gem*>(c)->m_GemMash = Part(o, "GemMash", Shapes().gem, Colours().gem, {0, 0, 0}, {0.2f, 0.26f, 0.2f});
 }
 
+// A low wall with a post; the holder turns to the facing, and the hammer inside
+// it swings about its local z onto the neighbouring cell: the pivot's quarter
+// turn makes the hammer's local z point across the facing.
+void Hammer(GameObject& o, Engine::Component* c) {
+  auto* hammer = static_cast<HammerBlock*>(c);
+  GameObject* body = Part(o, "Obstacle", Shapes().cube, Colours().mount, {0, -0.3f, 0}, {kEdge, 0.4f, kEdge});
+  Part(*body, "Stripe", Shapes().cube, Colours().danger, {0, 0.5f, 0}, {1.02f, 0.1f, 1.02f});
+  hammer->m_ObstacleTransform = body;
+  GameObject* holder = Part(o, "HammerHolder", nullptr, nullptr, {0, -0.05f, 0}, {1, 1, 1});
+  Part(*holder, "Post", Shapes().cylinder, Colours().mount, {0, -0.05f, 0}, {0.12f, 0.2f, 0.12f});
+  GameObject* pivot = Part(*holder, "Pivot", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
+  pivot->transform().SetLocalEulerAngles({0, 90, 0});
+  GameObject* arm = Part(*pivot, "Hammer", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
+  Part(*arm, "Handle", Shapes().cylinder, Colours().wood, {0, 0.33f, 0}, {0.07f, 0.66f, 0.07f});
+  GameObject* head = Part(*arm, "Head", Shapes().cube, Colours().steel, {0, 0.7f, 0}, {0.42f, 0.24f, 0.26f});
+  Part(*head, "Band", Shapes().cube, Colours().danger, {0, 0, 0}, {0.3f, 1.04f, 1.04f});
+  hammer->m_HammerHolder = holder;
+  hammer->m_Hammer = arm;
+}
+
+// A ring of cones under a tile with holes: out at local height 0, hidden below.
+GameObject* Spikes(GameObject& o, const char* name, float y) {
+  GameObject* spikes = Part(o, name, nullptr, nullptr, {0, y, 0}, {1, 1, 1});
+  const float d = kEdge * 0.26f;
+  for (int i = 0; i < 9; ++i) {
+    const float x = static_cast<float>(i % 3 - 1) * d, z = static_cast<float>(i / 3 - 1) * d;
+    Part(*spikes, "Cone", Shapes().cone, Colours().steel, {x, -0.27f, z}, {0.12f, 0.3f, 0.12f});
+  }
+  return spikes;
+}
+
+void SpikeTile(GameObject& o, Engine::Component* c) {
+  GameObject* tile = Tile(o, c);
+  for (int i = 0; i < 4; ++i) {
+    const float x = (i % 2 ? 1.0f : -1.0f) * kEdge * 0.4f, z = (i / 2 ? 1.0f : -1.0f) * kEdge * 0.4f;
+    Part(*tile, "Rivet", Shapes().cylinder, Colours().danger, {x / (kEdge * 0.96f), 0.6f, z / (kEdge * 0.96f)},
+         {0.1f, 0.3f, 0.1f});
+  }
+  Part(o, "Holes", Shapes().cube, Colours().spikeTile, {0, -0.395f, 0}, {kEdge * 0.8f, 0.01f, kEdge * 0.8f});
+}
+
+void ProximitySpike(GameObject& o, Engine::Component* c) {
+  SpikeTile(o, c);
+  static_cast<ProximitySpikeBlock*>(c)->m_Spike = Spikes(o, "Spike", -0.32f);
+}
+
+void TimedSpike(GameObject& o, Engine::Component* c) {
+  SpikeTile(o, c);
+  auto* spike = static_cast<TimedSpikeBlock*>(c);
+  // Up at the start: the spikes are deadly until their first descent.
+  spike->m_SpikeMesh = Spikes(o, "SpikeMesh", 0.0f);
+  GameObject* vfx = Part(o, "KillVFX", Shapes().gem, Colours().danger, {0, 0.1f, 0}, {0.25f, 0.25f, 0.25f});
+  vfx->SetActive(false);
+  spike->m_KillVFX = vfx;
+}
+
+void KeyLook(GameObject& o, Engine::Component*) {
+  GameObject* key = Part(o, "Key", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
+  key->transform().SetLocalEulerAngles({0, 45, 0});
+  GameObject* bow = Part(*key, "Bow", Shapes().keyBow, Colours().gold, {0, 0, -0.12f}, {0.16f, 0.16f, 0.16f});
+  bow->transform().SetLocalEulerAngles({90, 0, 0});
+  Part(*key, "Shaft", Shapes().cube, Colours().gold, {0, 0, 0.06f}, {0.04f, 0.04f, 0.26f});
+  Part(*key, "Bit", Shapes().cube, Colours().gold, {0.04f, 0, 0.15f}, {0.07f, 0.04f, 0.03f});
+  Part(*key, "Bit2", Shapes().cube, Colours().gold, {0.04f, 0, 0.09f}, {0.05f, 0.04f, 0.03f});
+}
+
+void ItemFloor(GameObject& o, Engine::Component* c) {
+  Tile(o, c);
+  Part(o, "Pad", Shapes().cylinder, Colours().gold, {0, -0.395f, 0}, {kEdge * 0.5f, 0.01f, kEdge * 0.5f});
+}
+
+// A frame on the floor and a door standing across the cell, turned to the facing.
+void Door(GameObject& o, Engine::Component* c) {
+  Tile(o, c);
+  auto* door = static_cast<LockedDoorBlock*>(c);
+  GameObject* parent = Part(o, "DoorParent", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
+  GameObject* base = Part(*parent, "DoorBase", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
+  Part(*base, "Sill", Shapes().cube, Colours().doorFrame, {0, -0.37f, 0}, {kEdge, 0.06f, 0.2f});
+  Part(*base, "PostL", Shapes().cube, Colours().doorFrame, {-kEdge * 0.45f, -0.05f, 0}, {0.07f, 0.66f, 0.2f});
+  Part(*base, "PostR", Shapes().cube, Colours().doorFrame, {kEdge * 0.45f, -0.05f, 0}, {0.07f, 0.66f, 0.2f});
+  GameObject* panel = Part(*parent, "Door", Shapes().cube, Colours().door, {0, -0.05f, 0}, {kEdge * 0.82f, 0.6f, 0.1f});
+  Part(*panel, "Lock", Shapes().cube, Colours().gold, {0, 0, 0.55f}, {0.18f, 0.2f, 0.4f});
+  door->m_DoorParent = parent;
+  door->m_DoorBase = base;
+  door->m_DoorTrans = panel;
+}
+
 struct LookInfo {
   const char* forClass;  // the class the look wires into (or a base of it)
   std::function<void(GameObject&, Engine::Component*)> build;
@@ -141,6 +244,9 @@ const std::map<std::string, LookInfo, std::less<>>& Looks() {
       {"end", {"EndBlock", End}},          {"diamond", {"DiamondBlock", Diamond}},
       {"wall", {"ObstacleBlock", Wall}},   {"pillar", {"ObstacleBlock", Pillar}},
       {"gem", {"Gem", GemLook}},
+      {"hammer", {"HammerBlock", Hammer}}, {"proximity_spike", {"ProximitySpikeBlock", ProximitySpike}},
+      {"timed_spike", {"TimedSpikeBlock", TimedSpike}}, {"item_floor", {"PathBlock", ItemFloor}},
+      {"key", {"KeyItem", KeyLook}},       {"door", {"LockedDoorBlock", Door}},
   };
   return looks;
 }
@@ -163,6 +269,12 @@ std::string BlockLooks::NameList() {
 std::string BlockLooks::DefaultFor(std::string_view className) {
   using Engine::Classes;
   if (Classes::IsA(className, "EndBlock")) return "end";
+  if (Classes::IsA(className, "ProximitySpikeBlock")) return "proximity_spike";
+  if (Classes::IsA(className, "TimedSpikeBlock")) return "timed_spike";
+  if (Classes::IsA(className, "ItemBlock")) return "item_floor";
+  if (Classes::IsA(className, "LockedDoorBlock")) return "door";
+  if (Classes::IsA(className, "HammerBlock")) return "hammer";
+  if (Classes::IsA(className, "KeyItem")) return "key";
   if (Classes::IsA(className, "DiamondBlock")) return "diamond";
   if (Classes::IsA(className, "PlayerSpawnBlock")) return "spawn";
   if (Classes::IsA(className, "PathBlock")) return "floor";

@@ -1,7 +1,9 @@
 #include "game/blocks/ObstacleBlock.h"
 
 #include "engine/core/Templates.h"
+#include "game/flow/LevelController.h"
 #include "game/flow/TemplateFields.h"
+#include "game/themes/ThemeManager.h"
 
 namespace Halvik::Ostra::Blocks {
 
@@ -9,6 +11,30 @@ void ObstacleBlock::Register() {
   Engine::Classes::Register("ObstacleBlock", "Block",
                             [](Engine::GameObject& o) { return o.AddComponent<ObstacleBlock>(); })
       .fields.Add(Field("m_TurnOffForCertainTheme", &ObstacleBlock::m_TurnOffForCertainTheme));
+}
+
+void ObstacleBlock::Awake() {
+  if (LevelController* level = LevelController::Instance())
+    _levelStateSub = level->OnLevelStateChanged.Subscribe([this](LevelState s) { OnLevelStateChanged(s); });
+}
+
+// The theme state outlives the scene: the subscription must end with the wall.
+void ObstacleBlock::OnDestroy() { _themeSub.Reset(); }
+
+void ObstacleBlock::OnLevelStateChanged(LevelState state) {
+  if (state != LevelState::LevelGenerated || !m_TurnOffForCertainTheme) return;
+  ThemeManager* theme = ThemeManager::Instance();
+  if (!theme) return;
+  if (theme->CurrentEnvironmentStyle() == EnvironmentStyle::RoofTop1)
+    if (Engine::GameObject* visible = m_ObstacleTransform.Get()) visible->SetActive(HasAnyPlayableBlockAround());
+  _themeSub = theme->ThemeChanged.Subscribe([this](VisualConfigType t, int v) { OnThemeChanged(t, v); });
+}
+
+void ObstacleBlock::OnThemeChanged(VisualConfigType type, int value) {
+  if (type != VisualConfigType::Environment) return;
+  Engine::GameObject* visible = m_ObstacleTransform.Get();
+  if (!visible) return;
+  visible->SetActive(value == static_cast<int>(EnvironmentStyle::RoofTop1) ? HasAnyPlayableBlockAround() : true);
 }
 
 bool ObstacleBlock::HasAnyPlayableBlockAround() const {

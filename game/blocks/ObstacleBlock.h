@@ -1,7 +1,18 @@
 #pragma once
 // The wall: a cell the player never enters. Walls with the hide mark may be
 // hidden where nothing playable lies around them; they still block.
+//
+// Visibility: at creation a wall listens to the level's states; once the board
+// is generated, a marked wall shows or hides by the current environment and
+// follows every later environment change (hidden in RoofTop1 when none of the
+// eight cells around it is playable, shown anywhere else).
+#include "engine/core/Event.h"
 #include "game/blocks/Block.h"
+#include "game/flow/LevelState.h"
+
+namespace Halvik::Ostra {
+enum class VisualConfigType : int;
+}
 
 namespace Halvik::Ostra::Blocks {
 
@@ -16,10 +27,20 @@ class ObstacleBlock : public Block {
   // not a marked obstacle.
   bool HasAnyPlayableBlockAround() const;
 
+  void Awake() override;
+  void OnDestroy() override;
+
   Engine::Ref<Engine::GameObject> m_ObstacleTransform;  // the visible part, set by the template's look
 
  protected:
   bool m_TurnOffForCertainTheme = false;
+
+ private:
+  void OnLevelStateChanged(LevelState state);
+  void OnThemeChanged(VisualConfigType type, int value);
+
+  Engine::Subscription _levelStateSub;
+  Engine::Subscription _themeSub;
 };
 
 }  // namespace Halvik::Ostra::Blocks

@@ -5,12 +5,19 @@
 #include "game/blocks/BlockLooks.h"
 #include "game/blocks/DiamondBlock.h"
 #include "game/blocks/EndBlock.h"
+#include "game/blocks/HammerBlock.h"
+#include "game/blocks/ItemBlock.h"
+#include "game/blocks/LockedDoorBlock.h"
 #include "game/blocks/ObstacleBlock.h"
 #include "game/blocks/PathBlock.h"
 #include "game/blocks/PlayerSpawnBlock.h"
+#include "game/blocks/ProximitySpikeBlock.h"
+#include "game/blocks/TimedSpikeBlock.h"
 #include "game/flow/LevelFileError.h"
 #include "game/flow/TemplateFields.h"
 #include "game/gems/Gem.h"
+#include "game/items/ItemBase.h"
+#include "game/items/KeyItem.h"
 
 namespace Halvik::Ostra {
 
@@ -25,6 +32,14 @@ void RegisterGameClasses() {
   Blocks::PlayerSpawnBlock::Register();
   Blocks::ObstacleBlock::Register();
   Currency::Gem::Register();
+  // Hazards, items and doors.
+  Blocks::HammerBlock::Register();
+  Blocks::ProximitySpikeBlock::Register();
+  Blocks::TimedSpikeBlock::Register();
+  Blocks::ItemBlock::Register();
+  Blocks::LockedDoorBlock::Register();
+  Items::ItemBase::Register();
+  Items::KeyItem::Register();
 }
 
 namespace {

@@ -140,8 +140,8 @@ TEST_F(LoaderTest, EveryErrorNamesFileRowAndColumn) {
       {"enemy guarding a cell off the board", R"({"format": 1, "rows": ["S o", "E M>"]})", "2:2",
        "the cell it guards lies outside"},
       {"key without a locked door", R"({"format": 1, "rows": ["S K E"]})", "1:2", "a key on a board without a locked door"},
-      {"a kind that is not available yet", R"({"format": 1, "rows": ["S H> E"]})", "1:2",
-       "template \"hammer\" (HammerBlock), which is not available yet", true},
+      {"a kind that is not available yet", R"({"format": 1, "rows": ["S B> E"]})", "1:2",
+       "template \"saw_blade\" (SawBladeContainersBlock), which is not available yet", true},
   };
   for (const Row& row : rows) {
     const std::string got = ErrorOf(row.text, row.shippedCatalogue ? Catalogue() : *full_);

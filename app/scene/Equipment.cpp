@@ -1,0 +1,21 @@
+// Level scene part: the player's equipment, on the player, so that a new scene
+// starts with nothing picked up.
+#include "app/LevelScene.h"
+#include "engine/core/Core.h"
+#include "game/characters/PlayerController.h"
+#include "game/items/PlayerEquipment.h"
+
+namespace Ostra::App {
+
+namespace {
+
+void AddEquipment(LevelSceneContext& ctx) {
+  Engine::GameObject* owner = ctx.player ? ctx.player->gameObject() : Engine::GameObject::Create("PlayerEquipment");
+  owner->AddComponent<Halvik::Ostra::PlayerEquipment>();
+}
+
+}  // namespace
+
+OSTRA_SCENE_PART(410, "equipment", AddEquipment);
+
+}  // namespace Ostra::App
