@@ -735,8 +735,11 @@ void World::GatherTriggerPairs() {
 void World::Deliver(Collider* self, Collider* other, Call call) {
   GameObject* go = self->gameObject();
   if (!go || go->IsDestroyed()) return;
-  // By index: a handler may add or remove components of this object.
+  const Ref<Collider> selfRef(self), otherRef(other);
+  // By index: a handler may add or remove components of this object. Once
+  // either collider is gone its destruction has said the last word.
   for (size_t i = 0; i < go->Components().size(); ++i) {
+    if (!selfRef || !otherRef) return;
     Component* comp = go->Components()[i].get();
     switch (call) {
       case Call::Enter: comp->OnTriggerEnter(other); break;
@@ -792,6 +795,12 @@ void World::Step(float dt) {
   std::sort(writeOrder_.begin(), writeOrder_.end(), [](const BodyRec* x, const BodyRec* y) {
     return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
   });
+  // Trigger contacts start afresh each step: a persistent point of a shape
+  // that passed through would otherwise outlive the overlap.
+  for (int i = 0, n = dispatcher_->getNumManifolds(); i < n; ++i) {
+    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    if (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse()) m->clearManifold();
+  }
   world_->stepSimulation(dt, 0, dt);
   ProjectJoints();
   WriteBodies();
