@@ -1,0 +1,255 @@
+// The debug options and the analytics hooks, in the level scene run in-process.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/Runner.h"
+#include "app/ScriptPlayer.h"
+#include "debug/analytics/AnalyticsManager.h"
+#include "debug/options/DebugOptions.h"
+#include "debug/options/OptionRegistry.h"
+#include "engine/audio/Audio.h"
+#include "game/characters/PlayerController.h"
+#include "game/flow/LevelController.h"
+#include "game/themes/ThemeManager.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace Engine;
+using Halvik::Ostra::CameraStyle;
+using Halvik::Ostra::EnvironmentStyle;
+using Halvik::Ostra::LevelController;
+using Halvik::Ostra::ThemeManager;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records what reaches the analytics SDK.
+struct RecordingSink : Ostra::Debug::IAnalyticsSink {
+  std::vector<std::string> calls;
+  void LevelStarted(int n) override { calls.push_back("started(" + std::to_string(n) + ")"); }
+  void LevelCompleted() override { calls.push_back("completed"); }
+  void LevelFailed() override { calls.push_back("failed"); }
+};
+
+class DebugSceneTest : public TestSupport::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    dir_ = fs::temp_directory_path() / ("ostra-debug-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Prefs::Open((dir_ / "prefs.json").string());
+    Audio::Init(false);
+    Trace::CaptureTo(&trace_);
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    Audio::Shutdown();
+    fs::remove_all(dir_);
+  }
+  void Start() {
+    std::string error;
+    ASSERT_TRUE(Ostra::App::RegisterGameScenes({}, error)) << error;
+    SceneManager::LoadScene(0);
+    SceneManager::ActivatePending();
+    Frames(1);
+  }
+  // Reloads the level scene and waits until the new level has started.
+  void Reload() {
+    LevelController::Instance()->LoadAppropriateLevel();
+    Frames(150);
+  }
+  size_t Count(const std::string& needle) const {
+    size_t n = 0;
+    for (size_t at = trace_.find(needle); at != std::string::npos; at = trace_.find(needle, at + 1)) ++n;
+    return n;
+  }
+  fs::path dir_;
+  std::string trace_;
+};
+
+TEST_F(DebugSceneTest, LevelNumberIsClampedToTheLevelCountAndLoadLevelTakesItAsAnIndex) {
+  DebugOptions& o = DebugOptions::Current();
+  o.SetLevelNumber(4);
+  EXPECT_EQ(o.LevelNumber(), 0) << "without a level controller the option does nothing";
+  Start();
+  const int count = LevelController::Instance()->TotalLevelNumber();
+  for (auto [in, stored] : {std::pair{-5, 0}, std::pair{count + 3, count}, std::pair{2, 2}}) {
+    o.SetLevelNumber(in);
+    EXPECT_EQ(o.LevelNumber(), stored) << in;
+  }
+  o.SetLevelNumber(0);
+  o.LoadLevel();
+  Frames(150);
+  EXPECT_EQ(LevelController::CurrentLevelIndex(), 0);
+  EXPECT_EQ(LevelController::CurrentLevelNumber(), 1);
+  o.SetLevelNumber(2);
+  o.LoadLevel();
+  Frames(150);
+  EXPECT_EQ(LevelController::CurrentLevelIndex(), 2);
+  EXPECT_EQ(LevelController::CurrentLevelNumber(), 3);
+}
+
+TEST_F(DebugSceneTest, CreateNewIsReplacedByTheFirstRealValueInTheStyleOptions) {
+  Start();
+  DebugOptions& o = DebugOptions::Current();
+  o.SetCameraAngle(CameraStyle::CreateNew);
+  EXPECT_EQ(o.CameraAngle(), CameraStyle::FrontView);
+  o.SetColorCombination(::ColorCombinations::GreenField);
+  o.SetColorCombination(::ColorCombinations::CreateNew);
+  EXPECT_EQ(o.ColorCombination(), ::ColorCombinations::Purple);
+  o.SetEnvironmentStyle(EnvironmentStyle::RoofTop1);
+  o.SetEnvironmentStyle(EnvironmentStyle::CreateNew);
+  EXPECT_EQ(o.EnvironmentStyle(), EnvironmentStyle::OpenField1);
+  EXPECT_EQ(Count("\"value\":\"CreateNew\""), 0u) << trace_;
+}
+
+TEST_F(DebugSceneTest, APresetRaisesOnlyTheChangesItMakes) {
+  Start();
+  DebugOptions& o = DebugOptions::Current();
+  ThemeManager& theme = *ThemeManager::Instance();
+  int heard = 0;
+  auto sub = theme.ThemeChanged.Subscribe([&](Halvik::Ostra::VisualConfigType, int) { ++heard; });
+  o.OpenFieldGreenTheme();
+  heard = 0;
+  o.OpenFieldGreenTheme();
+  EXPECT_EQ(heard, 0) << "already tilted, green field, open field";
+  o.RoofTopPurpleTheme();
+  EXPECT_EQ(heard, 3);
+  heard = 0;
+  o.OpenFieldPurpleTheme();
+  EXPECT_EQ(heard, 2) << "camera and environment; the colours stay purple";
+  EXPECT_EQ(theme.CurrentCameraStyle(), CameraStyle::TiltedView);
+  EXPECT_EQ(theme.CurrentEnvironmentStyle(), EnvironmentStyle::OpenField1);
+}
+
+TEST_F(DebugSceneTest, ThreeAttemptsReachTheSinkAsStartFailStartCompleteStart) {
+  auto sink = std::make_shared<RecordingSink>();
+  Halvik::Ostra::AnalyticsManager::SetSink(sink);
+  Start();
+  ASSERT_EQ(LevelController::CurrentLevelNumber(), 1);
+  Halvik::Ostra::PlayerController::Instance()->PlayerGotKilled({0, 0.5f, 0}, {0, 0, 1}, 100);
+  Frames(60);
+  ASSERT_EQ(LevelController::Instance()->CurrentState(), Halvik::Ostra::LevelState::Failed);
+  Reload();
+  Input::FeedKey(Key::W, true);  // the first level is one slide up
+  Frames(1);
+  Input::FeedKey(Key::W, false);
+  Frames(60);
+  ASSERT_EQ(LevelController::Instance()->CurrentState(), Halvik::Ostra::LevelState::Completed);
+  Reload();
+  EXPECT_EQ(sink->calls, (std::vector<std::string>{"started(1)", "failed", "started(1)", "completed", "started(2)"}));
+  EXPECT_EQ(Count("\"ev\":\"analytics\""), 5u);
+}
+
+TEST_F(DebugSceneTest, ABuiltLevelThatNeverStartsSendsNothing) {
+  auto sink = std::make_shared<RecordingSink>();
+  Halvik::Ostra::AnalyticsManager::SetSink(sink);
+  Start();
+  sink->calls.clear();
+  LevelController::Instance()->LoadAppropriateLevel();
+  Frames(40);  // the new level is generated behind the wipe but has not started
+  ASSERT_EQ(LevelController::Instance()->CurrentState(), Halvik::Ostra::LevelState::LevelGenerated);
+  EXPECT_TRUE(sink->calls.empty());
+}
+
+TEST_F(DebugSceneTest, ScriptStepsReachTheOptionsAndFallBackOnTheHandlerSetBefore) {
+  std::vector<std::string> before;
+  Ostra::App::Targets().debug = [&](const std::string& name, const std::string&, bool) {
+    before.push_back(name);
+    return name == "Earlier";
+  };
+  Start();
+  auto& debug = Ostra::App::Targets().debug;
+  ASSERT_TRUE(debug);
+  EXPECT_TRUE(debug("ColorCombination", "GreenField", true));
+  EXPECT_EQ(ThemeManager::Instance()->CurrentColorCombination(), ::ColorCombinations::GreenField);
+  EXPECT_TRUE(debug("CameraFollowMode", "Static", true));
+  EXPECT_EQ(Prefs::GetInt("fm_", -1), 3);
+  EXPECT_TRUE(debug("ClearAll", "", false));
+  EXPECT_FALSE(Prefs::HasKey("fm_"));
+  EXPECT_FALSE(debug("ColorCombination", "Plaid", true)) << "a value that fits no option";
+  EXPECT_TRUE(debug("Earlier", "", false));
+  EXPECT_FALSE(debug("Nothing", "", false));
+  EXPECT_EQ(before, (std::vector<std::string>{"ColorCombination", "Earlier", "Nothing"}));
+  Reload();  // a reload keeps one router, not one per scene
+  before.clear();
+  EXPECT_FALSE(debug("Nothing", "", false));
+  EXPECT_EQ(before.size(), 1u);
+}
+
+TEST(OptionRegistryTest, TheContainerListsItsOptionsByCategoryInDeclarationOrder) {
+  Statics::ResetAll();
+  DebugOptions::OnStartup();
+  DebugOptions::OnStartup();  // once per run
+  const auto& containers = Ostra::Debug::OptionRegistry::Containers();
+  ASSERT_EQ(containers.size(), 1u);
+  EXPECT_EQ(Ostra::Debug::OptionRegistry::Categories(containers[0]),
+            (std::vector<std::string>{"Level Navigation", "Camera", "Utilities", "Visual Styles", "Preset Themes"}));
+  std::vector<std::string> names;
+  for (const auto& o : containers[0].options) names.push_back(o.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"PreviousLevel", "NextLevel", "LevelNumber", "LoadLevel", "CameraFollowMode",
+                                             "ClearAll", "CameraAngle", "ColorCombination", "EnvironmentStyle",
+                                             "OpenFieldPurpleTheme", "OpenFieldGreenTheme", "RoofTopPurpleTheme"}));
+  const auto* mode = Ostra::Debug::OptionRegistry::Find("CameraFollowMode");
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->kind, Ostra::Debug::OptionInfo::Kind::Enum);
+  EXPECT_EQ(mode->enumNames, (std::vector<std::string>{"Follow", "LightFollow", "LightFollow2", "Static"}));
+  // Without a level or camera controller the options do nothing, and nothing breaks.
+  for (const char* button : {"PreviousLevel", "NextLevel", "LoadLevel"}) EXPECT_TRUE(Ostra::Debug::OptionRegistry::Apply(button, "", false));
+  EXPECT_TRUE(Ostra::Debug::OptionRegistry::Apply("CameraFollowMode", "Follow", true));
+  Statics::ResetAll();
+}
+
+TEST(PropertyChangedTest, BothNotificationsCarryTheContainerAndTheName) {
+  DebugOptions& o = DebugOptions::Current();
+  std::vector<std::string> heard;
+  auto a = o.PropertyChanged.Subscribe([&](const void* sender, const std::string& n) {
+    EXPECT_EQ(sender, &o);
+    heard.push_back("event " + n);
+  });
+  {
+    auto b = o.AddPropertyChanged([&](const void* sender, const Ostra::Debug::PropertyChangedEventArgs& e) {
+      EXPECT_EQ(sender, &o);
+      heard.push_back("interface " + e.PropertyName);
+    });
+    o.OnPropertyChanged("LevelNumber");
+  }
+  o.OnPropertyChanged("CameraAngle");
+  EXPECT_EQ(heard, (std::vector<std::string>{"event LevelNumber", "interface LevelNumber", "event CameraAngle"}));
+}
+
+class FileSinkTest : public TestSupport::EngineTest {};
+
+TEST_F(FileSinkTest, EachEventIsOneFlushedLineAndAnUnwritableFileIsALogLine) {
+  const fs::path dir = fs::temp_directory_path() / "ostra-analytics-sink";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  Prefs::Open((dir / "prefs.json").string());
+  EXPECT_EQ(Ostra::Debug::FileAnalyticsSink::DefaultPath(), (dir / "analytics.ndjson").string());
+  Ostra::Debug::FileAnalyticsSink sink(Ostra::Debug::FileAnalyticsSink::DefaultPath());
+  sink.LevelStarted(4);
+  sink.LevelFailed();
+  {
+    std::ifstream in(dir / "analytics.ndjson");  // readable before the sink goes: each line is flushed
+    std::vector<nlohmann::json> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(nlohmann::json::parse(l));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["event"], "level_started");
+    EXPECT_EQ(lines[0]["level"], 4);
+    EXPECT_TRUE(lines[0]["time"].is_string());
+    EXPECT_EQ(lines[1]["event"], "level_failed");
+    EXPECT_EQ(lines[1]["level"], 4) << "refers to the level last started";
+  }
+  std::vector<std::string> log;
+  const int obs = Log::AddObserver([&](LogLevel, std::string_view t) { log.emplace_back(t); });
+  Ostra::Debug::FileAnalyticsSink broken((dir / "no-such-folder" / "analytics.ndjson").string());
+  broken.LevelStarted(1);
+  broken.LevelCompleted();
+  Log::RemoveObserver(obs);
+  ASSERT_EQ(log.size(), 1u) << "one line for a run of failures";
+  EXPECT_NE(log[0].find("Analytics: cannot write"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+}  // namespace
