@@ -26,3 +26,162 @@ TEST_F(PhysicsTest, FallingBoxComesToRestOnStaticFloor) {
 }
 
 }  // namespace PhysicsTests
+
+namespace PhysicsTests {
+
+namespace {
+GameObject* FreeBody(const std::string& name, glm::vec3 pos, float mass = 2.0f) {
+  GameObject* o = GameObject::Create(name);
+  o->transform().SetPosition(pos);
+  o->AddComponent<BoxCollider>(glm::vec3(1));
+  auto* rb = o->AddComponent<Rigidbody>();
+  rb->SetMass(mass);
+  rb->SetUseGravity(false);
+  return o;
+}
+}  // namespace
+
+struct ForceCase {
+  const char* name;
+  ForceMode mode;
+  glm::vec3 push;
+  glm::vec3 velocityAfterOneStep;  // for a body of mass 2, step 0.02 s
+};
+
+class ForceModeTest : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
+
+TEST_P(ForceModeTest, VelocityAfterOneStep) {
+  auto* rb = FreeBody("Body", {0, 0, 0})->GetComponent<Rigidbody>();
+  rb->AddForce(GetParam().push, GetParam().mode);
+  Steps(1);
+  const glm::vec3 v = rb->velocity();
+  EXPECT_NEAR(v.x, GetParam().velocityAfterOneStep.x, 1e-4f);
+  Steps(1);
+  EXPECT_NEAR(rb->velocity().x, v.x, 1e-4f) << "nothing carries over to the next step";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
+                         ::testing::Values(ForceCase{"Force", ForceMode::Force, {10, 0, 0}, {0.1f, 0, 0}},
+                                           ForceCase{"Acceleration", ForceMode::Acceleration, {10, 0, 0}, {0.2f, 0, 0}},
+                                           ForceCase{"Impulse", ForceMode::Impulse, {10, 0, 0}, {5, 0, 0}},
+                                           ForceCase{"VelocityChange", ForceMode::VelocityChange, {10, 0, 0}, {10, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ForceOffCentreTurnsTheBody) {
+  auto* rb = FreeBody("Body", {0, 0, 0})->GetComponent<Rigidbody>();
+  rb->SetAngularDrag(0.0f);
+  rb->AddForceAtPosition({0, 0, 4}, {0.5f, 0, 0}, ForceMode::Impulse);
+  Steps(1);
+  EXPECT_NEAR(rb->velocity().z, 2.0f, 1e-4f);
+  EXPECT_LT(rb->angularVelocity().y, -0.1f) << "a push on +x towards +z turns it clockwise seen from above";
+  rb->AddForce({0, 0, -4}, ForceMode::Impulse);  // through the centre: no turn
+  const float spin = rb->angularVelocity().y;
+  Steps(1);
+  EXPECT_NEAR(rb->angularVelocity().y, spin, 1e-4f);
+}
+
+TEST_F(PhysicsTest, ConstraintsFreezeWorldAxes) {
+  auto* rb = FreeBody("Body", {0, 0, 0})->GetComponent<Rigidbody>();
+  rb->SetConstraints(kFreezePositionY | kFreezeRotation);
+  rb->SetUseGravity(true);
+  rb->AddForceAtPosition({3, 3, 0}, {0, 0.5f, 0.5f}, ForceMode::Impulse);
+  Steps(20);
+  EXPECT_NEAR(rb->transform().Position().y, 0.0f, 1e-5f) << "neither gravity nor the push moves it up or down";
+  EXPECT_GT(rb->transform().Position().x, 0.5f);
+  EXPECT_NEAR(std::abs(glm::dot(rb->transform().Rotation(), glm::quat(1, 0, 0, 0))), 1.0f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, DragSlowsExponentially) {
+  auto* rb = FreeBody("Body", {0, 0, 0})->GetComponent<Rigidbody>();
+  rb->SetDrag(2.0f);
+  rb->SetVelocity({10, 0, 0});
+  Steps(50);  // one second
+  EXPECT_NEAR(rb->velocity().x, 10.0f * std::exp(-2.0f), 0.05f);
+}
+
+// A kinematic body follows its Transform (here a tween) and pushes dynamic
+// bodies; switched to dynamic it keeps its pose and starts at rest.
+TEST_F(PhysicsTest, KinematicFollowsTweenAndSwitchesToDynamicKeepingThePose) {
+  GameObject* limb = Make("Limb", {0, 2, 0});
+  limb->AddComponent<CapsuleCollider>(0.2f, 1.0f, 0);
+  auto* rb = limb->AddComponent<Rigidbody>();
+  rb->SetIsKinematic(true);
+  Frames(1);
+  Tweens::Move(limb->transform(), {3, 2, 0}, 0.5f).SetEase(Ease::Linear);
+  limb->transform().SetRotation(EulerToQuat({0, 0, 30}));
+  Frames(15);
+  EXPECT_GT(rb->velocity().x, 1.0f) << "a moved kinematic body has the speed of its move";
+  Tweens::KillTarget(&limb->transform());
+  const glm::vec3 pos = limb->transform().Position();
+  Steps(2);
+  EXPECT_NEAR(rb->position().x, pos.x, 1e-4f) << "the body took the Transform's pose";
+  EXPECT_NEAR(rb->velocity().x, 0.0f, 1e-4f) << "and stopped with it";
+
+  const glm::quat rot = limb->transform().Rotation();
+  rb->SetIsKinematic(false);
+  EXPECT_FLOAT_EQ(rb->velocity().x, 0.0f) << "starts at rest";
+  EXPECT_NEAR(rb->position().x, pos.x, 1e-4f);
+  EXPECT_NEAR(std::abs(glm::dot(rb->rotation(), rot)), 1.0f, 1e-5f);
+  Steps(1);
+  EXPECT_NEAR(limb->transform().Position().x, pos.x, 1e-3f) << "no jump on the first dynamic step";
+  EXPECT_LT(limb->transform().Position().y, 2.0f) << "now gravity has it";
+  EXPECT_NEAR(std::abs(glm::dot(limb->transform().Rotation(), rot)), 1.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyPushesADynamicOne) {
+  GameObject* pusher = Make("Pusher", {-2, 0, 0});
+  pusher->AddComponent<BoxCollider>(glm::vec3(1));
+  pusher->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  GameObject* crate = FreeBody("Crate", {0, 0, 0});
+  Frames(1);
+  Tweens::MoveX(pusher->transform(), 2.0f, 1.0f).SetEase(Ease::Linear);
+  Frames(70);
+  EXPECT_GT(crate->transform().Position().x, 2.9f) << "shoved ahead of the pusher";
+  EXPECT_NEAR(pusher->transform().Position().x, 2.0f, 1e-4f) << "the pusher is not pushed back";
+}
+
+TEST_F(PhysicsTest, SleepAndWake) {
+  StaticBox("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  GameObject* crate = Make("Crate", {0, 0.5f, 0});
+  crate->AddComponent<BoxCollider>(glm::vec3(1));
+  auto* rb = crate->AddComponent<Rigidbody>();
+  Steps(200);
+  EXPECT_TRUE(rb->IsSleeping()) << "a body at rest falls asleep";
+  rb->WakeUp();
+  EXPECT_FALSE(rb->IsSleeping());
+  rb->Sleep();
+  EXPECT_TRUE(rb->IsSleeping());
+  rb->AddForce({0, 5, 0}, ForceMode::VelocityChange);
+  EXPECT_FALSE(rb->IsSleeping()) << "a push wakes it";
+  Steps(5);
+  EXPECT_GT(crate->transform().Position().y, 0.55f);
+}
+
+TEST_F(PhysicsTest, MovingAStaticColliderCarriesWhatLiesOnIt) {
+  GameObject* floor = StaticBox("Floor", {0, -0.5f, 0}, {4, 1, 4});
+  GameObject* crate = Make("Crate", {0, 0.5f, 0});
+  crate->AddComponent<BoxCollider>(glm::vec3(1));
+  crate->AddComponent<Rigidbody>();
+  Steps(200);
+  Tweens::MoveY(floor->transform(), 0.5f, 1.0f).SetEase(Ease::Linear);  // a lift, as a block might
+  Steps(80);
+  EXPECT_NEAR(crate->transform().Position().y, 1.5f, 0.05f) << "the sleeping crate woke and was lifted";
+}
+
+// The game sets the step to 0.02 s x time scale: slow motion keeps the number
+// of steps per scaled second, and each step advances the world by its length.
+TEST_F(PhysicsTest, StepLengthFollowsTimeScale) {
+  GameObject* ball = Make("Ball", {0, 100, 0});
+  ball->AddComponent<SphereCollider>(0.5f);
+  auto* rb = ball->AddComponent<Rigidbody>();
+  Frames(1);
+  Time::SetScaleAndStep(0.1f, 0.02f * 0.1f);
+  const uint64_t before = Physics::StepCount();
+  Frames(60);  // one real second: 0.1 s of game time
+  EXPECT_NEAR(static_cast<double>(Physics::StepCount() - before), 50.0, 1.0) << "50 steps per scaled second";
+  EXPECT_FLOAT_EQ(Physics::LastStepLength(), 0.002f);
+  const float v = rb->velocity().y;
+  EXPECT_NEAR(v, -9.81f * 0.1f, 0.03f) << "gravity acted for 0.1 s of game time";
+}
+
+}  // namespace PhysicsTests
