@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/DebugActions.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 
@@ -76,7 +77,10 @@ void ScriptPlayer::Apply(double now, double) {
           Engine::Log::Warning("script line " + std::to_string(s.line) + ": no button named " + s.name + " to press");
         break;
       case ScriptStep::Kind::Debug:
-        if (!Targets().debug || !Targets().debug(s.name, s.value, s.hasValue))
+        if (DebugActions::Has(s.name)) {
+          if (!DebugActions::Run(s.name, s.value, s.hasValue))
+            Engine::Log::Warning("script line " + std::to_string(s.line) + ": debug action " + s.name + " refused " + s.value);
+        } else if (!Targets().debug || !Targets().debug(s.name, s.value, s.hasValue))
           Engine::Log::Warning("script line " + std::to_string(s.line) + ": no debug option " + s.name);
         break;
       case ScriptStep::Kind::End: ended_ = true; return;

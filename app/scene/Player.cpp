@@ -1,8 +1,15 @@
-// Level scene part: the player.
+// Level scene part: the player, the ground its ragdoll lands on, and the
+// development aid that kills it with a given hit (`debug KillPlayer`).
+#include <sstream>
+#include <vector>
+
+#include "app/DebugActions.h"
 #include "app/LevelScene.h"
 #include "engine/core/Core.h"
-#include "engine/render/Render.h"
+#include "engine/physics/Physics.h"
+#include "game/blocks/Block.h"
 #include "game/characters/PlayerController.h"
+#include "game/characters/PlayerLook.h"
 #include "game/flow/LevelController.h"
 
 namespace Ostra::App {
@@ -10,28 +17,80 @@ namespace Ostra::App {
 namespace {
 
 using namespace Engine;
+using Halvik::Ostra::LevelController;
 using Halvik::Ostra::PlayerController;
+using Halvik::Ostra::PlayerLook;
 
-// A stand-in figure until the character has its own body.
+// Static colliders for a thrown body to land on: the board's tiles as one box
+// (their tops are 0.1 above the ground), and the ground around it. Only
+// ragdolls use them; the slide itself reads the board, not physics.
+class BoardGround : public Component {
+ public:
+  const char* TypeName() const override { return "BoardGround"; }
+  void Start() override {
+    LevelController* level = LevelController::Instance();
+    if (!level) return;
+    constexpr float L = Halvik::Ostra::Blocks::Block::BLOCK_LENGTH;
+    const float w = static_cast<float>(level->ColumnLength()) * L, d = static_cast<float>(level->RowLength()) * L;
+    GameObject* tiles = GameObject::Create("BoardTilesCollider", &transform());
+    tiles->transform().SetPosition({0.0f, 0.05f, d * 0.5f});
+    tiles->AddComponent<BoxCollider>(glm::vec3(w, 0.1f, d));
+    GameObject* ground = GameObject::Create("GroundCollider", &transform());
+    ground->transform().SetPosition({0.0f, -0.5f, d * 0.5f});
+    ground->AddComponent<BoxCollider>(glm::vec3(60.0f, 1.0f, 60.0f));
+  }
+};
+
+// KillPlayer: a blow from in front of the player at its hips, force 100.
+// KillPlayer=dx,dy,dz[,force]: that direction, from half a unit before the hips.
+// KillPlayer=px,py,pz,dx,dy,dz,force: exactly that hit.
+bool KillPlayer(const std::string& value, bool hasValue) {
+  PlayerController* p = PlayerController::Instance();
+  if (!p) return false;
+  std::vector<float> n;
+  if (hasValue) {
+    std::stringstream in(value);
+    for (std::string part; std::getline(in, part, ',');) {
+      try {
+        n.push_back(std::stof(part));
+      } catch (const std::exception&) {
+        return false;
+      }
+    }
+  }
+  const glm::vec3 hips = p->m_Hips ? p->m_Hips->transform().Position() : p->transform().Position();
+  glm::vec3 dir = -p->transform().Forward();
+  if (Halvik::Ostra::SkinnedMeshRig* rig = p->Rig()) dir = -rig->transform().Forward();
+  float force = 100.0f;
+  glm::vec3 pos;
+  if (n.size() == 3 || n.size() == 4) {
+    dir = {n[0], n[1], n[2]};
+    if (n.size() == 4) force = n[3];
+  } else if (n.size() == 7) {
+    pos = {n[0], n[1], n[2]};
+    dir = {n[3], n[4], n[5]};
+    force = n[6];
+  } else if (!n.empty()) {
+    return false;
+  }
+  if (n.size() != 7) pos = hips - (glm::dot(dir, dir) > 0.0f ? glm::normalize(dir) : glm::vec3(0.0f)) * 0.5f;
+  p->PlayerGotKilled(pos, dir, static_cast<int>(force));
+  return true;
+}
+
 void BuildPlayer(LevelSceneContext& ctx) {
   const nlohmann::json& t = ctx.tunables;
-  GameObject* obj = GameObject::Create("Player");
-  obj->SetTag("Player");
-  auto* player = obj->AddComponent<PlayerController>();
+  PlayerLook::RegisterTemplate();
+  GameObject* obj = Templates::Instantiate(PlayerLook::kTemplate, nullptr);
+  auto* player = obj->GetComponent<PlayerController>();
   const auto& pt = t["player"];
   player->m_MoveSpeed = pt.value("moveSpeed", 20.0f);
   player->m_PlayerMovedSFX = pt.value("movedSound", "PlayerMove");
-  GameObject* rig = GameObject::Create("Rig", &obj->transform());
-  static const auto body = std::make_shared<Material>("PlayerBody", "Lit", glm::vec4(0.96f, 0.48f, 0.36f, 1));
-  static const auto face = std::make_shared<Material>("PlayerFace", "Lit", glm::vec4(0.98f, 0.86f, 0.72f, 1));
-  Solid("Body", &rig->transform(), Mesh::Capsule(10, 3), body, {0, 0.05f, 0}, {0.32f, 0.28f, 0.32f});
-  Solid("Head", &rig->transform(), Mesh::Sphere(10, 8), face, {0, 0.42f, 0}, glm::vec3(0.22f));
-  Solid("Nose", &rig->transform(), Mesh::Cube(), body, {0, 0.42f, 0.11f}, {0.06f, 0.06f, 0.06f});
-  player->m_Rig = rig;
+  GameObject::Create("BoardGround")->AddComponent<BoardGround>();
   ctx.player = player;
   if (ctx.level) ctx.level->m_PlayerController = player;
+  DebugActions::Register("KillPlayer", KillPlayer);
 }
-
 
 }  // namespace
 

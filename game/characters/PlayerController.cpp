@@ -9,6 +9,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "framework/utilities/AudioController.h"
+#include "game/characters/AnimatorExtensions.h"
+#include "game/flow/AnimHashes.h"
 #include "framework/vibration/HapticVibration.h"
 #include "game/blocks/Block.h"
 #include "game/flow/GameController.h"
@@ -18,7 +20,10 @@
 namespace Halvik::Ostra {
 
 using Blocks::Block;
+using Halvik::Utilities::AnimatorExtensions;
+using Halvik::Utilities::AnimatorParamType;
 using Halvik::Vibration::HapticVibration;
+using ::Ostra::Constants::AnimHashes;
 using Utilities::Utility;
 
 namespace {
@@ -164,7 +169,9 @@ void PlayerController::EndMove() {
   HapticVibration::TriggerLightImpact();
 }
 
-void PlayerController::SetAttack(bool on) { _attack = on; }
+void PlayerController::SetAttack(bool on) {
+  if (SkinnedMeshRig* rig = Rig()) AnimatorExtensions::SetParameter(rig->Anim(), AnimHashes::Attack, on, AnimatorParamType::Bool);
+}
 
 void PlayerController::TurnRig(Direction d) {
   if (m_Rig) m_Rig->transform().SetEulerAngles(Utility::GetRotationBasedOnDirection(d));
@@ -175,18 +182,47 @@ void PlayerController::PlayerGotKilled(const glm::vec3& hitPosition, const glm::
   _isDead = true;
   if (Engine::Trace::On())
     Engine::Trace::Begin("player_killed").Vec("pos", hitPosition).Vec("dir", hitDirection).Int("force", forceAmount);
+  if (SkinnedMeshRig* rig = Rig())
+    if (Utilities::Ragdoll* ragdoll = rig->Ragdoll())
+      ragdoll->AddForceOnRagdoll(hitPosition, hitDirection, static_cast<float>(forceAmount));
   GameController::SlowTime(0.1f, 0.4f);
+  // A slide in progress stops here: no arrival, and IsMoving stays true.
   Engine::Tweens::KillTarget(&transform(), false);
   OnPlayerDied.Invoke();
+  Engine::Ref<PlayerController> self(this);
+  Engine::Tweens::DelayedCall(
+      1.0f,
+      [self] {
+        if (self) self->PlayDeathParticles();
+      },
+      /*unscaled=*/true);
   HapticVibration::TriggerHeavyImpact();
+}
+
+void PlayerController::PlayDeathParticles() {
+  Engine::ParticleSystem* fx = m_deathParticleSystem.Get();
+  if (!fx) return;
+  if (Engine::GameObject* hips = m_Hips.Get()) {
+    const glm::vec3 at = hips->transform().Position();
+    const glm::vec3 own = fx->transform().Position();
+    fx->transform().SetPosition({at.x, own.y, at.z});
+  }
+  fx->Play();
 }
 
 void PlayerController::RotateAndDance() {
   if (m_Rig) Engine::Tweens::Rotate(m_Rig->transform(), {0.0f, 180.0f, 0.0f}, 0.2f);
-  const int dance = Engine::Random::Range(0, 6);
-  (void)dance;  // goes to the rig's animator once the character has one
+  Engine::Animator* anim = Rig() ? Rig()->Anim() : nullptr;
+  const int32_t dance = Engine::Random::Range(0, 6);  // 0 to 5
+  AnimatorExtensions::SetParameter(anim, AnimHashes::Dance, dance, AnimatorParamType::Int);
+  AnimatorExtensions::SetParameter(anim, AnimHashes::DoDance, {}, AnimatorParamType::Trigger);
 }
 
-void PlayerController::PlayKnifeImpactParticle() {}
+void PlayerController::PlayKnifeImpactParticle() {
+  if (Engine::ParticleSystem* fx = m_ImpactParticle.Get()) {
+    fx->Clear();
+    fx->Play();
+  }
+}
 
 }  // namespace Halvik::Ostra

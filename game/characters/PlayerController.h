@@ -9,8 +9,10 @@
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Object.h"
+#include "engine/particles/Particles.h"
 #include "engine/tween/Tween.h"
 #include "game/blocks/Block.h"
+#include "game/characters/SkinnedMeshRig.h"
 #include "game/flow/Direction.h"
 
 namespace Halvik::Ostra {
@@ -25,10 +27,14 @@ class PlayerController : public Engine::Component {
 
   // Set by the template and the scene.
   float m_MoveSpeed = 20.0f;
-  Engine::Ref<Engine::GameObject> m_Trail;
-  Engine::Ref<Engine::GameObject> m_Rig;   // the visible character; turned to face the move
-  Engine::Ref<Engine::GameObject> m_Hips;
+  Engine::Ref<Engine::GameObject> m_Trail;  // switched on when the player is placed
+  Engine::Ref<Engine::GameObject> m_Hips;   // the death particles go to its x and z
+  Engine::Ref<SkinnedMeshRig> m_Rig;        // the visible character; turned to face the move
+  Engine::Ref<Engine::ParticleSystem> m_deathParticleSystem;
+  Engine::Ref<Engine::ParticleSystem> m_ImpactParticle;
   std::string m_PlayerMovedSFX;
+
+  SkinnedMeshRig* Rig() const { return m_Rig.Get(); }
 
   Blocks::Block* CurrentBlock() const { return _currentBlock.Get(); }
   Blocks::Block* LastBlock() const { return _lastBlock.Get(); }
@@ -49,10 +55,6 @@ class PlayerController : public Engine::Component {
   void RotateAndDance();
   void PlayKnifeImpactParticle();
 
-  // The animator bool "Attack" of the rig (the rig's animator comes with the
-  // character's body; without one the value is only kept here).
-  bool AttackPose() const { return _attack; }
-
  private:
   struct MoveRecord {
     std::vector<Engine::Ref<Blocks::Block>> blocks;
@@ -65,6 +67,7 @@ class PlayerController : public Engine::Component {
   void EndMove();
   void SetAttack(bool on);
   void TurnRig(Direction d);
+  void PlayDeathParticles();
   void TraceRefused(Direction d, const char* reason) const;
 
   Engine::Ref<Blocks::Block> _currentBlock;
@@ -72,7 +75,6 @@ class PlayerController : public Engine::Component {
   bool _isMoving = false;
   bool _isDead = false;
   bool _isAboutToGetKilled = false;
-  bool _attack = false;
   float _lastMoveEndedAt = 0.0f;
   MoveRecord _move;
   Engine::Tween _tweener;
