@@ -1,0 +1,117 @@
+// Whole runs of the game, headless: a script of swipes across a level, and the
+// kill aid, checked from the trace the run writes.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+class PlayerScenarioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("ostra-player-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the game on a level with a script; returns the trace lines.
+  std::vector<json> Run(const std::string& level, const std::string& script) {
+    {
+      std::ofstream(dir_ / "script.txt") << script;
+    }
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(OSTRA_BIN_DIR) + "/ostra --headless --level " +
+                            std::string(OSTRA_SOURCE_DIR) + "/assets/levels/" + level + " --data-dir " +
+                            (dir_ / "data").string() + " --script " + (dir_ / "script.txt").string() + " --trace " +
+                            (dir_ / "trace.ndjson").string() + " > " + (dir_ / "out.txt").string() + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir_ / "out.txt").rdbuf();
+    std::vector<json> lines;
+    std::ifstream in(dir_ / "trace.ndjson");
+    for (std::string l; std::getline(in, l);)
+      if (!l.empty()) lines.push_back(json::parse(l));
+    return lines;
+  }
+  static std::vector<json> Of(const std::vector<json>& lines, const std::string& ev) {
+    std::vector<json> out;
+    for (auto& l : lines)
+      if (l["ev"] == ev) out.push_back(l);
+    return out;
+  }
+  static json Cell(const json& l) { return json::array({l["c"], l["r"]}); }
+  fs::path dir_;
+};
+
+// Five swipes across "Diamond Hall" to its end block. Every accepted move is
+// followed by its blocks' notifications in the order a slide promises:
+// will-pass on the whole path (indices from 0, stop on the last), passing in
+// path order, reached on the destination, collided on the blocker.
+TEST_F(PlayerScenarioTest, ASwipedLevelEndsCompletedWithEachSlidesNotificationsInOrder) {
+  const auto lines = Run("003.json",
+                         "0.3 swipe Right\n+0.4 swipe Up\n+0.4 swipe Left\n+0.4 swipe Up\n+0.4 swipe Right\n+1.0 end\n");
+  const auto moves = Of(lines, "move");
+  ASSERT_EQ(moves.size(), 5u);
+  EXPECT_EQ(moves.back()["to"], json::array({4, 1}));
+  EXPECT_TRUE(Of(lines, "move_refused").empty());
+
+  size_t i = 0;
+  for (const json& move : moves) {
+    SCOPED_TRACE(move.dump());
+    while (lines[i] != move) ++i;
+    std::vector<json> calls;
+    for (size_t k = i + 1; k < lines.size() && lines[k]["ev"] != "move"; ++k)
+      if (lines[k]["ev"].get<std::string>().rfind("block_", 0) == 0) calls.push_back(lines[k]);
+    const json& path = move["path"];
+    const size_t n = path.size();
+    ASSERT_EQ(calls.size(), 2 * n + 1 + (move["collided"].is_null() ? 0 : 1));
+    for (size_t p = 0; p < n; ++p) {
+      EXPECT_EQ(calls[p]["ev"], "block_will_pass");
+      EXPECT_EQ(Cell(calls[p]), path[p]);
+      EXPECT_EQ(calls[p]["i"], p);
+      EXPECT_EQ(calls[p]["stop"], p + 1 == n);
+      EXPECT_EQ(calls[n + p]["ev"], "block_passing");
+      EXPECT_EQ(Cell(calls[n + p]), path[p]);
+    }
+    EXPECT_EQ(calls[2 * n]["ev"], "block_reached");
+    EXPECT_EQ(Cell(calls[2 * n]), move["to"]);
+    if (!move["collided"].is_null()) {
+      EXPECT_EQ(calls[2 * n + 1]["ev"], "block_collided");
+      EXPECT_EQ(Cell(calls[2 * n + 1]), move["collided"]);
+    }
+  }
+  const auto states = Of(lines, "level_state");
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back()["state"], "Completed");
+  EXPECT_TRUE(Of(lines, "player_killed").empty());
+}
+
+// The kill aid throws the player under slow motion and fails the level; a
+// swipe after it is refused, and a second kill is not reported.
+TEST_F(PlayerScenarioTest, TheKillAidFailsTheLevelUnderSlowMotion) {
+  const auto lines = Run("003.json", "0.3 swipe Right\n0.5 debug KillPlayer=0,0.3,1,150\n0.6 debug KillPlayer\n"
+                                     "0.8 swipe Up\n2.0 end\n");
+  const auto kills = Of(lines, "player_killed");
+  ASSERT_EQ(kills.size(), 1u);
+  EXPECT_EQ(kills[0]["force"], 150);
+  EXPECT_EQ(kills[0]["dir"], json::array({0, 0.3, 1}));
+  const auto scales = Of(lines, "time_scale");
+  ASSERT_GE(scales.size(), 2u);
+  EXPECT_EQ(scales[0]["scale"], 0.1);
+  EXPECT_EQ(scales.back()["scale"], 1);
+  EXPECT_EQ(Of(lines, "level_state").back()["state"], "Failed");
+  const auto refused = Of(lines, "move_refused");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0]["reason"], "state") << "the slide had ended; the level has failed";
+  bool heavy = false;
+  for (auto& h : Of(lines, "haptic")) heavy |= h["kind"] == "HeavyImpact";
+  EXPECT_TRUE(heavy);
+}
+
+}  // namespace
