@@ -147,6 +147,31 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   obj->PropagateActive(parent ? parent->owner_->activeInHierarchy_ : true);
 }
 
+size_t Transform::GetSiblingIndex() const {
+  if (parent_) return static_cast<size_t>(std::find(parent_->children_.begin(), parent_->children_.end(), this) -
+                                          parent_->children_.begin());
+  if (!owner_->scene_) return 0;
+  const auto& roots = owner_->scene_->roots_;
+  for (size_t i = 0; i < roots.size(); ++i)
+    if (roots[i].get() == owner_) return i;
+  return 0;
+}
+
+void Transform::SetAsLastSibling() {
+  // Rotating keeps the order of the others; both lists of the parent move alike.
+  auto toBack = [](auto& v, auto pred) {
+    auto it = std::find_if(v.begin(), v.end(), pred);
+    if (it != v.end()) std::rotate(it, it + 1, v.end());
+  };
+  auto isOwner = [this](const std::unique_ptr<GameObject>& o) { return o.get() == owner_; };
+  if (parent_) {
+    toBack(parent_->children_, [this](const Transform* t) { return t == this; });
+    toBack(parent_->owner_->childObjects_, isOwner);
+  } else if (owner_->scene_) {
+    toBack(owner_->scene_->roots_, isOwner);
+  }
+}
+
 // ---- Component --------------------------------------------------------------
 
 Transform& Component::transform() const { return owner_->transform(); }

@@ -39,6 +39,10 @@ class Transform {
   Transform* GetChild(size_t i) const { return children_[i]; }
   const std::vector<Transform*>& Children() const { return children_; }
   Transform* Find(std::string_view name) const;  // direct children only
+  // Place among the parent's children (or the scene's roots); the last draws
+  // over its siblings on a canvas.
+  size_t GetSiblingIndex() const;
+  void SetAsLastSibling();
 
   const glm::vec3& LocalPosition() const { return localPosition_; }
   const glm::quat& LocalRotation() const { return localRotation_; }
