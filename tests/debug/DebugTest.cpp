@@ -219,6 +219,23 @@ TEST(PropertyChangedTest, BothNotificationsCarryTheContainerAndTheName) {
   EXPECT_EQ(heard, (std::vector<std::string>{"event LevelNumber", "interface LevelNumber", "event CameraAngle"}));
 }
 
+TEST(HeadlessRunTest, ThreeAttemptsLeaveTheirEventsInTheDataFolder) {
+  const fs::path dir = fs::temp_directory_path() / "ostra-analytics-run";
+  fs::remove_all(dir);
+  const std::string cmd = std::string(OSTRA_BIN_DIR) + "/ostra --headless --data-dir " + dir.string() + " --script " +
+                          OSTRA_SOURCE_DIR + "/tests/debug/three-attempts.txt > /dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream in(dir / "analytics.ndjson");
+  std::vector<std::pair<std::string, int>> events;
+  for (std::string l; std::getline(in, l);) {
+    const auto j = nlohmann::json::parse(l);
+    events.emplace_back(j.at("event").get<std::string>(), j.at("level").get<int>());
+  }
+  EXPECT_EQ(events, (std::vector<std::pair<std::string, int>>{
+                        {"level_started", 1}, {"level_failed", 1}, {"level_started", 1}, {"level_completed", 1}, {"level_started", 2}}));
+  fs::remove_all(dir);
+}
+
 class FileSinkTest : public TestSupport::EngineTest {};
 
 TEST_F(FileSinkTest, EachEventIsOneFlushedLineAndAnUnwritableFileIsALogLine) {
