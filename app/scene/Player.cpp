@@ -8,6 +8,7 @@
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "game/blocks/Block.h"
+#include "game/blocks/ObstacleBlock.h"
 #include "game/characters/PlayerController.h"
 #include "game/characters/PlayerLook.h"
 #include "game/flow/LevelController.h"
@@ -21,8 +22,9 @@ using Halvik::Ostra::LevelController;
 using Halvik::Ostra::PlayerController;
 using Halvik::Ostra::PlayerLook;
 
-// Static colliders for a thrown body to land on: the board's tiles as one box
-// (their tops are 0.1 above the ground), and the ground around it. Only
+// Static colliders for a thrown body to land on and bounce off: the board's
+// tiles as one box (their tops are 0.1 above the ground), the ground around
+// it, and a box on the visible part of every obstacle (hidden with it). Only
 // ragdolls use them; the slide itself reads the board, not physics.
 class BoardGround : public Component {
  public:
@@ -38,6 +40,10 @@ class BoardGround : public Component {
     GameObject* ground = GameObject::Create("GroundCollider", &transform());
     ground->transform().SetPosition({0.0f, -0.5f, d * 0.5f});
     ground->AddComponent<BoxCollider>(glm::vec3(60.0f, 1.0f, 60.0f));
+    for (int c = 0; c < level->ColumnLength(); ++c)
+      for (int r = 0; r < level->RowLength(); ++r)
+        if (auto* wall = dynamic_cast<Halvik::Ostra::Blocks::ObstacleBlock*>(level->GetBlockAt(c, r)))
+          if (GameObject* body = wall->m_ObstacleTransform.Get()) body->AddComponent<BoxCollider>(glm::vec3(1.0f));
   }
 };
 
