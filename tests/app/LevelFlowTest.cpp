@@ -176,7 +176,9 @@ TEST_F(LevelFlowTest, ATestLevelNeitherReadsNorChangesTheStoredProgressWhenChose
   EXPECT_TRUE(LevelController::IsPlayingTestLevel());
   EXPECT_NE(Pos("\"test\":true"), std::string::npos);
   EXPECT_EQ(Prefs::GetInt("cli_"), 3);
-  EXPECT_EQ(Events("prefs_set").size(), 0u);
+  // The camera stores its follow mode on every scene; the progress keys stay untouched.
+  for (const auto& line : Events("prefs_set"))
+    EXPECT_EQ(line.find("\"key\":\"cl"), std::string::npos) << line;
 }
 
 }  // namespace
