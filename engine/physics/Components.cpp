@@ -130,6 +130,7 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
   if (!rec_ || isKinematic_) return;
+  World::Get().Rebuild();  // colliders added since the last step set the mass distribution
   btRigidBody& b = *rec_->body;
   const btVector3 f = ToBt(force);
   switch (mode) {
@@ -143,6 +144,7 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
 
 void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& position, ForceMode mode) {
   if (!rec_ || isKinematic_) return;
+  World::Get().Rebuild();  // colliders added since the last step set the mass distribution
   btRigidBody& b = *rec_->body;
   const btVector3 rel = ToBt(position) - b.getCenterOfMassPosition();
   const btVector3 f = ToBt(force);
@@ -157,6 +159,7 @@ void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& posi
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
   if (!rec_ || isKinematic_) return;
+  World::Get().Rebuild();  // colliders added since the last step set the mass distribution
   btRigidBody& b = *rec_->body;
   const btVector3 t = ToBt(torque);
   switch (mode) {

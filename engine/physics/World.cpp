@@ -4,7 +4,7 @@
 //   Pair filter        layer matrix, applied on every step's narrow phase
 //   Colliders          standalone objects (static, moved, triggers)
 //   Bodies             one btRigidBody per Rigidbody, its colliders as a compound
-//   Joints             6-dof constraints with twist and swing limits, projection
+//   Joints             cone-twist constraints with twist and swing limits, projection
 //   The step           sync in, step, project, write out, triggers
 #include "engine/physics/World.h"
 
@@ -498,25 +498,56 @@ void World::JointChanged(ConfigurableJoint* j, bool framesToo) {
   }
 }
 
+namespace {
+
+constexpr float kRad = 3.14159265f / 180.0f;
+constexpr float kFreeSpan = 3.0f;  // radians: as good as free without folding over
+
+// The joint's limits in radians: twist [low, high] around the frame's x,
+// swing spans around its y and z. Free axes get a span that never binds.
+struct Limits {
+  float twistLow, twistHigh, swingY, swingZ;
+};
+
+Limits LimitsOf(const ConfigurableJoint& cj) {
+  auto span = [](JointMotion m, float deg) {
+    return m == JointMotion::Locked ? 0.0f : m == JointMotion::Free ? kFreeSpan : std::min(std::abs(deg) * kRad, kFreeSpan);
+  };
+  Limits l{0, 0, span(cj.angularYMotion, cj.swing1Limit), span(cj.angularZMotion, cj.swing2Limit)};
+  if (cj.angularXMotion == JointMotion::Limited) {
+    l.twistLow = std::max(std::min(cj.lowTwistLimit, cj.highTwistLimit) * kRad, -kFreeSpan);
+    l.twistHigh = std::min(std::max(cj.lowTwistLimit, cj.highTwistLimit) * kRad, kFreeSpan);
+  } else if (cj.angularXMotion == JointMotion::Free) {
+    l.twistLow = -kFreeSpan;
+    l.twistHigh = kFreeSpan;
+  }
+  return l;
+}
+
+// Splits a relative rotation into a twist around x and the swing after it.
+void SwingTwist(const btQuaternion& q, btQuaternion& swing, float& twist) {
+  btQuaternion t(q.x(), 0, 0, q.w());
+  if (t.length2() < 1e-12f) t = btQuaternion::getIdentity();
+  t.normalize();
+  twist = 2.0f * std::atan2(t.x(), t.w());
+  if (twist > SIMD_PI) twist -= SIMD_2_PI;
+  if (twist < -SIMD_PI) twist += SIMD_2_PI;
+  swing = q * t.inverse();
+}
+
+}  // namespace
+
+// Cone-twist limits are symmetric: an uneven twist range turns the connected
+// frame to the middle of the range.
 void World::ApplyJointLimits(JointRec& j) {
   if (!j.constraint) return;
-  const ConfigurableJoint& cj = *j.owner;
-  constexpr float kRad = 3.14159265f / 180.0f;
-  auto range = [&](JointMotion m, float lo, float hi, float& outLo, float& outHi) {
-    switch (m) {
-      case JointMotion::Locked: outLo = outHi = 0.0f; break;
-      case JointMotion::Limited: outLo = std::min(lo, hi) * kRad, outHi = std::max(lo, hi) * kRad; break;
-      case JointMotion::Free: outLo = 1.0f, outHi = -1.0f; break;  // low above high: free
-    }
-  };
-  btVector3 lo, hi;
-  range(cj.angularXMotion, cj.lowTwistLimit, cj.highTwistLimit, lo[0], hi[0]);
-  range(cj.angularYMotion, -std::abs(cj.swing1Limit), std::abs(cj.swing1Limit), lo[1], hi[1]);
-  range(cj.angularZMotion, -std::abs(cj.swing2Limit), std::abs(cj.swing2Limit), lo[2], hi[2]);
-  j.constraint->setLinearLowerLimit(btVector3(0, 0, 0));
-  j.constraint->setLinearUpperLimit(btVector3(0, 0, 0));
-  j.constraint->setAngularLowerLimit(lo);
-  j.constraint->setAngularUpperLimit(hi);
+  const Limits l = LimitsOf(*j.owner);
+  const float centre = 0.5f * (l.twistLow + l.twistHigh), span = 0.5f * (l.twistHigh - l.twistLow);
+  btTransform a = j.frameA;
+  a.setBasis(a.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), centre)));
+  j.constraint->setFrames(a, j.frameB);
+  // Bullet's first span is around z, the second around y.
+  j.constraint->setLimit(l.swingZ, l.swingY, span);
 }
 
 void World::CreateJoint(JointRec& j) {
@@ -545,10 +576,10 @@ void World::CreateJoint(JointRec& j) {
   }
   j.own = own;
   j.connected = other;
-  const btTransform frameB = own->principal.inverse() * j.ownFrame;
-  const btTransform frameA = other ? other->principal.inverse() * j.connectedFrame : j.connectedFrame;
+  j.frameB = own->principal.inverse() * j.ownFrame;
+  j.frameA = other ? other->principal.inverse() * j.connectedFrame : j.connectedFrame;
   btRigidBody& a = other ? *other->body : btTypedConstraint::getFixedBody();
-  j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(a, *own->body, frameA, frameB, RO_XYZ);
+  j.constraint = std::make_unique<btConeTwistConstraint>(a, *own->body, j.frameA, j.frameB);
   ApplyJointLimits(j);
   world_->addConstraint(j.constraint.get(), !cj.enableCollision);
 }
@@ -570,40 +601,37 @@ void World::DestroyJointsOf(BodyRec& b) {
 // After the solver: a limb that drifted too far from its joint, or turned too
 // far past a limit, is put back, parents before children.
 void World::ProjectJoints() {
-  constexpr float kRad = 3.14159265f / 180.0f;
   for (BodyRec* b : writeOrder_)
     for (JointRec* j : joints_) {
       if (j->own != b || !j->constraint || j->owner->projectionMode != JointProjectionMode::PositionAndRotation ||
           b->owner->isKinematic())
         continue;
-      btGeneric6DofSpring2Constraint& c = *j->constraint;
-      const btTransform fa = c.getRigidBodyA().getCenterOfMassTransform() * c.getFrameOffsetA();
+      const btTransform fa = j->constraint->getRigidBodyA().getCenterOfMassTransform() * j->frameA;
       btTransform com = b->body->getCenterOfMassTransform();
-      const btTransform& offB = c.getFrameOffsetB();
-      btTransform fb = com * offB;
+      btTransform fb = com * j->frameB;
       bool changed = false;
 
-      btVector3 angles;
-      const btMatrix3x3 rel = fa.getBasis().transpose() * fb.getBasis();
-      btGeneric6DofSpring2Constraint::matrixToEulerXYZ(rel, angles);
-      btVector3 lo, hi, clamped = angles;
-      c.getAngularLowerLimit(lo);
-      c.getAngularUpperLimit(hi);
-      for (int k = 0; k < 3; ++k)
-        if (lo[k] <= hi[k]) clamped[k] = std::clamp(angles[k], lo[k], hi[k]);
-      if ((clamped - angles).length2() > 0.0f) {
-        btMatrix3x3 target;
-        target.setIdentity();
-        const btQuaternion q = btQuaternion(btVector3(1, 0, 0), clamped[0]) * btQuaternion(btVector3(0, 1, 0), clamped[1]) *
-                               btQuaternion(btVector3(0, 0, 1), clamped[2]);
-        btQuaternion relQ;
-        rel.getRotation(relQ);
-        if (relQ.angleShortestPath(q) > j->owner->projectionAngle * kRad) {
-          const btMatrix3x3 fbBasis = fa.getBasis() * btMatrix3x3(q);
-          com.setBasis(fbBasis * offB.getBasis().transpose());
-          fb = com * offB;
-          changed = true;
-        }
+      // Relative rotation of the own frame in the connected one, clamped into
+      // the twist range and the swing ellipse.
+      const btQuaternion rel = (fa.getRotation().inverse() * fb.getRotation()).normalized();
+      btQuaternion swing;
+      float twist;
+      SwingTwist(rel, swing, twist);
+      const Limits l = LimitsOf(*j->owner);
+      const float twistClamped = std::clamp(twist, l.twistLow, l.twistHigh);
+      float swingAngle = swing.getAngleShortestPath();
+      btVector3 swingAxis = swingAngle > 1e-6f ? swing.getAxis() : btVector3(0, 1, 0);
+      if (swing.w() < 0) swingAxis = -swingAxis;
+      const float cy = swingAxis.y(), cz = swingAxis.z();
+      const float ey = std::max(l.swingY, 1e-4f), ez = std::max(l.swingZ, 1e-4f);
+      const float limit = 1.0f / std::sqrt(cy * cy / (ey * ey) + cz * cz / (ez * ez) + 1e-12f);
+      const float swingClamped = std::min(swingAngle, limit);
+      const float excess = std::max(std::abs(twist - twistClamped), swingAngle - swingClamped);
+      if (excess > j->owner->projectionAngle * kRad) {
+        const btQuaternion target = btQuaternion(swingAxis, swingClamped) * btQuaternion(btVector3(1, 0, 0), twistClamped);
+        com.setRotation((fa.getRotation() * target * j->frameB.getRotation().inverse()).normalized());
+        fb = com * j->frameB;
+        changed = true;
       }
       const btVector3 err = fa.getOrigin() - fb.getOrigin();
       if (err.length() > j->owner->projectionDistance) {

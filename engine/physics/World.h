@@ -57,7 +57,9 @@ struct JointRec {
   ConfigurableJoint* owner = nullptr;
   bool enabled = false;
   bool dirty = true;
-  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  std::unique_ptr<btConeTwistConstraint> constraint;
+  btTransform frameA = btTransform::getIdentity();  // in Bullet's body frames, before the twist centre
+  btTransform frameB = btTransform::getIdentity();
   BodyRec* own = nullptr;        // the joint's own body (Bullet's body B)
   BodyRec* connected = nullptr;  // null: fixed to the world (Bullet's body A)
   // Joint frames, each in its object's unscaled frame (the connected one in
