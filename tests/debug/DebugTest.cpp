@@ -8,6 +8,7 @@
 #include "debug/analytics/AnalyticsManager.h"
 #include "debug/options/DebugOptions.h"
 #include "debug/options/OptionRegistry.h"
+#include "debug/panel/DebugPanel.h"
 #include "engine/audio/Audio.h"
 #include "game/characters/PlayerController.h"
 #include "game/flow/LevelController.h"
@@ -234,6 +235,29 @@ TEST(HeadlessRunTest, ThreeAttemptsLeaveTheirEventsInTheDataFolder) {
   EXPECT_EQ(events, (std::vector<std::pair<std::string, int>>{
                         {"level_started", 1}, {"level_failed", 1}, {"level_started", 1}, {"level_completed", 1}, {"level_started", 2}}));
   fs::remove_all(dir);
+}
+
+class PanelGestureTest : public TestSupport::EngineTest {};
+
+TEST_F(PanelGestureTest, F1BackQuoteAndAThirdFingerOpenOrCloseThePanel) {
+  using Ostra::Debug::DebugPanel;
+  EXPECT_FALSE(DebugPanel::Install(nullptr)) << "no window, no panel";
+  for (Key k : {Key::F1, Key::BackQuote}) {
+    Input::FeedKey(k, true);
+    Input::Latch();
+    EXPECT_TRUE(DebugPanel::ToggleRequested(0)) << KeyName(k);
+    Input::FeedKey(k, false);
+    Input::Latch();
+    EXPECT_FALSE(DebugPanel::ToggleRequested(0)) << "held or released is no new press";
+  }
+  Input::FeedPointerDown(1, {10, 10});
+  Input::FeedPointerDown(2, {20, 10});
+  Input::Latch();
+  EXPECT_FALSE(DebugPanel::ToggleRequested(0)) << "two fingers";
+  Input::FeedPointerDown(3, {30, 10});
+  Input::Latch();
+  EXPECT_TRUE(DebugPanel::ToggleRequested(2));
+  EXPECT_FALSE(DebugPanel::ToggleRequested(3)) << "three fingers held are one tap";
 }
 
 class FileSinkTest : public TestSupport::EngineTest {};

@@ -1,9 +1,12 @@
 // The camera controller's follow modes and live cameras, and the camera
 // target's dead zone.
 #include "engine/camera/Camera.h"
+#include "engine/render/Camera.h"
 #include "engine/core/Prefs.h"
 #include "game/blocks/EndBlock.h"
+#include "game/themes/BillboardFacing.h"
 #include "game/themes/CameraController.h"
+#include "game/themes/FollowTrans.h"
 #include "tests/game/themes/ThemeSceneFixture.h"
 
 using namespace Halvik::Ostra;
@@ -218,6 +221,49 @@ TEST_F(DeadZoneTest, Version2MapsDirectlyAndFollowCopiesTheZ) {
   target->EnableZLimitMovement(false, false);
   target->Follow(1.0f / 60.0f);
   EXPECT_FLOAT_EQ(Z(), 4.9f);
+}
+
+class SmallFollowersTest : public TestSupport::EngineTest {};
+
+TEST_F(SmallFollowersTest, FollowTransEasesTowardsTheOffsetTargetAndFollowsTheHeightOnlyWhenAsked) {
+  GameObject* leader = GameObject::Create("Leader");
+  leader->transform().SetPosition({4, 2, 0});
+  auto* f = GameObject::Create("Follower")->AddComponent<Utilities::FollowTrans>();
+  f->transform().SetPosition({0, 1, 0});
+  f->m_Speed = 6.0f;
+  f->SetFollowObject(leader, {0, 0, 1});
+  f->UpdateTransform(0.1f);  // 0.6 of the way
+  EXPECT_NEAR(f->transform().Position().x, 2.4f, 1e-5f);
+  EXPECT_NEAR(f->transform().Position().z, 0.6f, 1e-5f);
+  EXPECT_FLOAT_EQ(f->transform().Position().y, 1.0f) << "height not followed";
+  f->m_KeepYOffset = true;
+  f->UpdateTransform(1.0f);  // the step is clamped: it lands exactly
+  EXPECT_EQ(f->transform().Position(), glm::vec3(4, 2, 1));
+  f->transform().SetPosition({5, 5, 5});
+  f->KeepCurrentOffset();
+  EXPECT_EQ(f->m_Offset, glm::vec3(1, 3, 5));
+  GameObject::DestroyImmediate(leader);
+  f->UpdateTransform(0.1f);  // nothing to follow: stays
+  EXPECT_EQ(f->transform().Position(), glm::vec3(5, 5, 5));
+}
+
+TEST_F(SmallFollowersTest, BillboardTurnsLikeTheMainCameraAndFindsANewOne) {
+  auto makeCamera = [](float yaw) {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<Engine::Camera>();
+    cam->transform().SetEulerAngles({30, yaw, 0});
+    return cam;
+  };
+  GameObject* first = makeCamera(40);
+  auto* sprite = GameObject::Create("Sprite")->AddComponent<Halvik::Utilities::BillboardFacing>();
+  Frames(1);
+  auto same = [](glm::quat a, glm::quat b) { return std::abs(glm::dot(a, b)) > 0.9999f; };
+  EXPECT_TRUE(same(sprite->transform().Rotation(), first->transform().Rotation()));
+  GameObject::DestroyImmediate(first);
+  GameObject* second = makeCamera(-70);
+  Frames(1);
+  EXPECT_TRUE(same(sprite->transform().Rotation(), second->transform().Rotation()));
 }
 
 }  // namespace
