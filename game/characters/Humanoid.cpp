@@ -160,7 +160,7 @@ SkinnedMeshRig* Humanoid::Build(const std::string& name, Engine::Transform* pare
   }
   for (auto [fore, upper] : {std::pair{B::LowerArmL, B::UpperArmL}, std::pair{B::LowerArmR, B::UpperArmR}}) {
     RagdollLimb l = Capsule(0.024f, kArmLower + 0.02f, 1.2f, at(upper));
-    l.lowBend = -130, l.highBend = 0, l.twist = 30, l.swingZ = 5;
+    l.lowBend = -130, l.highBend = 5, l.twist = 30, l.swingZ = 5;
     Ragdoll::AddLimb(*at(fore), l);
   }
   for (B leg : {B::UpperLegL, B::UpperLegR}) {
@@ -170,7 +170,7 @@ SkinnedMeshRig* Humanoid::Build(const std::string& name, Engine::Transform* pare
   }
   for (auto [shin, thigh] : {std::pair{B::LowerLegL, B::UpperLegL}, std::pair{B::LowerLegR, B::UpperLegR}}) {
     RagdollLimb l = Capsule(0.029f, kLegLower + 0.02f, 2.4f, at(thigh));
-    l.lowBend = 0, l.highBend = 120, l.twist = 5, l.swingZ = 5;
+    l.lowBend = -5, l.highBend = 120, l.twist = 5, l.swingZ = 5;
     Ragdoll::AddLimb(*at(shin), l);
   }
 

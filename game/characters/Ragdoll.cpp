@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/animation/Animation.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "game/flow/GameLayers.h"
 
@@ -83,6 +84,30 @@ void Ragdoll::DoRagdoll(bool value) {
       b->SetAngularVelocity(glm::vec3(0.0f));
     }
   if (Engine::Animator* anim = m_Anim.Get()) anim->SetEnabled(!value);
+  _ragdolled = true;
+  _atRest = false;
+  _stillFor = 0.0f;
+}
+
+void Ragdoll::FixedUpdate() {
+  if (!_ragdolled) return;
+  if (_atRest) {
+    // Something woke a limb (a hit, a push): watch it settle again.
+    bool asleep = true;
+    for (auto& ref : m_rigidbodies)
+      if (Rigidbody* b = ref.Get(); b && !b->isKinematic()) asleep = asleep && b->IsSleeping();
+    if (asleep) return;
+    _atRest = false;
+    _stillFor = 0.0f;
+  }
+  float fastest = 0.0f;
+  for (auto& ref : m_rigidbodies)
+    if (Rigidbody* b = ref.Get(); b && !b->isKinematic()) fastest = std::max(fastest, glm::length(b->velocity()));
+  _stillFor = fastest < kRestSpeed ? _stillFor + Engine::Time::deltaTime() : 0.0f;
+  if (_stillFor < kRestSeconds) return;
+  _atRest = true;
+  for (auto& ref : m_rigidbodies)
+    if (Rigidbody* b = ref.Get()) b->Sleep();
 }
 
 void Ragdoll::SetAsKinematic(bool value) {
@@ -104,8 +129,10 @@ Rigidbody* Ragdoll::PickLimb(const glm::vec3& position, const glm::vec3& directi
 
 void Ragdoll::AddForceOnRagdoll(const glm::vec3& position, const glm::vec3& direction, float forceAmount) {
   DoRagdoll(true);
-  if (Rigidbody* target = PickLimb(position, direction))
+  if (Rigidbody* target = PickLimb(position, direction)) {
+    target->WakeUp();
     target->AddForce(direction * forceAmount, Engine::ForceMode::Impulse);
+  }
 }
 
 void RagdollTest::Test() {

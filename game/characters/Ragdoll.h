@@ -64,6 +64,18 @@ class Ragdoll : public Engine::Component {
   void AddForceOnRagdoll(const glm::vec3& position, const glm::vec3& direction, float forceAmount);
   // The limb the ray picks, as AddForceOnRagdoll does (for tools and tests).
   Engine::Rigidbody* PickLimb(const glm::vec3& position, const glm::vec3& direction) const;
+
+  // A body lying still: every limb slower than kRestSpeed for kRestSeconds
+  // puts them all to sleep, so the joints' small corrections do not keep it
+  // trembling on the ground. A new push wakes it.
+  static constexpr float kRestSpeed = 0.25f, kRestSeconds = 0.5f;
+  bool IsAtRest() const { return _atRest; }
+  void FixedUpdate() override;
+
+ private:
+  bool _ragdolled = false;
+  bool _atRest = false;
+  float _stillFor = 0.0f;
 };
 
 // A debug component: pushes its ragdoll from its own position along its own

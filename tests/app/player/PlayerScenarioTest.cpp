@@ -23,13 +23,14 @@ class PlayerScenarioTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs the game on a level with a script; returns the trace lines.
-  std::vector<json> Run(const std::string& level, const std::string& script) {
+  // Runs the game on a level of these rows with a script; returns the trace lines.
+  std::vector<json> Run(const std::vector<std::string>& rows, const std::string& script) {
     {
       std::ofstream(dir_ / "script.txt") << script;
+      std::ofstream(dir_ / "level.json") << json{{"format", 1}, {"name", "Scenario"}, {"rows", rows}}.dump();
     }
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(OSTRA_BIN_DIR) + "/ostra --headless --level " +
-                            std::string(OSTRA_SOURCE_DIR) + "/assets/levels/" + level + " --data-dir " +
+                            (dir_ / "level.json").string() + " --data-dir " +
                             (dir_ / "data").string() + " --script " + (dir_ / "script.txt").string() + " --trace " +
                             (dir_ / "trace.ndjson").string() + " > " + (dir_ / "out.txt").string() + " 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir_ / "out.txt").rdbuf();
@@ -46,18 +47,30 @@ class PlayerScenarioTest : public ::testing::Test {
     return out;
   }
   static json Cell(const json& l) { return json::array({l["c"], l["r"]}); }
+  // A hall of turns: five swipes from S to E, the third into a wall.
+  const std::vector<std::string> hall_ = {
+      "#  #  #  #  #  #",
+      "#  o  o* o  E  #",
+      "#  o  #  #  #  #",
+      "#  D  o  o* o  #",
+      "#  #  #  #  o  #",
+      "#  S> o* o  o  #",
+      "#  #  #  #  #  #",
+  };
   fs::path dir_;
 };
 
-// Five swipes across "Diamond Hall" to its end block. Every accepted move is
-// followed by its blocks' notifications in the order a slide promises:
-// will-pass on the whole path (indices from 0, stop on the last), passing in
-// path order, reached on the destination, collided on the blocker.
+// Six swipes across the hall to its end block, one of them into a wall. Every
+// accepted move is followed by its blocks' notifications in the order a slide
+// promises: will-pass on the whole path (indices from 0, stop on the last),
+// passing in path order, reached on the destination, collided on the blocker;
+// a move that cannot go only tells its own block and the blocker.
 TEST_F(PlayerScenarioTest, ASwipedLevelEndsCompletedWithEachSlidesNotificationsInOrder) {
-  const auto lines = Run("003.json",
-                         "0.3 swipe Right\n+0.4 swipe Up\n+0.4 swipe Left\n+0.4 swipe Up\n+0.4 swipe Right\n+1.0 end\n");
+  const auto lines = Run(hall_, "0.3 swipe Right\n+0.4 swipe Up\n+0.4 swipe Right\n+0.4 swipe Left\n+0.4 swipe Up\n"
+                                "+0.4 swipe Right\n+1.0 end\n");
   const auto moves = Of(lines, "move");
-  ASSERT_EQ(moves.size(), 5u);
+  ASSERT_EQ(moves.size(), 6u);
+  EXPECT_EQ(moves[2]["path"].size(), 1u) << "the third swipe runs into a wall";
   EXPECT_EQ(moves.back()["to"], json::array({4, 1}));
   EXPECT_TRUE(Of(lines, "move_refused").empty());
 
@@ -70,6 +83,15 @@ TEST_F(PlayerScenarioTest, ASwipedLevelEndsCompletedWithEachSlidesNotificationsI
       if (lines[k]["ev"].get<std::string>().rfind("block_", 0) == 0) calls.push_back(lines[k]);
     const json& path = move["path"];
     const size_t n = path.size();
+    if (move["to"] == move["from"]) {
+      ASSERT_EQ(calls.size(), 2u);
+      EXPECT_EQ(calls[0]["ev"], "block_will_pass");
+      EXPECT_EQ(Cell(calls[0]), move["from"]);
+      EXPECT_TRUE(calls[0]["stop"].get<bool>());
+      EXPECT_EQ(calls[1]["ev"], "block_collided");
+      EXPECT_EQ(Cell(calls[1]), move["collided"]);
+      continue;
+    }
     ASSERT_EQ(calls.size(), 2 * n + 1 + (move["collided"].is_null() ? 0 : 1));
     for (size_t p = 0; p < n; ++p) {
       EXPECT_EQ(calls[p]["ev"], "block_will_pass");
@@ -95,7 +117,7 @@ TEST_F(PlayerScenarioTest, ASwipedLevelEndsCompletedWithEachSlidesNotificationsI
 // The kill aid throws the player under slow motion and fails the level; a
 // swipe after it is refused, and a second kill is not reported.
 TEST_F(PlayerScenarioTest, TheKillAidFailsTheLevelUnderSlowMotion) {
-  const auto lines = Run("003.json", "0.3 swipe Right\n0.5 debug KillPlayer=0,0.3,1,150\n0.6 debug KillPlayer\n"
+  const auto lines = Run(hall_, "0.3 swipe Right\n0.5 debug KillPlayer=0,0.3,1,150\n0.6 debug KillPlayer\n"
                                      "0.8 swipe Up\n2.0 end\n");
   const auto kills = Of(lines, "player_killed");
   ASSERT_EQ(kills.size(), 1u);

@@ -210,6 +210,7 @@ TEST_F(CharacterTest, AThrownBodyComesToRestOnTheGroundInOnePiece) {
   rig->Ragdoll()->AddForceOnRagdoll(hips + glm::vec3(0, 0, -0.5f), {0, 0.3f, 1}, 60.0f);
   Frames(60 * 6);
   const float span = 0.8f;  // no limb strays further than a body's length from the hips
+  EXPECT_TRUE(rig->Ragdoll()->IsAtRest());
   const glm::vec3 rest = Body(rig, HumanoidBone::Hips)->position();
   EXPECT_GT(rest.z, 0.3f) << "thrown along the blow";
   for (auto& b : rig->Ragdoll()->m_rigidbodies) {
