@@ -9,7 +9,7 @@
 #include "engine/core/Core.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
-#include "framework/utilities/PoolableObject.h"
+#include "framework/utilities/PoolManager.h"
 
 namespace Ostra::App {
 

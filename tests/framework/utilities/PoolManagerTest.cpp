@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/core/Templates.h"
-#include "framework/utilities/PoolableObject.h"
+#include "framework/utilities/PoolManager.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
