@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
+#include <LinearMath/btAabbUtil2.h>
+
 #include "engine/physics/World.h"
 
 namespace Engine {
@@ -39,8 +42,25 @@ RaycastHit MakeHit(Collider* c, const btCollisionObject* o, const btCollisionWor
 // A ray that starts inside a shape reports it at fraction 0: not a hit.
 constexpr btScalar kInside = 1e-7f;
 
-struct ClosestCallback : btCollisionWorld::RayResultCallback {
-  ClosestCallback(const btVector3& f, const btVector3& t, uint32_t m, QueryTriggers q) : from(f), to(t), mask(m), triggers(q) {}
+// The sweep-and-prune broadphase hands a ray every object; the bounds test
+// here keeps the exact shape tests to the few the ray passes.
+struct RayCallback : btCollisionWorld::RayResultCallback {
+  RayCallback(const btVector3& f, const btVector3& t, uint32_t m, QueryTriggers q) : from(f), to(t), mask(m), triggers(q) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    // The proxy's own bounds are only kept for objects that moved since they were added.
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    btVector3 lo, hi, normal;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    btScalar param = 1.0f;
+    return btRayAabb(from, to, lo, hi, param, normal);
+  }
+  btVector3 from, to;
+  uint32_t mask;
+  QueryTriggers triggers;
+};
+
+struct ClosestCallback : RayCallback {
+  using RayCallback::RayCallback;
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) override {
     if (r.m_hitFraction <= kInside || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
     Collider* c = Visible(r.m_collisionObject, r, mask, triggers);
@@ -50,15 +70,12 @@ struct ClosestCallback : btCollisionWorld::RayResultCallback {
     hit = MakeHit(c, r.m_collisionObject, r, worldNormal, from, to);
     return m_closestHitFraction;
   }
-  btVector3 from, to;
-  uint32_t mask;
-  QueryTriggers triggers;
   RaycastHit hit;
 };
 
-struct AllCallback : btCollisionWorld::RayResultCallback {
+struct AllCallback : RayCallback {
   AllCallback(const btVector3& f, const btVector3& t, uint32_t m, QueryTriggers q, std::vector<RaycastHit>& o)
-      : from(f), to(t), mask(m), triggers(q), out(o) {}
+      : RayCallback(f, t, m, q), out(o) {}
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) override {
     if (r.m_hitFraction <= kInside) return m_closestHitFraction;
     Collider* c = Visible(r.m_collisionObject, r, mask, triggers);
@@ -67,9 +84,6 @@ struct AllCallback : btCollisionWorld::RayResultCallback {
     out.push_back(MakeHit(c, r.m_collisionObject, r, worldNormal, from, to));
     return m_closestHitFraction;  // stays 1: keep collecting
   }
-  btVector3 from, to;
-  uint32_t mask;
-  QueryTriggers triggers;
   std::vector<RaycastHit>& out;
 };
 

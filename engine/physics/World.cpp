@@ -26,6 +26,8 @@ constexpr int kGroupStatic = btBroadphaseProxy::StaticFilter;
 constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
 constexpr int kGroupTrigger = btBroadphaseProxy::SensorTrigger;
 constexpr int kAll = btBroadphaseProxy::AllFilter;
+constexpr float kWorldExtent = 1000.0f;
+constexpr unsigned short kMaxHandles = 16000;
 
 int MaskOf(int group) {
   switch (group) {
@@ -114,7 +116,13 @@ World::World() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   dispatcher_->setNearCallback(NearCallback);
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  // Sweep and prune over a fixed box: its handles are made once, so moving
+  // bodies never allocate (a tree broadphase re-links nodes as they move).
+  // Without its ray accelerator a ray tests every bound, which for a board's
+  // few hundred colliders is still microseconds.
+  broadphase_ = std::make_unique<btAxisSweep3>(btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
+                                               btVector3(kWorldExtent, kWorldExtent, kWorldExtent), kMaxHandles,
+                                               nullptr, true);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(ToBt(gravity));
@@ -451,7 +459,16 @@ void World::RebuildBody(BodyRec& b) {
     b.inertiaPerMass = inertia.absolute();
     for (int k = 0; k < 3; ++k) b.inertiaPerMass[k] = std::max(b.inertiaPerMass[k], 1e-6f);
   }
-  b.body->setCollisionShape(compound.get());
+  // A lone collider centred on the body needs no compound: Bullet then picks
+  // the pair algorithms for the shape itself, which do not allocate per pair.
+  btCollisionShape* shape = compound.get();
+  if (compound->getNumChildShapes() == 1) {
+    const btTransform& t = compound->getChildTransform(0);
+    btQuaternion q;
+    t.getBasis().getRotation(q);
+    if (t.getOrigin().length2() < 1e-10f && std::abs(std::abs(q.w()) - 1.0f) < 1e-6f) shape = compound->getChildShape(0);
+  }
+  b.body->setCollisionShape(shape);
   b.compound = std::move(compound);
   b.body->setCenterOfMassTransform(objectPose * b.principal);
   b.lastPos = rt.Position();
