@@ -1,9 +1,14 @@
 #include "tools/ostra-levels/LevelTool.h"
 
 #include <filesystem>
+#include <iomanip>
+#include <map>
 #include <ostream>
+#include <sstream>
+#include <stdexcept>
 
 #include "game/flow/LevelLoader.h"
+#include "tools/ostra-levels/Solver.h"
 
 namespace Halvik::Ostra::Tools {
 
@@ -14,8 +19,13 @@ namespace fs = std::filesystem;
 const char* kUsage =
     "usage: ostra-levels [--catalogue FILE] check FILE...\n"
     "       ostra-levels [--catalogue FILE] show FILE\n"
+    "       ostra-levels [--catalogue FILE] solve FILE\n"
+    "       ostra-levels [--catalogue FILE] stats FILE...\n"
     "  check  loads each level file or pack; exit 0 when all load, 2 otherwise\n"
-    "  show   prints a level's board: one glyph per kind of block, facings as arrows, * for a gem\n";
+    "  show   prints a level's board: one glyph per kind of block, facings as arrows, * for a gem\n"
+    "  solve  prints the fewest swipes from spawn to end, hazards crossed, and whether every gem\n"
+    "         lies on a winning route; exit 0 when every level is solvable with every gem, 1 otherwise\n"
+    "  stats  per level: par, stop cells, traps, gems and hazards by kind (a table for a pack)\n";
 
 // The catalogue beside or above the file, as assets/ holds it, else the shipped one.
 std::string FindCatalogue(const std::string& file) {
@@ -86,6 +96,69 @@ void Show(const LevelData& level, std::ostream& out) {
   out << "# obstacle  o path  S spawn  E end  D diamond  . empty (an obstacle)  * gem\n";
 }
 
+std::string LevelTitle(const LevelData& level) { return level.Name.empty() ? level.File : level.Name; }
+
+// One swipe of a plan: "Up      2,5 -> 2,1  4 cells  crosses P T  takes the key".
+std::string StepText(const PlanStep& s) {
+  std::ostringstream o;
+  o << std::left << std::setw(6) << DirectionName(s.direction) << std::right << " " << s.fromColumn + 1 << ","
+    << s.fromRow + 1 << " -> " << s.toColumn + 1 << "," << s.toRow + 1 << "  " << s.cells
+    << (s.cells == 1 ? " cell" : " cells");
+  if (!s.hazards.empty()) {
+    o << "  crosses";
+    for (Hazard h : s.hazards) o << " " << HazardCode(h);
+  }
+  if (s.picksKey) o << "  takes the key";
+  if (s.killsEnemy) o << "  stabs an enemy";
+  return o.str();
+}
+
+bool Solved(const Solution& s) { return s.solvable && s.AllGemsReachable(); }
+
+void PrintSolution(const LevelData& level, const Solution& sol, std::ostream& out) {
+  out << LevelTitle(level) << "\n";
+  if (!sol.solvable) {
+    out << "  no route from the spawn to the end\n";
+    return;
+  }
+  for (size_t i = 0; i < sol.plan.size(); ++i) out << "  " << std::setw(2) << i + 1 << ". " << StepText(sol.plan[i]) << "\n";
+  out << "  " << sol.plan.size() << (sol.plan.size() == 1 ? " swipe" : " swipes") << "\n";
+  if (sol.AllGemsReachable()) {
+    out << "  every gem (" << sol.gems << ") lies on a winning route\n";
+  } else {
+    out << "  " << sol.unreachableGems.size() << " of " << sol.gems << " gems lie on no winning route:";
+    for (auto [c, r] : sol.unreachableGems) out << " " << c + 1 << "," << r + 1;
+    out << "\n";
+  }
+}
+
+std::map<Hazard, int> HazardCounts(const SolverBoard& b) {
+  std::map<Hazard, int> n;
+  for (int r = 0; r < b.Rows(); ++r)
+    for (int c = 0; c < b.Columns(); ++c)
+      if (b.At(c, r).hazard != Hazard::None) ++n[b.At(c, r).hazard];
+  return n;
+}
+
+void PrintStats(const std::vector<std::shared_ptr<LevelData>>& levels, std::ostream& out, int& unsolved) {
+  out << "  #  name                    size   par  stops  traps  gems  hazards\n";
+  int number = 0;
+  for (const auto& level : levels) {
+    const SolverBoard board = SolverBoard::FromLevel(*level);
+    const Solution sol = Solve(board);
+    std::string hazards;
+    for (auto [h, n] : HazardCounts(board)) hazards += (hazards.empty() ? "" : " ") + std::string(1, HazardCode(h)) + std::to_string(n);
+    std::ostringstream size, gems;
+    size << board.Columns() << "x" << board.Rows();
+    gems << sol.gemsOnWinningRoutes << "/" << sol.gems;
+    out << std::setw(3) << ++number << "  " << std::left << std::setw(22) << LevelTitle(*level).substr(0, 22) << "  "
+        << std::setw(5) << size.str() << std::right << std::setw(5) << (sol.solvable ? std::to_string(sol.Par()) : "-")
+        << std::setw(7) << sol.stopCells << std::setw(7) << sol.traps << std::setw(6) << gems.str() << "  "
+        << (hazards.empty() ? "-" : hazards) << "\n";
+    if (!Solved(sol)) ++unsolved;
+  }
+}
+
 struct Loaded {
   std::vector<std::shared_ptr<LevelData>> levels;
   std::vector<std::string> warnings;
@@ -120,12 +193,13 @@ int RunLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
   }
   const std::string command = args[0];
   const std::vector<std::string> files(args.begin() + 1, args.end());
-  if ((command != "check" && command != "show") || files.empty() || (command == "show" && files.size() != 1)) {
+  const bool known = command == "check" || command == "show" || command == "solve" || command == "stats";
+  if (!known || files.empty() || ((command == "show" || command == "solve") && files.size() != 1)) {
     err << kUsage;
     return 2;
   }
 
-  int status = 0;
+  int status = 0, unsolved = 0, levelsSeen = 0;
   for (const std::string& file : files) {
     try {
       const TemplateCatalogue catalogue = TemplateCatalogue::Load(catalogueFile.empty() ? FindCatalogue(file) : catalogueFile);
@@ -137,14 +211,32 @@ int RunLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
           if (i) out << "\n";
           Show(*loaded.levels[i], out);
         }
+      } else if (command == "solve") {
+        for (size_t i = 0; i < loaded.levels.size(); ++i) {
+          if (i) out << "\n";
+          const Solution sol = Solve(SolverBoard::FromLevel(*loaded.levels[i]));
+          PrintSolution(*loaded.levels[i], sol, out);
+          if (!Solved(sol)) ++unsolved;
+        }
+      } else if (command == "stats") {
+        if (files.size() > 1) out << file << "\n";
+        PrintStats(loaded.levels, out, unsolved);
+        levelsSeen += static_cast<int>(loaded.levels.size());
       } else {
         out << file << ": ok, " << loaded.levels.size() << (loaded.levels.size() == 1 ? " level" : " levels") << "\n";
       }
     } catch (const LevelFileError& e) {
       err << e.what() << "\n";
       status = 2;
+    } catch (const std::runtime_error& e) {
+      err << file << ": " << e.what() << "\n";
+      status = 2;
     }
   }
+  if (command == "stats")
+    out << levelsSeen << (levelsSeen == 1 ? " level, " : " levels, ")
+        << (unsolved ? std::to_string(unsolved) + " not solvable with every gem" : "all solvable with every gem") << "\n";
+  if (status == 0 && unsolved) status = 1;
   return status;
 }
 

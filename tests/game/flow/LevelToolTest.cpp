@@ -1,10 +1,13 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "game/flow/LevelLoader.h"
 #include "tools/ostra-levels/LevelTool.h"
+#include "tools/ostra-levels/Solver.h"
 
 namespace {
 
@@ -41,7 +44,7 @@ TEST_F(LevelToolTest, CheckPassesTheShippedPackAndItsLevels) {
   const std::string levels = std::string(OSTRA_SOURCE_DIR) + "/assets/levels/";
   ToolRun r = Tool({"check", levels + "pack.json", levels + "001.json"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("pack.json: ok, 5 levels"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pack.json: ok, 42 levels"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
 }
 
@@ -76,11 +79,168 @@ TEST_F(LevelToolTest, ShowDrawsOneGlyphPerKindWithArrowsAndGems) {
 TEST_F(LevelToolTest, UsageErrorsExitTwo) {
   EXPECT_EQ(Tool({}).status, 2);
   EXPECT_EQ(Tool({"check"}).status, 2);
-  EXPECT_EQ(Tool({"solve", "x.json"}).status, 2);
+  EXPECT_EQ(Tool({"solve"}).status, 2);
+  EXPECT_EQ(Tool({"solve", "a.json", "b.json"}).status, 2);
+  EXPECT_EQ(Tool({"unknown", "a.json"}).status, 2);
   EXPECT_EQ(Tool({"show", "a.json", "b.json"}).status, 2);
   ToolRun missing = Tool({"--catalogue", kCatalogue, "check", (dir_ / "none.json").string()});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("none.json:1:1: cannot read the file"), std::string::npos);
+}
+
+using namespace Halvik::Ostra;
+using namespace Halvik::Ostra::Tools;
+
+// A board from level codes, without the catalogue (which may not know every
+// kind yet): # wall, o path, S spawn, E end, D diamond, K key, L door,
+// M enemy, H hammer, P T - B hazards; a facing and a * may follow.
+SolverBoard Board(const std::vector<std::string>& rows) {
+  std::vector<std::vector<std::string>> cells;
+  for (const std::string& row : rows) {
+    std::istringstream in(row);
+    cells.emplace_back(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>());
+  }
+  SolverBoard b(static_cast<int>(cells[0].size()), static_cast<int>(cells.size()));
+  std::vector<std::pair<int, int>> hammers;
+  for (int r = 0; r < b.Rows(); ++r)
+    for (int c = 0; c < b.Columns(); ++c) {
+      const std::string& t = cells[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      SolverCell& cell = b.At(c, r);
+      for (char ch : t.substr(1)) {
+        if (ch == '*') cell.gem = true;
+        if (ch == '^') cell.facing = Direction::Up;
+        if (ch == '>') cell.facing = Direction::Right;
+        if (ch == 'v') cell.facing = Direction::Down;
+        if (ch == '<') cell.facing = Direction::Left;
+      }
+      switch (t[0]) {
+        case '#': break;
+        case 'H': hammers.emplace_back(c, r); break;
+        case 'S': cell.kind = CellKind::Spawn; break;
+        case 'E': cell.kind = CellKind::End; break;
+        case 'D': cell.kind = CellKind::Diamond, cell.gem = true; break;
+        case 'K': cell.kind = CellKind::Key; break;
+        case 'L': cell.kind = CellKind::Door; break;
+        case 'M': cell.kind = CellKind::Enemy; break;
+        case 'P': cell.kind = CellKind::Path, cell.hazard = Hazard::ProximitySpike; break;
+        case 'T': cell.kind = CellKind::Path, cell.hazard = Hazard::TimedSpike; break;
+        case '-': cell.kind = CellKind::Path, cell.hazard = Hazard::SawTrack; break;
+        case 'B': cell.kind = CellKind::Path, cell.hazard = Hazard::SawBlade; break;
+        default: cell.kind = CellKind::Path;
+      }
+    }
+  for (auto [c, r] : hammers) b.AddHammer(c, r, b.At(c, r).facing);
+  return b;
+}
+
+std::string Swipes(const Solution& s) {
+  std::string out;
+  for (const PlanStep& p : s.plan) out += std::string(DirectionName(p.direction)).substr(0, 1);
+  return out;
+}
+
+struct SolveCase {
+  const char* what;
+  std::vector<std::string> rows;
+  const char* swipes;  // the fewest, as first letters; "-" when unsolvable
+  int stopCells, traps;
+  bool allGems;
+};
+
+TEST(SolverTest, FindsTheFewestSwipesOverTheStaticRules) {
+  const SolveCase cases[] = {
+      {"a slide runs to the wall", {"E o o", "# # o", "S o o"}, "RUL", 4, 0, true},
+      {"the board edge stops like a wall", {"o o E", "S o o"}, "UR", 4, 0, true},
+      {"sliding over the end does not end the level", {"S o E o"}, "-", 2, 2, true},
+      // Off the spawn's column, left and right lead to each other only.
+      {"a trap", {"# E # #", "o S o #", "# # # #"}, "U", 4, 2, true},
+      {"a door before its key", {"o K o #", "S o L E"}, "URDR", 7, 0, true},
+      // The slide that takes the key still stops before the door.
+      {"the slide taking the key stops at the door", {"S K L E"}, "RR", 3, 0, true},
+      {"without a key a door is a wall", {"S o L E"}, "-", 2, 2, true},
+      // Coming from the left is the side of an enemy facing down: the stab frees the cell.
+      {"an enemy stabbed from the side", {"S o Mv E", "# # o #"}, "RR", 3, 0, true},
+      {"an enemy stabbed from behind", {"S o M> o E"}, "RR", 3, 0, true},
+      {"an enemy bumped face to face kills", {"S o M< o E"}, "-", 1, 1, true},
+      {"a slide that ends on a guarded cell loses", {"S o o #", "# # M^ E"}, "-", 1, 1, true},
+      {"crossing a guarded cell is safe", {"S o o o", "# M^ # E"}, "RD", 3, 0, true},
+      {"hazards are passable", {"S P T - B E"}, "R", 2, 0, true},
+      {"a gem off every winning route", {"S o* E", "# # #", "o* o #"}, "R", 2, 0, false},
+  };
+  for (const SolveCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Solution s = Solve(Board(k.rows));
+    EXPECT_EQ(Swipes(s), std::string(k.swipes) == "-" ? "" : k.swipes);
+    EXPECT_EQ(s.solvable, std::string(k.swipes) != "-");
+    EXPECT_EQ(s.stopCells, k.stopCells);
+    EXPECT_EQ(s.traps, k.traps);
+    EXPECT_EQ(s.AllGemsReachable(), k.allGems);
+  }
+}
+
+TEST(SolverTest, MarksHazardsKeysAndStabsOnThePlan) {
+  // The hammer at the bottom strikes the cell above it.
+  const Solution s = Solve(Board({"S P o K T o", "# # H^ # # E", "# # # # # #"}));
+  ASSERT_TRUE(s.solvable);
+  ASSERT_EQ(Swipes(s), "RD");
+  EXPECT_EQ(s.plan[0].hazards, (std::vector<Hazard>{Hazard::ProximitySpike, Hazard::Hammer, Hazard::TimedSpike}));
+  EXPECT_TRUE(s.plan[0].picksKey);
+  EXPECT_TRUE(s.plan[0].Dangerous());
+  EXPECT_FALSE(s.plan[1].Dangerous());
+  EXPECT_EQ(s.plan[0].cells, 5);
+
+  const Solution stab = Solve(Board({"S M^ E", "o o o"}));  // bumped from the left: a side
+  ASSERT_EQ(Swipes(stab), "RR");
+  EXPECT_TRUE(stab.plan[0].killsEnemy);
+  EXPECT_EQ(stab.plan[0].cells, 0);
+}
+
+TEST(SolverTest, EveryShippedLevelLoadsAndIsSolvableWithEveryGem) {
+  RegisterGameClasses();
+  const TemplateCatalogue catalogue = TemplateCatalogue::Load(kCatalogue);
+  const LevelCollection pack = LevelLoader(catalogue).LoadPack(std::string(OSTRA_SOURCE_DIR) + "/assets/levels/pack.json");
+  ASSERT_GE(pack.LevelList.size(), 40u);
+  for (const auto& level : pack.LevelList) {
+    SCOPED_TRACE(level->File);
+    EXPECT_FALSE(level->Name.empty());
+    const auto& g = level->BlockContainers();
+    EXPECT_GE(g.Columns(), 5);
+    EXPECT_LE(g.Columns(), 9);
+    EXPECT_GE(g.Rows(), 7);
+    EXPECT_LE(g.Rows(), 16);
+    EXPECT_GT(g.Rows(), g.Columns());
+    const Solution s = Solve(SolverBoard::FromLevel(*level));
+    EXPECT_TRUE(s.solvable);
+    EXPECT_TRUE(s.AllGemsReachable());
+  }
+  // The first two are gentle.
+  EXPECT_LE(Solve(SolverBoard::FromLevel(*pack.LevelList[0])).Par(), 2);
+  EXPECT_LE(Solve(SolverBoard::FromLevel(*pack.LevelList[1])).Par(), 3);
+}
+
+TEST_F(LevelToolTest, SolveAndStatsPrintThePlanAndTheTable) {
+  const std::string f = Write("door.json", R"({"format": 1, "name": "Door",
+    "rows": ["o  K  P  #", "S> o* L  E"]})");
+  ToolRun r = Tool({"--catalogue", kCatalogue, "solve", f});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Door\n"
+            "   1. Up     1,2 -> 1,1  1 cell\n"
+            "   2. Right  1,1 -> 3,1  2 cells  crosses P  takes the key\n"
+            "   3. Down   3,1 -> 3,2  1 cell  crosses P\n"
+            "   4. Right  3,2 -> 4,2  1 cell\n"
+            "  4 swipes\n"
+            "  every gem (1) lies on a winning route\n");
+  // The gem beside the spawn lies on a longer route only: right, then up for the key.
+  ToolRun stats = Tool({"--catalogue", kCatalogue, "stats", f});
+  EXPECT_EQ(stats.status, 0);
+  EXPECT_NE(stats.out.find("  1  Door                    4x2      4      7      0   1/1  P1\n"), std::string::npos) << stats.out;
+  EXPECT_NE(stats.out.find("1 level, all solvable with every gem"), std::string::npos);
+
+  const std::string lost = Write("lost.json", R"({"format": 1, "rows": ["S  o*  o  #", "#  #   #  E"]})");
+  ToolRun none = Tool({"--catalogue", kCatalogue, "solve", lost});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.out.find("no route from the spawn to the end"), std::string::npos) << none.out;
 }
 
 }  // namespace
