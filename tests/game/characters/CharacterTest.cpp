@@ -8,6 +8,8 @@
 #include "game/characters/Humanoid.h"
 #include "game/characters/HumanoidPoses.h"
 #include "game/characters/SkinnedMeshRig.h"
+#include "game/characters/SlideTrail.h"
+#include "engine/particles/Particles.h"
 #include "game/flow/AnimHashes.h"
 #include "game/flow/GameLayers.h"
 #include "tests/support/EngineFixture.h"
@@ -220,6 +222,30 @@ TEST_F(CharacterTest, AThrownBodyComesToRestOnTheGroundInOnePiece) {
     EXPECT_LT(b->position().y, 0.25f) << "lying down";
     EXPECT_LT(glm::distance(b->position(), rest), span);
   }
+}
+
+// The trail puffs by distance, spread along the way a frame covered, and
+// leaves nothing while the player stands.
+TEST_F(CharacterTest, TheTrailEmitsAlongTheDistanceTravelledOnly) {
+  GameObject* obj = GameObject::Create("Trail");
+  ParticleSystem* fx = Halvik::Ostra::SlideTrail::AddTo(*obj);
+  fx->Settings().speed = {0.0f, 0.0f};
+  fx->Settings().radius = 0.0f;
+  Frames(30);
+  EXPECT_EQ(fx->ParticleCount(), 0u);
+  obj->transform().SetPosition({0, 0, 1.0f});
+  Frames(1);
+  ASSERT_EQ(fx->ParticleCount(), 14u);  // 14 per unit
+  float lowest = 1.0f, highest = 0.0f;
+  for (const Particle& p : fx->Particles()) {
+    lowest = std::min(lowest, fx->WorldPosition(p).z);
+    highest = std::max(highest, fx->WorldPosition(p).z);
+  }
+  EXPECT_LT(lowest, 0.15f);
+  EXPECT_NEAR(highest, 1.0f, 0.02f);
+  EXPECT_EQ(obj->transform().Position(), glm::vec3(0, 0, 1.0f));
+  Frames(10);
+  EXPECT_LE(fx->ParticleCount(), 14u) << "no more while standing";
 }
 
 }  // namespace
