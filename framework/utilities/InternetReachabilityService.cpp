@@ -21,12 +21,12 @@ class ReachabilityProbe {
   bool reachable = false;  // written by the thread before `done`
   std::string error;
 
-  static std::shared_ptr<ReachabilityProbe> Start(const std::string& url) {
+  static std::shared_ptr<ReachabilityProbe> Start(const std::string& url, const std::string& caFile) {
     static std::once_flag curlInit;
     std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     auto probe = std::make_shared<ReachabilityProbe>();
     probe->multi_ = curl_multi_init();
-    std::thread([probe, url] { probe->Run(url); }).detach();
+    std::thread([probe, url, caFile] { probe->Run(url, caFile); }).detach();
     return probe;
   }
 
@@ -47,7 +47,7 @@ class ReachabilityProbe {
     return 0;
   }
 
-  void Run(const std::string& url) {
+  void Run(const std::string& url, const std::string& caFile) {
     CURL* easy = curl_easy_init();
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -56,6 +56,7 @@ class ReachabilityProbe {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &ReachabilityProbe::OnBody);
@@ -119,7 +120,7 @@ void InternetReachabilityService::CheckConnection() {
 }
 
 Engine::Task InternetReachabilityService::Check() {
-  _probe = ReachabilityProbe::Start(m_Endpoint);
+  _probe = ReachabilityProbe::Start(m_Endpoint, m_CaFile);
   while (!_probe->done) co_await Engine::NextFrame();
   if (!_probe->reachable) Engine::Log::Info(LOG_PREFIX + _probe->error);
   IsInternetReachable_ = _probe->reachable;

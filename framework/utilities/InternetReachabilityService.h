@@ -38,6 +38,9 @@ class InternetReachabilityService : public Engine::Component {
 
   // The address the check asks; set before the first frame to take effect there.
   std::string m_Endpoint = DEFAULT_ENDPOINT;
+  // A PEM file of certificates to trust instead of the system's store (a
+  // back end with its own authority); empty for the system's.
+  std::string m_CaFile;
 
   static InternetReachabilityService* Instance() { return Instance_.Get(); }
   // Result of the last completed check; false until one has completed.

@@ -4,7 +4,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include <atomic>
 #include <chrono>
@@ -92,6 +99,57 @@ class LoopbackServer {
   std::atomic<int> requests_{0};
   std::vector<int> clients_;
   std::thread thread_;
+};
+
+
+// The HTTPS server of TlsServer.py with a fresh self-signed certificate for
+// the given subject names; skipped where python3 or openssl is missing.
+class TlsServer {
+ public:
+  explicit TlsServer(const std::string& subjectAltName) {
+    dir_ = std::filesystem::temp_directory_path() / ("ostra-tls-" + std::to_string(getpid()) + "-" + std::to_string(++count_));
+    std::filesystem::create_directories(dir_);
+    cert_ = (dir_ / "cert.pem").string();
+    const std::string key = (dir_ / "key.pem").string();
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=ostra-test -addext subjectAltName=" +
+                             subjectAltName + " -keyout " + key + " -out " + cert_ + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) return;
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string script = std::string(OSTRA_SOURCE_DIR) + "/tests/framework/utilities/TlsServer.py";
+    std::string python = "python3";
+    char* argv[] = {python.data(), const_cast<char*>(script.c_str()), cert_.data(), const_cast<char*>(key.c_str()),
+                    nullptr};
+    if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    FILE* f = fdopen(out[0], "r");
+    int port = 0;
+    if (pid_ && f && std::fscanf(f, "%d", &port) == 1) port_ = port;
+    if (f) std::fclose(f);
+  }
+  ~TlsServer() {
+    if (pid_) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  bool Running() const { return port_ != 0; }
+  std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/generate_204"; }
+  const std::string& Certificate() const { return cert_; }
+
+ private:
+  static inline int count_ = 0;
+  std::filesystem::path dir_;
+  std::string cert_;
+  pid_t pid_ = 0;
+  int port_ = 0;
 };
 
 class ReachabilityTest : public TestSupport::EngineTest {
@@ -187,6 +245,30 @@ TEST_F(ReachabilityTest, DestructionMidCheckKeepsTheResultAndFreesTheNextCheck) 
   RunUntilDone();
   EXPECT_TRUE(InternetReachabilityService::IsInternetReachable()) << "a later check ran";
   EXPECT_TRUE(failures_.empty()) << "the cut check logs nothing";
+}
+
+TEST_F(ReachabilityTest, CertificatesAndHostNamesAreVerified) {
+  TlsServer good("IP:127.0.0.1"), otherName("DNS:elsewhere.invalid");
+  if (!good.Running() || !otherName.Running()) GTEST_SKIP() << "needs python3 and openssl for a local HTTPS server";
+  struct Case {
+    const char* what;
+    const TlsServer& server;
+    bool trustIt;
+    bool reachable;
+  } cases[] = {
+      {"a certificate the system does not trust", good, false, false},
+      {"a trusted certificate for this address", good, true, true},
+      {"a trusted certificate for another name", otherName, true, false},
+  };
+  for (const Case& c : cases) {
+    failures_.clear();
+    InternetReachabilityService* s = MakeService(c.server.Url());
+    if (c.trustIt) s->m_CaFile = c.server.Certificate();
+    RunUntilDone();
+    EXPECT_EQ(InternetReachabilityService::IsInternetReachable(), c.reachable) << c.what;
+    EXPECT_EQ(failures_.size(), c.reachable ? 0u : 1u) << c.what;
+    GameObject::DestroyImmediate(s->gameObject());
+  }
 }
 
 }  // namespace
