@@ -7,11 +7,8 @@
 // that starts the check and the frames that poll it), with the longest frame
 // as a counter. BM_BlockingRequest: the same request made in one blocking
 // call, which is what a frame would stall for if it ran there.
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +21,7 @@
 
 #include "engine/core/Core.h"
 #include "framework/utilities/InternetReachabilityService.h"
+#include "tests/support/Loopback.h"
 
 namespace {
 
@@ -34,15 +32,7 @@ using Halvik::Utilities::InternetReachabilityService;
 class HangUpServer {
  public:
   HangUpServer() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    listen(fd_, 16);
+    fd_ = TestSupport::BindLoopback(port_);
     thread_ = std::thread([this] {
       while (!stop_) {
         pollfd p{fd_, POLLIN, 0};

@@ -1,7 +1,5 @@
 // The reachability check against servers of its own on 127.0.0.1: no
 // internet needed.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <signal.h>
@@ -21,6 +19,7 @@
 
 #include "framework/utilities/InternetReachabilityService.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Loopback.h"
 
 namespace {
 
@@ -32,15 +31,7 @@ using Halvik::Utilities::InternetReachabilityService;
 class LoopbackServer {
  public:
   explicit LoopbackServer(int status, bool silent = false) : status_(status), silent_(silent) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    listen(fd_, 8);
+    fd_ = TestSupport::BindLoopback(port_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~LoopbackServer() {
@@ -54,15 +45,9 @@ class LoopbackServer {
 
   // A port nobody listens on: bound for a moment, then closed.
   static std::string ClosedUrl() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+    int port = 0;
+    close(TestSupport::BindLoopback(port, false));
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
   }
 
  private:
