@@ -135,7 +135,7 @@ std::shared_ptr<Texture2D> RestartTexture() {
   const glm::vec2 end(std::cos(gapTo), std::sin(gapTo));                     // where the head sits
   const glm::vec2 along(-end.y, end.x);                                       // anticlockwise travel
   const glm::vec2 tip = end * radius - along * 0.34f;
-  const glm::vec2 head[] = {end * (radius + 0.27f), tip, end * (radius - 0.27f)};
+  const glm::vec2 head[] = {end * (radius - 0.27f), tip, end * (radius + 0.27f)};  // counter-clockwise
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
       const glm::vec2 p = Unit(x, y, n);
@@ -474,8 +474,10 @@ void BuildLevelUI(LevelSceneContext& ctx) {
   auto* canvas = root->AddComponent<Canvas>();
   const auto ref = t.Get<std::vector<float>>("/screens/canvas/referenceResolution", {1080, 1920});
   canvas->referenceResolution = {ref.at(0), ref.at(1)};
-  // Upright phones differ mostly in height: match the width.
-  canvas->matchWidthOrHeight = t.F("/screens/canvas/matchWidthOrHeight", 0.0f);
+  // The reference rectangle always fits: taller phones match its width and
+  // gain height, wider screens (tablets, folded-out phones) match its height.
+  const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
+  canvas->matchWidthOrHeight = aspect > ref.at(0) / ref.at(1) ? 1.0f : 0.0f;
   const int order = t.Get<int>("/screens/canvas/sortingOrder", 10);
   canvas->SetSortingOrder(order);
   Transform* ui = &root->transform();
