@@ -59,10 +59,12 @@ void BuildCamera(LevelSceneContext& ctx) {
   auto* controller = GameObject::Create("CameraController")->AddComponent<CameraController>();
   controller->m_PlayerFollowObject = target;
   controller->m_CameraMovementZLimit = Vec2(ct, "zLimit", {2.0f, 6.0f});
-  controller->m_DefaultCamera = rig("Default");
   for (CameraStyle style : {CameraStyle::FrontView, CameraStyle::TiltedView, CameraStyle::TiltedZoomedView})
     controller->m_ThemeCameraMap.Set(style, rig(Halvik::Ostra::EnumName(style)));
   controller->m_VictoryCamera = rig("Victory");
+  // Made last: until the controller's first frame every rig is at 0, and the
+  // newest of equal priorities is live.
+  controller->m_DefaultCamera = rig("Default");
 }
 
 }  // namespace
