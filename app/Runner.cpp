@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/Autoplay.h"
 #include "app/Sandbox.h"
 #include "app/ScriptPlayer.h"
 #include "engine/audio/Audio.h"
@@ -59,6 +60,12 @@ int Run(const Options& o) {
   if (!std::filesystem::is_directory(dataDir)) return Fail(2, "cannot use the data folder " + dataDir);
   Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
 
+  std::unique_ptr<Autoplay> autoplay;
+  if (o.autoplay) {
+    autoplay = std::make_unique<Autoplay>(o.autoplayLevels);
+    autoplay->ResetProgress();
+  }
+
   if (!o.trace.empty() && !Trace::OpenFile(o.trace)) return Fail(2, "cannot write the trace to " + o.trace);
 
   std::unique_ptr<Platform> platform = o.headless ? CreateHeadlessPlatform() : CreateSdlPlatform();
@@ -93,6 +100,7 @@ int Run(const Options& o) {
       if (limit >= 0 && now >= limit - 1e-9) break;
       script.Apply(now, kHeadlessStep);
       if (script.EndReached()) break;
+      if (autoplay) autoplay->Apply(now);
       Runtime::Frame(frame == 0 ? 0.0 : kHeadlessStep);
       if (Runtime::QuitRequested()) break;
     }
@@ -117,6 +125,7 @@ int Run(const Options& o) {
       if (limit >= 0 && rt >= limit) break;
       script.Apply(rt, dt);
       if (script.EndReached()) break;
+      if (autoplay) autoplay->Apply(rt);
       Runtime::Frame(dt);
       if (Runtime::QuitRequested()) break;
       platform->Present();

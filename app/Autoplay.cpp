@@ -1,0 +1,151 @@
+#include "app/Autoplay.h"
+
+#include "engine/core/Core.h"
+#include "engine/input/Input.h"
+#include "game/characters/PlayerController.h"
+#include "game/flow/LevelController.h"
+
+namespace Ostra::App {
+
+namespace {
+
+using Halvik::Ostra::Direction;
+using Halvik::Ostra::LevelController;
+using Halvik::Ostra::LevelState;
+using Halvik::Ostra::PlayerController;
+
+constexpr double kSettle = 0.2;       // idle time before a swipe (the player refuses swipes 0.1 s after a move)
+constexpr double kRetryPress = 0.6;   // a press the player refused is repeated after this
+constexpr double kShowEnd = 1.2;      // the end of a level stays on screen this long before the reload
+
+Engine::Key KeyFor(Direction d) {
+  switch (d) {
+    case Direction::Up: return Engine::Key::W;
+    case Direction::Right: return Engine::Key::D;
+    case Direction::Down: return Engine::Key::S;
+    default: return Engine::Key::A;
+  }
+}
+
+}  // namespace
+
+double Autoplay::WaitBefore(int level, int attempt, int step) {
+  if (attempt == 0) return 0.0;
+  // A small hash of the three numbers: waits from 0 to 2.4 s in steps of 0.15 s.
+  uint32_t h = static_cast<uint32_t>(level) * 73856093u ^ static_cast<uint32_t>(attempt) * 19349663u ^
+               static_cast<uint32_t>(step) * 83492791u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return 0.15 * static_cast<double>(h % 17u);
+}
+
+void Autoplay::ResetProgress() {
+  Engine::Prefs::SetInt(LevelController::CURRENT_LEVEL_INDEX, 0);
+  Engine::Prefs::SetInt(LevelController::CURRENT_LEVEL_NUMBER, 1);
+}
+
+void Autoplay::Apply(double now) {
+  // A swipe key is held for one frame, as scripted swipes are.
+  if (keyDown_ >= 0) Engine::Input::FeedKey(static_cast<Engine::Key>(keyDown_), false);
+  keyDown_ = -1;
+
+  LevelController* lc = LevelController::Instance();
+  if (!lc) return;
+  const LevelState state = lc->CurrentState();
+  switch (phase_) {
+    case Phase::Loading:
+      if (state == LevelState::Started) BeginLevel(now);
+      break;
+    case Phase::Playing:
+      if (state == LevelState::Completed || state == LevelState::Failed) {
+        const bool won = state == LevelState::Completed;
+        if (Engine::Trace::On())
+          Engine::Trace::Begin("autoplay_level")
+              .Int("index", level_)
+              .Str("result", won ? "Completed" : "Failed")
+              .Int("attempt", attempt_ + 1)
+              .Int("step", static_cast<long long>(step_))
+              .Num("seconds", now - levelStartedAt_);
+        if (won) {
+          ++completed_;
+          attempt_ = 0;
+          level_ = -1;
+        } else {
+          ++attempt_;
+        }
+        phase_ = Phase::Ending;
+        endAt_ = now + kShowEnd;
+      } else if (state == LevelState::Started) {
+        Drive(now);
+      }
+      break;
+    case Phase::Ending:
+      if (now < endAt_) break;
+      if (levels_ > 0 && completed_ >= levels_) {
+        Engine::Runtime::Quit();
+        break;
+      }
+      // A failed level is played again: the stored progress still names it.
+      lc->LoadAppropriateLevel();
+      phase_ = Phase::Loading;
+      break;
+  }
+}
+
+void Autoplay::BeginLevel(double now) {
+  LevelController* lc = LevelController::Instance();
+  const int index = LevelController::CurrentLevelIndex();
+  if (index != level_) attempt_ = 0;
+  level_ = index;
+  ++attempts_;
+  solution_ = {};
+  if (lc->m_CurrentLevelData) {
+    try {
+      solution_ = Halvik::Ostra::Tools::Solve(Halvik::Ostra::Tools::SolverBoard::FromLevel(*lc->m_CurrentLevelData));
+    } catch (const std::exception& e) {
+      Engine::Log::Warning(std::string("autoplay: ") + e.what());
+    }
+  }
+  if (!solution_.solvable) Engine::Log::Warning("autoplay: level " + std::to_string(index + 1) + " has no winning route");
+  step_ = 0;
+  pressed_ = false;
+  idleSince_ = -1;
+  readyAt_ = -1;
+  levelStartedAt_ = now;
+  phase_ = Phase::Playing;
+}
+
+void Autoplay::Drive(double now) {
+  PlayerController* p = PlayerController::Instance();
+  if (!p || p->IsMoving() || p->IsDead() || p->IsAboutToGetKilled() || !p->CurrentBlock()) {
+    idleSince_ = -1;
+    return;
+  }
+  if (idleSince_ < 0) idleSince_ = now;
+  if (now - idleSince_ < kSettle || step_ >= solution_.plan.size()) return;
+
+  const Halvik::Ostra::Tools::PlanStep& s = solution_.plan[step_];
+  const glm::ivec2 at = p->CurrentBlock()->Position();
+  if (pressed_) {
+    // A slide shows in the player's cell; a stab in place moves nothing.
+    const bool done = s.cells == 0 ? true : at == glm::ivec2(s.toColumn, s.toRow);
+    if (done) {
+      ++step_;
+      pressed_ = false;
+      readyAt_ = -1;
+      return;
+    }
+    if (now - pressedAt_ < kRetryPress) return;
+    pressed_ = false;  // refused: press again
+  }
+  if (readyAt_ < 0) readyAt_ = now + (s.Dangerous() ? WaitBefore(level_, attempt_, static_cast<int>(step_)) : 0.0);
+  if (now < readyAt_) return;
+  const Engine::Key k = KeyFor(s.direction);
+  Engine::Input::FeedKey(k, true);
+  keyDown_ = static_cast<int>(k);
+  pressed_ = true;
+  pressedAt_ = now;
+}
+
+}  // namespace Ostra::App

@@ -1,0 +1,47 @@
+#pragma once
+// Autoplay: plays the level pack by the solver's plans through the real input
+// path (one key per swipe, as scripted swipes are fed), for soak runs and
+// demos. Before a swipe that crosses a hazard it waits; when the player is
+// killed it reloads the level and tries again with other waits. A level's end
+// is traced as "autoplay_level" beside the controller's level_state line.
+#include <cstdint>
+#include <vector>
+
+#include "tools/ostra-levels/Solver.h"
+
+namespace Ostra::App {
+
+class Autoplay {
+ public:
+  // levels = 0 plays on until the run's time is up.
+  explicit Autoplay(int levels) : levels_(levels) {}
+  // Starts the pack from its first level (the stored progress is reset).
+  void ResetProgress();
+  // Called before each frame with the run's time in seconds.
+  void Apply(double now);
+  int LevelsCompleted() const { return completed_; }
+  int Attempts() const { return attempts_; }
+
+  // The wait before a dangerous swipe: none on a level's first try, then
+  // waits that differ from try to try and from swipe to swipe.
+  static double WaitBefore(int level, int attempt, int step);
+
+ private:
+  enum class Phase { Loading, Playing, Ending };
+  void BeginLevel(double now);
+  void Drive(double now);
+
+  int levels_;
+  Phase phase_ = Phase::Loading;
+  Halvik::Ostra::Tools::Solution solution_;
+  size_t step_ = 0;
+  int level_ = -1;       // index in the pack of the level being played
+  int attempt_ = 0;      // tries of that level so far
+  int completed_ = 0;
+  int attempts_ = 0;
+  bool pressed_ = false;
+  double pressedAt_ = 0, idleSince_ = -1, readyAt_ = -1, endAt_ = 0, levelStartedAt_ = 0;
+  int keyDown_ = -1;
+};
+
+}  // namespace Ostra::App
