@@ -2,10 +2,12 @@
 // A joint between this object's Rigidbody and a connected one (or a fixed
 // point in the world when there is none), as ragdolls need: the anchor point
 // is held together (no linear motion), and turning is limited around the
-// joint's axes: twist around `axis` between lowTwist and highTwist, swing 1
-// around `secondaryAxis` within +-swing1, swing 2 around their cross product
-// within +-swing2 (degrees). The rest pose is the pose both bodies have when the
-// joint is first created in the physics world.
+// joint's axes: twist around `axis` between lowTwist and highTwist, and a swing
+// inside an elliptical cone that reaches swing1 around `secondaryAxis` and
+// swing2 around their cross product (degrees). The rest pose is the pose both
+// bodies have when the joint is first created in the physics world. The solver
+// enforces a limit from the step after it is crossed, so one hard blow may
+// overshoot for a step.
 //
 // Projection: the solver lets a joint stretch under big pushes; with
 // PositionAndRotation, after each step a body whose anchor drifted further

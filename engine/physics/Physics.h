@@ -15,6 +15,12 @@
 // every component of both objects (first the object of the older collider).
 // A collider disabled or deactivated reports Exit at the next step unless it
 // is back by then; a destroyed one reports Exit to the other side at once.
+// Every pair that includes a trigger reports, static ones included.
+//
+// The world spans +-1000 units on each axis (sweep and prune over a fixed
+// box, so stepping allocates nothing); colliders outside still work, slower.
+// A body's colliders act as one compound on the body's object's layer for
+// contacts; queries test each collider's own layer.
 //
 // Usage:
 //   auto* box = GameObject::Create("Crate");
