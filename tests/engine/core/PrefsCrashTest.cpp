@@ -31,13 +31,15 @@ TEST_F(PrefsCrashTest, AKilledWriterLeavesTheOldOrTheNewValues) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // The writer: progress as the game stores it, index then number.
+      // The writer: two keys per step, as progress is stored (index, then
+      // number). Each step n writes a = n, then b = 7n, resuming after the
+      // last complete step.
       Prefs::Reset();
       Log::SetEcho(false);
       Prefs::Open(path);
-      for (int i = Prefs::GetInt("cli_", 0);; ++i) {
-        Prefs::SetInt("cli_", i + 1);
-        Prefs::SetInt("cln_", i + 2);
+      for (int n = Prefs::GetInt("b", 0) / 7 + 1;; ++n) {
+        Prefs::SetInt("a", n);
+        Prefs::SetInt("b", 7 * n);
       }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(rng)));
@@ -54,19 +56,19 @@ TEST_F(PrefsCrashTest, AKilledWriterLeavesTheOldOrTheNewValues) {
     Prefs::Open(path);
     Log::RemoveObserver(id);
     ASSERT_TRUE(warnings.empty()) << "round " << round << ": " << warnings[0];
-    if (!Prefs::HasKey("cli_")) {
+    if (!Prefs::HasKey("a")) {
       ASSERT_EQ(lastIndex, -1) << "round " << round << ": stored values vanished";
       continue;
     }
-    const int index = Prefs::GetInt("cli_");
-    const int number = Prefs::GetInt("cln_", index);
-    // Each write stores the whole store as the writer had it: the number is
-    // the index's partner (index + 1) or one write behind or ahead of it.
-    ASSERT_LE(std::abs(number - index), 1) << "round " << round << ": " << index << "/" << number;
-    ASSERT_GE(index, lastIndex) << "round " << round << ": progress went back";
-    ASSERT_GE(number, lastNumber) << "round " << round << ": progress went back";
-    lastIndex = index;
-    lastNumber = number;
+    const int a = Prefs::GetInt("a");
+    const int b = Prefs::GetInt("b", 0);
+    // Either step a is complete, or its first write landed and b is the last
+    // complete step's: one of the writer's states, never a mix.
+    ASSERT_TRUE(b == 7 * a || b == 7 * (a - 1)) << "round " << round << ": a=" << a << " b=" << b;
+    ASSERT_GE(a, lastIndex) << "round " << round << ": progress went back";
+    ASSERT_GE(b, lastNumber) << "round " << round << ": progress went back";
+    lastIndex = a;
+    lastNumber = b;
   }
   EXPECT_EQ(killedMidRun, 500);
   EXPECT_GT(lastIndex, 0) << "the writer never got a write through";
