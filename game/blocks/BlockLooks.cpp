@@ -4,18 +4,27 @@
 #include <functional>
 #include <map>
 
+#include "engine/animation/Animation.h"
 #include "engine/core/Templates.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/blocks/DiamondBlock.h"
 #include "game/blocks/EndBlock.h"
+#include "game/blocks/EnemySpawnBlock.h"
 #include "game/blocks/HammerBlock.h"
 #include "game/blocks/ItemBlock.h"
 #include "game/blocks/LockedDoorBlock.h"
 #include "game/blocks/ObstacleBlock.h"
 #include "game/blocks/ProximitySpikeBlock.h"
+#include "game/blocks/SawBlade.h"
+#include "game/blocks/SawBladeContainersBlock.h"
 #include "game/blocks/TimedSpikeBlock.h"
+#include "game/characters/Humanoid.h"
+#include "game/characters/MuscleEnemy.h"
+#include "game/characters/SkinnedMeshRig.h"
+#include "game/flow/AnimHashes.h"
 #include "game/gems/Gem.h"
 #include "game/items/KeyItem.h"
 
@@ -53,6 +62,13 @@ struct Palette {
   std::shared_ptr<Material> gold = Paint("Gold", {0.98f, 0.80f, 0.25f, 1});
   std::shared_ptr<Material> door = Paint("Door", {0.50f, 0.30f, 0.20f, 1});
   std::shared_ptr<Material> doorFrame = Paint("DoorFrame", {0.35f, 0.36f, 0.42f, 1});
+  std::shared_ptr<Material> groove = Paint("SawGroove", {0.22f, 0.22f, 0.26f, 1});
+  std::shared_ptr<Material> lenses = Paint("SunglassLens", {0.05f, 0.05f, 0.08f, 1});
+  std::shared_ptr<Material> frames = Paint("SunglassFrame", {0.85f, 0.70f, 0.20f, 1});
+  std::shared_ptr<Material> bat = Paint("Bat", {0.70f, 0.50f, 0.30f, 1});
+  std::shared_ptr<Material> platform = Paint("EnemyPlatform", {0.60f, 0.20f, 0.25f, 1});
+  std::shared_ptr<Material> dead = Paint("EnemyDead", {0.42f, 0.42f, 0.46f, 1});
+  std::shared_ptr<Material> muscle = Paint("EnemySkin", {0.80f, 0.55f, 0.40f, 1});
 };
 const Palette& Colours() {
   static const Palette p;
@@ -82,6 +98,7 @@ struct Meshes {
   std::shared_ptr<Mesh> ring = Mesh::Torus(0.5f, 0.08f, 16, 6);
   std::shared_ptr<Mesh> cone = Mesh::Cone(8);
   std::shared_ptr<Mesh> keyBow = Mesh::Torus(0.5f, 0.18f, 16, 6);
+  std::shared_ptr<Mesh> sphere = Mesh::Sphere(10, 6);
 };
 const Meshes& Shapes() {
   static const Meshes m;
@@ -233,6 +250,132 @@ void Door(GameObject& o, Engine::Component* c) {
   door->m_DoorTrans = panel;
 }
 
+
+// Four pieces of track line under one mount turned to the facing (+z is the
+// front); the first frame switches on the one that joins the aligned neighbours.
+void SawTrack(GameObject& o, Engine::Component* c) {
+  Tile(o, c);
+  auto* track = static_cast<SawBladePathBlock*>(c);
+  GameObject* mount = Part(o, "SawBladeLine", nullptr, nullptr, {0, -0.39f, 0}, {1, 1, 1});
+  const float w = 0.08f, h = 0.015f, half = kEdge * 0.5f;
+  auto piece = [&](const char* name, float from, float to, bool capFrom, bool capTo) {
+    GameObject* p = Part(*mount, name, nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
+    Part(*p, "Groove", Shapes().cube, Colours().groove, {0, 0, (from + to) * 0.5f}, {w, h, to - from});
+    if (capFrom) Part(*p, "Cap", Shapes().cylinder, Colours().groove, {0, 0, from}, {w * 1.6f, h, w * 1.6f});
+    if (capTo) Part(*p, "Cap", Shapes().cylinder, Colours().groove, {0, 0, to}, {w * 1.6f, h, w * 1.6f});
+    p->SetActive(false);
+    return p;
+  };
+  track->m_SawBladeLineTransform = mount;
+  track->m_SawBladeLine = piece("Through", -half, half, false, false);
+  track->m_SawBladeLineEndTop = piece("EndTop", 0.0f, half, true, false);
+  track->m_SawBladeLineEndBottom = piece("EndBottom", -half, 0.0f, false, true);
+  track->m_SawBladeLineNoEnd = piece("NoEnd", -half * 0.4f, half * 0.4f, true, true);
+}
+
+// The track cell plus a holder carrying a toothed disc that spins about its
+// local x (the disc stands along the facing) and a trigger for the body.
+void SawBladeLook(GameObject& o, Engine::Component* c) {
+  SawTrack(o, c);
+  auto* container = static_cast<SawBladeContainersBlock*>(c);
+  GameObject* holder = Part(o, "SawBladeHolder", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
+  Part(*holder, "Slider", Shapes().cube, Colours().mount, {0, -0.38f, 0}, {0.12f, 0.03f, 0.16f});
+  GameObject* blade = Part(*holder, "SawBlade", nullptr, nullptr, {0, -0.17f, 0}, {1, 1, 1});
+  GameObject* disc = Part(*blade, "Disc", Shapes().cylinder, Colours().steel, {0, 0, 0}, {0.03f, 0.44f, 0.44f});
+  disc->transform().SetLocalEulerAngles({0, 0, 90});
+  disc->transform().SetLocalScale({0.44f, 0.03f, 0.44f});
+  GameObject* hub = Part(*blade, "Hub", Shapes().cylinder, Colours().danger, {0, 0, 0}, {0.14f, 0.05f, 0.14f});
+  hub->transform().SetLocalEulerAngles({0, 0, 90});
+  for (int i = 0; i < 8; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / 8.0f;
+    GameObject* tooth = Part(*blade, "Tooth", Shapes().cone, Colours().steel, {0, 0.24f * std::cos(a), 0.24f * std::sin(a)},
+                             {0.02f, 0.07f, 0.05f});
+    tooth->transform().SetLocalEulerAngles({a * 57.29578f, 0, 0});
+  }
+  blade->AddComponent<Utilities::SawBlade>();
+  blade->AddComponent<Engine::SphereCollider>(0.22f)->SetIsTrigger(true);
+  container->m_SawBladeHolder = holder;
+  container->m_SawBlade = blade;
+}
+
+// Swings the bat when the enemy's animator fires "Attack": up and back over
+// the shoulder, down across the front, and back to rest.
+class BatSwing : public Engine::PoseDriver {
+ public:
+  static constexpr float kDuration = 0.35f;
+  explicit BatSwing(GameObject* pivot) : pivot_(pivot) {}
+  void Evaluate(Engine::Animator& animator, float dt) override {
+    if (animator.ConsumeTrigger(::Ostra::Constants::AnimHashes::Attack)) phase_ = 0.0f;
+    GameObject* pivot = pivot_.Get();
+    if (!pivot || phase_ < 0.0f) return;
+    phase_ += dt;
+    const float t = std::min(phase_ / kDuration, 1.0f);
+    // Wind up to -70 degrees in the first quarter, strike to +100, settle to 0.
+    const float angle = t < 0.25f ? -70.0f * (t / 0.25f) : t < 0.6f ? -70.0f + 170.0f * ((t - 0.25f) / 0.35f)
+                                                                  : 100.0f * (1.0f - (t - 0.6f) / 0.4f);
+    pivot->transform().SetLocalEulerAngles({angle, 0, 0});
+    if (t >= 1.0f) phase_ = -1.0f;
+  }
+
+ private:
+  Engine::Ref<GameObject> pivot_;
+  float phase_ = -1.0f;
+};
+
+// A broad humanoid in a tank top with sunglasses and a baseball bat, on a
+// platform; the enemy's own animator swings the bat, the body's keeps it idle.
+void MuscleEnemyLook(GameObject& o, Engine::Component* c) {
+  auto* enemy = static_cast<MuscleEnemy*>(c);
+  GameObject* platform = Part(o, "StandingPlatform", Shapes().cylinder, Colours().platform, {0, -0.385f, 0},
+                              {kEdge * 0.8f, 0.03f, kEdge * 0.8f});
+  enemy->m_StandingPlatform = platform;
+  HumanoidLook look;
+  look.shirt = {0.15f, 0.15f, 0.18f, 1};
+  look.skin = {0.80f, 0.55f, 0.40f, 1};
+  look.trousers = {0.30f, 0.35f, 0.55f, 1};
+  look.knife = false;
+  SkinnedMeshRig* rig = Humanoid::Build("Body", &o.transform(), look);
+  GameObject* body = rig->gameObject();
+  // Broader than the player: shoulders, chest and arms swell.
+  using B = HumanoidBone;
+  if (GameObject* spine = Humanoid::Bone(*body, B::Spine)) {
+    Part(*spine, "Chest", Shapes().sphere, Colours().muscle, {0, 0.1f, 0.03f}, {0.2f, 0.12f, 0.09f});
+    Part(*spine, "Shoulders", Shapes().sphere, Colours().muscle, {0, 0.16f, 0}, {0.28f, 0.07f, 0.11f});
+  }
+  for (B arm : {B::UpperArmL, B::UpperArmR})
+    if (GameObject* a = Humanoid::Bone(*body, arm))
+      Part(*a, "Biceps", Shapes().sphere, Colours().muscle, {0, -0.05f, 0.01f}, {0.075f, 0.09f, 0.075f});
+  if (GameObject* head = Humanoid::Bone(*body, B::Head)) {
+    GameObject* glasses = Part(*head, "Sunglass", Shapes().cube, Colours().lenses, {0, 0.09f, 0.075f}, {0.13f, 0.03f, 0.02f});
+    auto* r = glasses->GetComponent<Engine::MeshRenderer>();
+    r->SetSharedMaterials({Colours().lenses, Colours().frames});
+    enemy->m_Sunglass = r;
+  }
+  GameObject* hand = rig->m_RightHandHolder.Get();
+  GameObject* pivot = Part(hand ? *hand : o, "BatPivot", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
+  GameObject* batObj = Part(*pivot, "BaseballBat", Shapes().cylinder, Colours().bat, {0, 0.01f, 0.12f}, {0.035f, 0.3f, 0.035f});
+  batObj->transform().SetLocalEulerAngles({80, 0, 0});
+  Part(*batObj, "Barrel", Shapes().cylinder, Colours().bat, {0, 0.3f, 0}, {1.5f, 0.4f, 1.5f});
+  enemy->m_BaseballBat = batObj->GetComponent<Engine::MeshRenderer>();
+  std::vector<Engine::MeshRenderer*> renderers;
+  body->GetComponentsInChildren(renderers, true);
+  for (Engine::MeshRenderer* r : renderers)
+    if (r != enemy->m_Sunglass.Get() && r != enemy->m_BaseballBat.Get() && r->gameObject() != batObj)
+      enemy->m_BodyRenderers.emplace_back(r);
+  if (GameObject* spine = Humanoid::Bone(*body, B::Spine))
+    if (GameObject* torso = spine->transform().Find("Torso") ? spine->transform().Find("Torso")->gameObject() : nullptr)
+      enemy->m_SkinnedMeshRenderer = torso->GetComponent<Engine::MeshRenderer>();
+  enemy->m_Ragdoll = rig->Ragdoll();
+  auto* anim = o.AddComponent<Engine::Animator>();
+  anim->AddParameter("Attack", Engine::AnimatorParameterType::Trigger);
+  anim->AddPoseDriver<BatSwing>(pivot);
+  enemy->m_Anim = anim;
+  enemy->m_DeadMaterial = Colours().dead;
+  GameObject* smash = Part(o, "SmashParticle", Shapes().gem, Colours().danger, {0, 0, 0}, {0.3f, 0.3f, 0.3f});
+  smash->SetActive(false);
+  enemy->m_SmashParticle = smash;
+}
+
 struct LookInfo {
   const char* forClass;  // the class the look wires into (or a base of it)
   std::function<void(GameObject&, Engine::Component*)> build;
@@ -247,6 +390,8 @@ const std::map<std::string, LookInfo, std::less<>>& Looks() {
       {"hammer", {"HammerBlock", Hammer}}, {"proximity_spike", {"ProximitySpikeBlock", ProximitySpike}},
       {"timed_spike", {"TimedSpikeBlock", TimedSpike}}, {"item_floor", {"PathBlock", ItemFloor}},
       {"key", {"KeyItem", KeyLook}},       {"door", {"LockedDoorBlock", Door}},
+      {"saw_track", {"SawBladePathBlock", SawTrack}}, {"saw_blade", {"SawBladeContainersBlock", SawBladeLook}},
+      {"muscle_enemy", {"MuscleEnemy", MuscleEnemyLook}}, {"enemy_floor", {"EnemySpawnBlock", Floor}},
   };
   return looks;
 }
@@ -269,6 +414,10 @@ std::string BlockLooks::NameList() {
 std::string BlockLooks::DefaultFor(std::string_view className) {
   using Engine::Classes;
   if (Classes::IsA(className, "EndBlock")) return "end";
+  if (Classes::IsA(className, "MuscleEnemy")) return "muscle_enemy";
+  if (Classes::IsA(className, "EnemySpawnBlock")) return "enemy_floor";
+  if (Classes::IsA(className, "SawBladeContainersBlock")) return "saw_blade";
+  if (Classes::IsA(className, "SawBladePathBlock")) return "saw_track";
   if (Classes::IsA(className, "ProximitySpikeBlock")) return "proximity_spike";
   if (Classes::IsA(className, "TimedSpikeBlock")) return "timed_spike";
   if (Classes::IsA(className, "ItemBlock")) return "item_floor";

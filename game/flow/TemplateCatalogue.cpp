@@ -5,6 +5,7 @@
 #include "game/blocks/BlockLooks.h"
 #include "game/blocks/DiamondBlock.h"
 #include "game/blocks/EndBlock.h"
+#include "game/blocks/EnemySpawnBlock.h"
 #include "game/blocks/HammerBlock.h"
 #include "game/blocks/ItemBlock.h"
 #include "game/blocks/LockedDoorBlock.h"
@@ -12,7 +13,9 @@
 #include "game/blocks/PathBlock.h"
 #include "game/blocks/PlayerSpawnBlock.h"
 #include "game/blocks/ProximitySpikeBlock.h"
+#include "game/blocks/SawBladeContainersBlock.h"
 #include "game/blocks/TimedSpikeBlock.h"
+#include "game/characters/MuscleEnemy.h"
 #include "game/flow/LevelFileError.h"
 #include "game/flow/TemplateFields.h"
 #include "game/gems/Gem.h"
@@ -36,10 +39,16 @@ void RegisterGameClasses() {
   Blocks::HammerBlock::Register();
   Blocks::ProximitySpikeBlock::Register();
   Blocks::TimedSpikeBlock::Register();
+  Blocks::SawBladePathBlock::Register();
+  Blocks::SawBladeContainersBlock::Register();
   Blocks::ItemBlock::Register();
   Blocks::LockedDoorBlock::Register();
   Items::ItemBase::Register();
   Items::KeyItem::Register();
+  // The enemy and its cell.
+  EnemyBase::Register();
+  MuscleEnemy::Register();
+  Blocks::EnemySpawnBlock::Register();
 }
 
 namespace {

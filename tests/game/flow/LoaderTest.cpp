@@ -43,6 +43,10 @@ class LoaderTest : public TestSupport::GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
+    // The shipped kinds without the enemy, read while the real classes are registered.
+    nlohmann::json shipped = nlohmann::json::parse(std::ifstream(TestSupport::AssetPath("templates.json")));
+    shipped["templates"].erase("enemy");
+    partial_ = std::make_unique<TemplateCatalogue>(TemplateCatalogue::Parse(shipped.dump(), "templates.json"));
     RegisterStandIn<HammerBlock>("HammerBlock", "ObstacleBlock");
     const_cast<Engine::ClassInfo*>(Engine::Classes::Find("HammerBlock"))->fields = Engine::FieldTable().Add(
         Field("m_Interval", &HammerBlock::m_Interval));
@@ -75,6 +79,7 @@ class LoaderTest : public TestSupport::GameTest {
   }
 
   std::unique_ptr<TemplateCatalogue> full_;  // with the stand-in kinds
+  std::unique_ptr<TemplateCatalogue> partial_;
 };
 
 // "@text" means: the column where text first occurs on line 1 of the file.
@@ -89,7 +94,7 @@ TEST_F(LoaderTest, EveryErrorNamesFileRowAndColumn) {
     std::string text;
     std::string at;  // "ROW:COL" in the grid, or "@text" for a JSON position
     std::string says;
-    bool shippedCatalogue = false;
+    bool partialCatalogue = false;  // one that lacks the enemy
   };
   const Row rows[] = {
       {"malformed JSON", R"({"format": 1, "rows": ["S E",]})", "@]}", "malformed JSON"},
@@ -140,11 +145,11 @@ TEST_F(LoaderTest, EveryErrorNamesFileRowAndColumn) {
       {"enemy guarding a cell off the board", R"({"format": 1, "rows": ["S o", "E M>"]})", "2:2",
        "the cell it guards lies outside"},
       {"key without a locked door", R"({"format": 1, "rows": ["S K E"]})", "1:2", "a key on a board without a locked door"},
-      {"a kind that is not available yet", R"({"format": 1, "rows": ["S B> E"]})", "1:2",
-       "template \"saw_blade\" (SawBladeContainersBlock), which is not available yet", true},
+      {"a kind that is not available yet", R"({"format": 1, "rows": ["S M> E"]})", "1:2",
+       "template \"enemy\" (EnemySpawnBlock), which is not available yet", true},
   };
   for (const Row& row : rows) {
-    const std::string got = ErrorOf(row.text, row.shippedCatalogue ? Catalogue() : *full_);
+    const std::string got = ErrorOf(row.text, row.partialCatalogue ? *partial_ : *full_);
     const std::string where = Where(row.text, row.at);
     EXPECT_EQ(got.substr(0, where.size()), where) << row.what << ": " << got;
     EXPECT_NE(got.find(row.says), std::string::npos) << row.what << ": " << got;

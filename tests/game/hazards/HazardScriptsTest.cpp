@@ -55,6 +55,8 @@ TEST(HazardScripts, EachHazardHasARunThatDiesAndOneThatSurvives) {
       {"proximity_spike", "proximity_spike_dies", "Failed", {0.0f, 0.5f, 1.75f}, {0, 1, 0}, 150},
       {"timed_spike", "timed_spike_survives", "Completed", {}, {}, 0},
       {"timed_spike", "timed_spike_dies", "Failed", {0.0f, 0.5f, 1.75f}, {0, 1, 0}, 150},
+      {"saw_blade", "saw_blade_survives", "Completed", {}, {}, 0},
+      {"saw_blade", "saw_blade_dies", "Failed", {0, 0, 0}, {0, 0, 0}, 0},
       {"key_door", "key_door_waits", "Completed", {}, {}, 0},
       {"key_door", "key_door_hurries", "Completed", {}, {}, 0},
   };
