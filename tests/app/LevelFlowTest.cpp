@@ -8,7 +8,7 @@
 #include "game/characters/PlayerController.h"
 #include "game/flow/GameController.h"
 #include "game/flow/LevelController.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/LevelSceneFixture.h"
 
 using namespace Engine;
 using Halvik::Ostra::GameController;
@@ -17,22 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class LevelFlowTest : public TestSupport::EngineTest {
+class LevelFlowTest : public TestSupport::LevelSceneTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("ostra-flow-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    Prefs::Open((dir_ / "prefs.json").string());
-    Audio::Init(false);
-    Trace::CaptureTo(&trace_);
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    Audio::Shutdown();
-    fs::remove_all(dir_);
-  }
   void Start(Ostra::App::Options o = {}) {
     std::string error;
     ASSERT_TRUE(Ostra::App::RegisterGameScenes(o, error)) << error;
@@ -54,8 +40,6 @@ class LevelFlowTest : public TestSupport::EngineTest {
     p << "]}";
     return (dir_ / "pack.json").string();
   }
-  fs::path dir_;
-  std::string trace_;
 };
 
 TEST_F(LevelFlowTest, TheFirstSceneStartsItsLevelWithinItsFirstFrame) {

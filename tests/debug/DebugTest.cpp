@@ -13,7 +13,7 @@
 #include "game/characters/PlayerController.h"
 #include "game/flow/LevelController.h"
 #include "game/themes/ThemeManager.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/LevelSceneFixture.h"
 
 using namespace Engine;
 using Halvik::Ostra::CameraStyle;
@@ -32,22 +32,8 @@ struct RecordingSink : Ostra::Debug::IAnalyticsSink {
   void LevelFailed() override { calls.push_back("failed"); }
 };
 
-class DebugSceneTest : public TestSupport::EngineTest {
+class DebugSceneTest : public TestSupport::LevelSceneTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("ostra-debug-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    Prefs::Open((dir_ / "prefs.json").string());
-    Audio::Init(false);
-    Trace::CaptureTo(&trace_);
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    Audio::Shutdown();
-    fs::remove_all(dir_);
-  }
   void Start() {
     std::string error;
     ASSERT_TRUE(Ostra::App::RegisterGameScenes({}, error)) << error;
@@ -65,8 +51,6 @@ class DebugSceneTest : public TestSupport::EngineTest {
     for (size_t at = trace_.find(needle); at != std::string::npos; at = trace_.find(needle, at + 1)) ++n;
     return n;
   }
-  fs::path dir_;
-  std::string trace_;
 };
 
 TEST_F(DebugSceneTest, LevelNumberIsClampedToTheLevelCountAndLoadLevelTakesItAsAnIndex) {

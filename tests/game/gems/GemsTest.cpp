@@ -6,7 +6,7 @@
 #include "game/gems/GemCollectionParticle.h"
 #include "game/gems/GemLabel.h"
 #include "game/gems/GemManager.h"
-#include "tests/game/ui/LevelSceneFixture.h"
+#include "tests/support/LevelSceneFixture.h"
 
 namespace {
 

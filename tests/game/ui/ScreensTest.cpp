@@ -7,7 +7,7 @@
 #include "game/ui/LevelFailedUI.h"
 #include "game/ui/LevelProgressionUI.h"
 #include "game/ui/RestartButtonUI.h"
-#include "tests/game/ui/LevelSceneFixture.h"
+#include "tests/support/LevelSceneFixture.h"
 
 namespace {
 
