@@ -27,7 +27,7 @@ int ParseInt(const std::string& flag, const std::string& v, int min, int max) {
 std::string UsageText() {
   return "usage: ostra [--headless] [--pack FILE] [--level FILE] [--data-dir DIR] [--script FILE|-]\n"
          "             [--trace FILE|-] [--seconds S] [--seed N] [--screen WxH] [--dpi N]\n"
-         "             [--screenshot FILE] [--sandbox NAME] [--autoplay [--levels N]]\n";
+         "             [--screenshot FILE] [--sandbox NAME] [--autoplay [--levels N] [--random P]] [--stats]\n";
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -63,10 +63,17 @@ Options ParseOptions(const std::vector<std::string>& args) {
     else if (a == "--sandbox") o.sandbox = value();
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--levels") o.autoplayLevels = ParseInt(a, value(), 1, 100000);
+    else if (a == "--random") {
+      const std::string& v = value();
+      o.autoplayRandom = ParseNumber(a, v);
+      if (o.autoplayRandom > 1.0) throw UsageError{"--random needs a share from 0 to 1, not \"" + v + "\""};
+    }
+    else if (a == "--stats") o.stats = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else throw UsageError{"unknown option \"" + a + "\""};
   }
   if (!o.pack.empty() && !o.level.empty()) throw UsageError{"--pack and --level cannot be used together"};
+  if ((o.autoplayLevels > 0 || o.autoplayRandom > 0.0) && !o.autoplay) throw UsageError{"--levels and --random need --autoplay"};
   if (o.headless && !o.screenshot.empty()) throw UsageError{"--screenshot needs a window; drop --headless"};
   return o;
 }

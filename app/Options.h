@@ -22,7 +22,9 @@ struct Options {
   std::string sandbox;
   bool autoplay = false;
   int autoplayLevels = 0;
+  double autoplayRandom = 0.0;  // share of autoplay's attempts played by random swipes
   bool help = false;
+  bool stats = false;  // --stats: frame figures on standard error (first drawn frame, draw calls)
 };
 
 // Thrown for a usage error; the message is printed and the exit status is 2.
