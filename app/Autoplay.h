@@ -2,19 +2,28 @@
 // Autoplay: plays the level pack by the solver's plans through the real input
 // path (one key per swipe, as scripted swipes are fed), for soak runs and
 // demos. Before a swipe that crosses a hazard it waits; when the player is
-// killed it reloads the level and tries again with other waits. A level's end
-// is traced as "autoplay_level" beside the controller's level_state line.
+// killed it reloads the level and tries again with other waits. A swipe over
+// a saw track also waits until the blades, watched frame by frame and run
+// ahead on their tracks, keep clear of the cells the slide crosses. A level's
+// end is traced as "autoplay_level" beside the controller's level_state line.
 #include <cstdint>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
+#include "engine/core/Object.h"
+
+#include "app/RandomSwipes.h"
 #include "tools/ostra-levels/Solver.h"
 
 namespace Ostra::App {
 
 class Autoplay {
  public:
-  // levels = 0 plays on until the run's time is up.
-  explicit Autoplay(int levels) : levels_(levels) {}
+  // levels = 0 plays on until the run's time is up. randomShare: the share of
+  // attempts played by random swipes (seeded by seed) instead of the plan.
+  explicit Autoplay(int levels, double randomShare = 0.0, uint64_t seed = 0)
+      : levels_(levels), random_(randomShare, seed) {}
   // Starts the pack from its first level (the stored progress is reset).
   void ResetProgress();
   // Called before each frame with the run's time in seconds.
@@ -26,10 +35,30 @@ class Autoplay {
   // waits that differ from try to try and from swipe to swipe.
   static double WaitBefore(int level, int attempt, int step);
 
+  // A blade's place on its track, in cells from the blade's own cell, and
+  // where it will be `ahead` seconds (game time) later: it runs one cell per
+  // MOVE_DURATION to the end it is heading for (dir +1 the far end, -1 its
+  // own cell), rests REVERSE_DELAY there and runs back. pauseLeft is what is
+  // left of a rest it is in now.
+  static float BladeAhead(float at, int dir, float pauseLeft, int cells, float ahead);
+
  private:
   enum class Phase { Loading, Playing, Ending };
+  struct BladeWatch {
+    std::vector<glm::vec2> cells;  // world x, z of the track's cells, the blade's own first
+    std::vector<int> board;        // the same cells as board indices
+    Engine::Ref<Engine::GameObject> holder;  // what travels along the track
+    float at = 0;                  // in cells along the track
+    int dir = 1;
+    float stillSince = -1;         // game time the blade stopped, -1 while it moves
+  };
   void BeginLevel(double now);
   void Drive(double now);
+  void WatchBlades();
+  // No blade comes near a track cell of the swipe while the player crosses it.
+  bool SawClear(const Halvik::Ostra::Tools::PlanStep& s) const;
+  void DriveRandomly(double now);
+  void PressKey(Halvik::Ostra::Direction d);
 
   int levels_;
   Phase phase_ = Phase::Loading;
@@ -42,6 +71,7 @@ class Autoplay {
   bool pressed_ = false;
   double pressedAt_ = 0, idleSince_ = -1, readyAt_ = -1, endAt_ = 0, levelStartedAt_ = 0;
   int keyDown_ = -1;
+  RandomSwipes random_;
 };
 
 }  // namespace Ostra::App

@@ -62,7 +62,7 @@ int Run(const Options& o) {
 
   std::unique_ptr<Autoplay> autoplay;
   if (o.autoplay) {
-    autoplay = std::make_unique<Autoplay>(o.autoplayLevels);
+    autoplay = std::make_unique<Autoplay>(o.autoplayLevels, o.autoplayRandom, o.seed.value_or(0));
     autoplay->ResetProgress();
   }
 
