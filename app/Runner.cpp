@@ -4,12 +4,16 @@
 #include <iostream>
 #include <memory>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "app/Autoplay.h"
 #include "app/Sandbox.h"
 #include "app/ScriptPlayer.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
 
 namespace Ostra::App {
 
@@ -17,6 +21,36 @@ namespace {
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
 Engine::Platform* running_ = nullptr;
+
+// --stats: the frame figures the benchmark script reads from standard error.
+// "stats first_frame" is written (and flushed) as soon as the first frame has
+// been drawn, so a reader can time start-up; the summary follows at exit.
+struct FrameStats {
+  bool on = false;
+  bool firstShown = false;
+  long frames = 0;
+  long drawCallsTotal = 0;
+  int drawCallsMax = 0;
+
+  void FrameDone() {
+    if (!on) return;
+    const int calls = Engine::Renderer::DrawCallsLastFrame();
+    ++frames;
+    drawCallsTotal += calls;
+    drawCallsMax = std::max(drawCallsMax, calls);
+    if (!firstShown) {
+      firstShown = true;
+      std::fprintf(stderr, "stats first_frame draw_calls=%d\n", calls);
+      std::fflush(stderr);
+    }
+  }
+  void Summary() const {
+    if (!on) return;
+    std::fprintf(stderr, "stats frames=%ld draw_calls_max=%d draw_calls_mean=%.2f\n", frames, drawCallsMax,
+                 frames ? static_cast<double>(drawCallsTotal) / static_cast<double>(frames) : 0.0);
+    std::fflush(stderr);
+  }
+};
 
 int Fail(int status, const std::string& message) {
   std::cerr << "ostra: " << message << "\n";
@@ -94,6 +128,8 @@ int Run(const Options& o) {
   SceneManager::ActivatePending();
 
   const double limit = o.seconds ? *o.seconds : (o.headless ? 60.0 : -1.0);
+  FrameStats stats;
+  stats.on = o.stats;
   if (o.headless) {
     for (long frame = 0;; ++frame) {
       const double now = static_cast<double>(frame) * kHeadlessStep;
@@ -102,6 +138,7 @@ int Run(const Options& o) {
       if (script.EndReached()) break;
       if (autoplay) autoplay->Apply(now);
       Runtime::Frame(frame == 0 ? 0.0 : kHeadlessStep);
+      stats.FrameDone();
       if (Runtime::QuitRequested()) break;
     }
   } else {
@@ -129,6 +166,7 @@ int Run(const Options& o) {
       Runtime::Frame(dt);
       if (Runtime::QuitRequested()) break;
       platform->Present();
+      stats.FrameDone();
       const int fps = Time::targetFrameRate();
       if (fps > 0) {
         const double spare = 1.0 / fps - (platform->Now() - now);
@@ -148,6 +186,7 @@ int Run(const Options& o) {
     }
   }
 
+  stats.Summary();
   Statics::ResetAll();
   Audio::Shutdown();
   running_ = nullptr;

@@ -1,0 +1,66 @@
+#pragma once
+// The whole game in-process for the frame, board and allocation figures: the
+// level scene as the runner assembles it, a private store, no trace, no audio
+// device. Also picks the busiest level of the shipped pack and writes the
+// generated boards of the growth series.
+#include <string>
+
+#include "game/flow/LevelController.h"
+#include "game/flow/LevelState.h"
+
+namespace BenchGame {
+
+// The assets folder of the build.
+std::string Assets();
+
+// The level of the shipped pack with the most blocks that are not walls
+// (obstacles and empty cells count as walls); ties go to the earlier level.
+struct LevelChoice {
+  std::string file;
+  std::string name;
+  int nonWallBlocks = 0;
+  bool hasEnemy = false;
+};
+LevelChoice BusiestShippedLevel();
+
+// The level file with one enemy on it: the level itself when it has one,
+// otherwise a copy under dir with its path cell farthest from the spawn (and
+// without a gem) turned into an enemy facing away from the spawn.
+std::string WithEnemy(const LevelChoice& level, const std::string& dir);
+
+// An n x n board inside its walls: a serpentine of path rows joined at
+// alternate ends, a gem on every third path cell and a timed spike on every
+// ninth, a diamond and a hammer per path row, spawn at one end and the end
+// block at the other. The content per cell is the same at every size, so a
+// cost that grows faster than n * n shows in the series.
+std::string WriteGeneratedBoard(int n, const std::string& dir);
+
+// One game process: the store and the scene. Only one lives at a time.
+class GameRun {
+ public:
+  GameRun();
+  ~GameRun();
+  GameRun(const GameRun&) = delete;
+  GameRun& operator=(const GameRun&) = delete;
+
+  const std::string& Dir() const { return dir_; }
+  // Registers the game's scenes (levelFile empty: the shipped pack, from the
+  // stored progress) and builds the level scene with its first frame.
+  void Start(const std::string& levelFile = {});
+  // A fresh copy of the level scene, as a restart loads it.
+  void Reload();
+  // Runs frames of 1/60 s until the level is Started; false after limit.
+  bool UntilStarted(int limit = 1200);
+  static void Frames(int n);
+  static Halvik::Ostra::LevelController* Level();
+  static Halvik::Ostra::LevelState State();
+
+  // Kills the player and the board's first living enemy into their ragdolls;
+  // returns how many died (2 when both did).
+  static int KillPlayerAndEnemy();
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace BenchGame
