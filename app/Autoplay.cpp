@@ -1,8 +1,14 @@
 #include "app/Autoplay.h"
 
 #include "app/DebugActions.h"
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
+#include "game/blocks/SawBladeContainersBlock.h"
 #include "game/characters/PlayerController.h"
 #include "game/flow/LevelController.h"
 
@@ -14,6 +20,17 @@ using Halvik::Ostra::Direction;
 using Halvik::Ostra::LevelController;
 using Halvik::Ostra::LevelState;
 using Halvik::Ostra::PlayerController;
+using Halvik::Ostra::Blocks::SawBladeContainersBlock;
+using Halvik::Ostra::Tools::Hazard;
+
+constexpr float kMove = SawBladeContainersBlock::MOVE_DURATION;
+constexpr float kRest = SawBladeContainersBlock::REVERSE_DELAY;
+// The blade's trigger and the player's body touch closer than this, in cells
+// along the track, with room to spare for the slide's ease and a frame late.
+constexpr float kBladeReach = 0.95f;
+constexpr float kCrossSlack = 0.12f;    // seconds either side of the player's pass over a cell
+constexpr float kInputLag = 2.0f / 60;  // the key is read on the next frame, the slide starts after
+constexpr double kSawPatience = 12.0;   // after this long waiting for a gap the swipe goes anyway
 
 constexpr double kSettle = 0.2;       // idle time before a swipe (the player refuses swipes 0.1 s after a move)
 constexpr double kRetryPress = 0.6;   // a press the player refused is repeated after this
@@ -39,6 +56,77 @@ double Autoplay::WaitBefore(int level, int attempt, int step) {
   h *= 0x5bd1e995u;
   h ^= h >> 15;
   return 0.15 * static_cast<double>(h % 17u);
+}
+
+float Autoplay::BladeAhead(float at, int dir, float pauseLeft, int cells, float ahead) {
+  const float last = static_cast<float>(std::max(cells - 1, 0));
+  if (last <= 0) return 0;
+  float t = ahead;
+  if (pauseLeft > 0) {
+    if (t <= pauseLeft) return at;
+    t -= pauseLeft;
+  }
+  // A whole round trip changes nothing: skip them.
+  const float round = 2 * (last * kMove + kRest);
+  for (int guard = 0; guard < 4; ++guard) {
+    const float target = dir > 0 ? last : 0.0f;
+    const float run = std::abs(target - at) * kMove;
+    if (t <= run) return at + static_cast<float>(dir) * t / kMove;
+    t -= run;
+    at = target;
+    if (t <= kRest) return at;
+    t -= kRest;
+    dir = -dir;
+    if (guard == 1) t = std::fmod(t, round);
+  }
+  return at;
+}
+
+void Autoplay::WatchBlades() {
+  const float now = Engine::Time::time();
+  for (BladeWatch& b : blades_) {
+    Engine::GameObject* h = b.holder.Get();
+    if (!h || b.cells.size() < 2) continue;
+    const glm::vec3 p = h->transform().Position();
+    const glm::vec2 axis = b.cells[1] - b.cells[0];
+    const float at = glm::dot(glm::vec2(p.x, p.z) - b.cells[0], axis) / glm::dot(axis, axis);
+    if (std::abs(at - b.at) > 1e-4f) {
+      b.dir = at > b.at ? 1 : -1;
+      b.stillSince = -1;
+    } else if (b.stillSince < 0) {
+      b.stillSince = now;
+    }
+    b.at = at;
+  }
+}
+
+bool Autoplay::SawClear(const Halvik::Ostra::Tools::PlanStep& s) const {
+  PlayerController* p = PlayerController::Instance();
+  if (!p) return true;
+  const float now = Engine::Time::time();
+  const int columns = solution_.columns;
+  const int dc = (s.toColumn > s.fromColumn) - (s.toColumn < s.fromColumn);
+  const int dr = (s.toRow > s.fromRow) - (s.toRow < s.fromRow);
+  const float cellTime = p->GetMoveDuration(1.0f) * cellSize_;
+  for (const BladeWatch& b : blades_) {
+    const int n = static_cast<int>(b.cells.size());
+    // A blade at rest at an end leaves it at some moment of its rest: try the
+    // soonest and the latest.
+    const bool resting = b.stillSince >= 0;
+    const float left = resting ? std::max(0.0f, kRest - (now - b.stillSince)) : 0.0f;
+    const int dir = resting ? (b.at < 0.5f ? 1 : -1) : b.dir;
+    for (int k = 0; k <= s.cells; ++k) {
+      const int cell = (s.fromRow + k * dr) * columns + s.fromColumn + k * dc;
+      const auto on = std::find(b.board.begin(), b.board.end(), cell);
+      if (on == b.board.end()) continue;
+      const float j = static_cast<float>(on - b.board.begin());
+      const float pass = kInputLag + static_cast<float>(k) * cellTime;
+      for (float t = std::max(0.0f, pass - kCrossSlack); t <= pass + kCrossSlack; t += 0.01f)
+        for (float rest : {0.0f, left})
+          if (std::abs(BladeAhead(b.at, dir, rest, n, t) - j) < kBladeReach) return false;
+    }
+  }
+  return true;
 }
 
 void Autoplay::ResetProgress() {

@@ -2,10 +2,16 @@
 // Autoplay: plays the level pack by the solver's plans through the real input
 // path (one key per swipe, as scripted swipes are fed), for soak runs and
 // demos. Before a swipe that crosses a hazard it waits; when the player is
-// killed it reloads the level and tries again with other waits. A level's end
-// is traced as "autoplay_level" beside the controller's level_state line.
+// killed it reloads the level and tries again with other waits. A swipe over
+// a saw track also waits until the blades, watched frame by frame and run
+// ahead on their tracks, keep clear of the cells the slide crosses. A level's
+// end is traced as "autoplay_level" beside the controller's level_state line.
 #include <cstdint>
 #include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Object.h"
 
 #include "app/RandomSwipes.h"
 #include "tools/ostra-levels/Solver.h"
@@ -29,10 +35,28 @@ class Autoplay {
   // waits that differ from try to try and from swipe to swipe.
   static double WaitBefore(int level, int attempt, int step);
 
+  // A blade's place on its track, in cells from the blade's own cell, and
+  // where it will be `ahead` seconds (game time) later: it runs one cell per
+  // MOVE_DURATION to the end it is heading for (dir +1 the far end, -1 its
+  // own cell), rests REVERSE_DELAY there and runs back. pauseLeft is what is
+  // left of a rest it is in now.
+  static float BladeAhead(float at, int dir, float pauseLeft, int cells, float ahead);
+
  private:
   enum class Phase { Loading, Playing, Ending };
+  struct BladeWatch {
+    std::vector<glm::vec2> cells;  // world x, z of the track's cells, the blade's own first
+    std::vector<int> board;        // the same cells as board indices
+    Engine::Ref<Engine::GameObject> holder;  // what travels along the track
+    float at = 0;                  // in cells along the track
+    int dir = 1;
+    float stillSince = -1;         // game time the blade stopped, -1 while it moves
+  };
   void BeginLevel(double now);
   void Drive(double now);
+  void WatchBlades();
+  // No blade comes near a track cell of the swipe while the player crosses it.
+  bool SawClear(const Halvik::Ostra::Tools::PlanStep& s) const;
   void DriveRandomly(double now);
   void PressKey(Halvik::Ostra::Direction d);
 
