@@ -2,71 +2,21 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/blocks/ObstacleBlock.h"
-#include "game/blocks/PathBlock.h"
-#include "game/flow/TemplateFields.h"
 #include "tests/game/GameFixture.h"
 
 using namespace Halvik::Ostra;
 
 namespace {
 
-// Stand-ins carrying the class names of kinds a later issue brings, so the
-// rules about them can be checked today.
-struct HammerBlock : Blocks::ObstacleBlock {
-  const char* TypeName() const override { return "HammerBlock"; }
-  float m_Interval = 1.0f;
-};
-struct SawBladePathBlock : Blocks::PathBlock {
-  const char* TypeName() const override { return "SawBladePathBlock"; }
-};
-struct EnemySpawnBlock : Blocks::PathBlock {
-  const char* TypeName() const override { return "EnemySpawnBlock"; }
-};
-struct ItemBlock : Blocks::PathBlock {
-  const char* TypeName() const override { return "ItemBlock"; }
-  std::string m_Item;
-};
-struct LockedDoorBlock : Blocks::PathBlock {
-  const char* TypeName() const override { return "LockedDoorBlock"; }
-};
-struct KeyItem : Engine::Component {
-  const char* TypeName() const override { return "KeyItem"; }
-};
-
-template <class T>
-void RegisterStandIn(const char* name, const char* base) {
-  Engine::Classes::Register(name, base, [](Engine::GameObject& o) { return o.AddComponent<T>(); });
-}
-
 class LoaderTest : public TestSupport::GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    // The shipped kinds without the enemy, read while the real classes are registered.
+    // The shipped catalogue without the enemy: a board that uses the enemy's
+    // default code meets a kind this catalogue does not define.
     nlohmann::json shipped = nlohmann::json::parse(std::ifstream(TestSupport::AssetPath("templates.json")));
     shipped["templates"].erase("enemy");
     partial_ = std::make_unique<TemplateCatalogue>(TemplateCatalogue::Parse(shipped.dump(), "templates.json"));
-    RegisterStandIn<HammerBlock>("HammerBlock", "ObstacleBlock");
-    const_cast<Engine::ClassInfo*>(Engine::Classes::Find("HammerBlock"))->fields = Engine::FieldTable().Add(
-        Field("m_Interval", &HammerBlock::m_Interval));
-    RegisterStandIn<SawBladePathBlock>("SawBladePathBlock", "PathBlock");
-    RegisterStandIn<EnemySpawnBlock>("EnemySpawnBlock", "PathBlock");
-    RegisterStandIn<ItemBlock>("ItemBlock", "PathBlock");
-    const_cast<Engine::ClassInfo*>(Engine::Classes::Find("ItemBlock"))->fields =
-        Engine::FieldTable().Add(TemplateField("m_Item", &ItemBlock::m_Item));
-    RegisterStandIn<LockedDoorBlock>("LockedDoorBlock", "PathBlock");
-    RegisterStandIn<KeyItem>("KeyItem", "");
-
-    nlohmann::json cat = nlohmann::json::parse(std::ifstream(TestSupport::AssetPath("templates.json")));
-    auto& t = cat["templates"];
-    t["hammer"] = {{"class", "HammerBlock"}, {"look", "wall"}};
-    t["saw_track"] = {{"class", "SawBladePathBlock"}};
-    t["enemy"] = {{"class", "EnemySpawnBlock"}};
-    t["key_item"] = {{"class", "KeyItem"}};
-    t["key"] = {{"class", "ItemBlock"}, {"m_Item", "key_item"}};
-    t["door"] = {{"class", "LockedDoorBlock"}};
-    full_ = std::make_unique<TemplateCatalogue>(TemplateCatalogue::Parse(cat.dump(), "templates.json"));
   }
 
   std::string ErrorOf(const std::string& text, const TemplateCatalogue& cat) {
@@ -78,7 +28,6 @@ class LoaderTest : public TestSupport::GameTest {
     return "(loaded)";
   }
 
-  std::unique_ptr<TemplateCatalogue> full_;  // with the stand-in kinds
   std::unique_ptr<TemplateCatalogue> partial_;
 };
 
@@ -149,7 +98,7 @@ TEST_F(LoaderTest, EveryErrorNamesFileRowAndColumn) {
        "template \"enemy\" (EnemySpawnBlock), which is not available yet", true},
   };
   for (const Row& row : rows) {
-    const std::string got = ErrorOf(row.text, row.partialCatalogue ? *partial_ : *full_);
+    const std::string got = ErrorOf(row.text, row.partialCatalogue ? *partial_ : Catalogue());
     const std::string where = Where(row.text, row.at);
     EXPECT_EQ(got.substr(0, where.size()), where) << row.what << ": " << got;
     EXPECT_NE(got.find(row.says), std::string::npos) << row.what << ": " << got;
@@ -163,11 +112,11 @@ TEST_F(LoaderTest, ValidBoardsOfEveryRuleLoad) {
       R"({"format": 1, "rows": ["S K L E"]})",
       R"({"format": 1, "name": "x", "rows": ["  S   E  ", "o    o"]})",  // spaces are free
   };
-  for (const char* t : texts) EXPECT_EQ(ErrorOf(t, *full_), "(loaded)") << t;
+  for (const char* t : texts) EXPECT_EQ(ErrorOf(t, Catalogue()), "(loaded)") << t;
 }
 
 TEST_F(LoaderTest, CellsCarryTemplateFacingAndGem) {
-  auto level = LevelLoader(*full_).ParseLevel(R"({
+  auto level = LevelLoader(Catalogue()).ParseLevel(R"({
     "format": 1,
     "legend": {"o": "wide_gem", "h": "hammer_slow"},
     "templates": {"wide_gem": {"base": "path", "m_GemPositionOffset": [0, 0.2, 0]},
@@ -191,7 +140,7 @@ TEST_F(LoaderTest, CellsCarryTemplateFacingAndGem) {
 }
 
 TEST_F(LoaderTest, SeveralSpawnOrEndBlocksWarnAndNameTheOneThatCounts) {
-  auto level = LevelLoader(*full_).ParseLevel(R"({"format": 1, "rows": ["o S S", "E o o", "S E o"]})", "test.json");
+  auto level = LevelLoader(Catalogue()).ParseLevel(R"({"format": 1, "rows": ["o S S", "E o o", "S E o"]})", "test.json");
   ASSERT_EQ(level->Warnings.size(), 2u);
   EXPECT_EQ(level->Warnings[0], "test.json:1:3: warning: 3 spawn blocks; the one in row 1, cell 3 counts");
   EXPECT_EQ(level->Warnings[1], "test.json:2:1: warning: 2 end blocks; the one in row 2, cell 1 counts")
