@@ -1,11 +1,11 @@
 #include "app/Autoplay.h"
 
-#include "app/DebugActions.h"
 #include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
 
+#include "app/DebugActions.h"
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
 #include "game/blocks/SawBladeContainersBlock.h"
@@ -82,6 +82,49 @@ float Autoplay::BladeAhead(float at, int dir, float pauseLeft, int cells, float 
   return at;
 }
 
+void Autoplay::ReadBoard(const Halvik::Ostra::Tools::SolverBoard& board) {
+  blades_.clear();
+  columns_ = board.Columns();
+  hazards_.clear();
+  for (int r = 0; r < board.Rows(); ++r)
+    for (int c = 0; c < board.Columns(); ++c) hazards_.push_back(board.At(c, r).hazard);
+  LevelController* lc = LevelController::Instance();
+  if (!lc) return;
+  auto World = [&](int c, int r) {
+    const glm::vec3 p = lc->GetBlockAt(c, r)->transform().Position();
+    return glm::vec2(p.x, p.z);
+  };
+  if (lc->GetBlockAt(0, 0) && lc->GetBlockAt(1, 0)) cellSize_ = glm::length(World(1, 0) - World(0, 0));
+  auto OnTrack = [&](int c, int r, Direction facing) {
+    if (!board.Contains(c, r) || !lc->GetBlockAt(c, r)) return false;
+    const Halvik::Ostra::Tools::SolverCell& cell = board.At(c, r);
+    if (cell.hazard != Hazard::SawTrack && cell.hazard != Hazard::SawBlade) return false;
+    const Halvik::Ostra::GridStep a = Halvik::Ostra::StepOf(cell.facing), b = Halvik::Ostra::StepOf(facing);
+    return a.dc * b.dc + a.dr * b.dr != 0;  // the same axis, either way
+  };
+  for (int r = 0; r < board.Rows(); ++r)
+    for (int c = 0; c < board.Columns(); ++c) {
+      if (board.At(c, r).hazard != Hazard::SawBlade) continue;
+      auto* container = dynamic_cast<SawBladeContainersBlock*>(lc->GetBlockAt(c, r));
+      if (!container || !container->m_SawBladeHolder.Get()) continue;
+      const Direction facing = board.At(c, r).facing;
+      const Halvik::Ostra::GridStep st = Halvik::Ostra::StepOf(facing);
+      if (st.dc == 0 && st.dr == 0) continue;
+      // The whole straight track through the blade's cell, back end first.
+      int c0 = c, r0 = r;
+      while (OnTrack(c0 - st.dc, r0 - st.dr, facing)) c0 -= st.dc, r0 -= st.dr;
+      BladeWatch w;
+      for (int cc = c0, rr = r0;; cc += st.dc, rr += st.dr) {
+        w.cells.push_back(World(cc, rr));
+        w.board.push_back(board.Index(cc, rr));
+        if (!OnTrack(cc + st.dc, rr + st.dr, facing)) break;
+      }
+      w.holder = container->m_SawBladeHolder.Get();
+      w.at = static_cast<float>(std::abs(c - c0) + std::abs(r - r0));
+      blades_.push_back(std::move(w));
+    }
+}
+
 void Autoplay::WatchBlades() {
   const float now = Engine::Time::time();
   for (BladeWatch& b : blades_) {
@@ -104,7 +147,7 @@ bool Autoplay::SawClear(const Halvik::Ostra::Tools::PlanStep& s) const {
   PlayerController* p = PlayerController::Instance();
   if (!p) return true;
   const float now = Engine::Time::time();
-  const int columns = solution_.columns;
+  const int columns = columns_;
   const int dc = (s.toColumn > s.fromColumn) - (s.toColumn < s.fromColumn);
   const int dr = (s.toRow > s.fromRow) - (s.toRow < s.fromRow);
   const float cellTime = p->GetMoveDuration(1.0f) * cellSize_;
@@ -168,6 +211,7 @@ void Autoplay::Apply(double now) {
         phase_ = Phase::Ending;
         endAt_ = now + kShowEnd;
       } else if (state == LevelState::Started) {
+        WatchBlades();
         Drive(now);
       }
       break;
@@ -191,9 +235,13 @@ void Autoplay::BeginLevel(double now) {
   level_ = index;
   ++attempts_;
   solution_ = {};
+  blades_.clear();
+  hazards_.clear();
   if (lc->m_CurrentLevelData) {
     try {
-      solution_ = Halvik::Ostra::Tools::Solve(Halvik::Ostra::Tools::SolverBoard::FromLevel(*lc->m_CurrentLevelData));
+      const auto board = Halvik::Ostra::Tools::SolverBoard::FromLevel(*lc->m_CurrentLevelData);
+      solution_ = Halvik::Ostra::Tools::Solve(board);
+      ReadBoard(board);
     } catch (const std::exception& e) {
       Engine::Log::Warning(std::string("autoplay: ") + e.what());
     }
@@ -203,6 +251,7 @@ void Autoplay::BeginLevel(double now) {
   pressed_ = false;
   idleSince_ = -1;
   readyAt_ = -1;
+  sawWaitFrom_ = -1;
   levelStartedAt_ = now;
   random_.BeginAttempt(now);
   phase_ = Phase::Playing;
@@ -230,13 +279,24 @@ void Autoplay::Drive(double now) {
       ++step_;
       pressed_ = false;
       readyAt_ = -1;
+      sawWaitFrom_ = -1;
       return;
     }
     if (now - pressedAt_ < kRetryPress) return;
     pressed_ = false;  // refused: press again
   }
-  if (readyAt_ < 0) readyAt_ = now + (s.Dangerous() ? WaitBefore(level_, attempt_, static_cast<int>(step_)) : 0.0);
+  if (readyAt_ < 0) {
+    const size_t from = static_cast<size_t>(s.fromRow * columns_ + s.fromColumn);
+    const bool onDanger = from < hazards_.size() && hazards_[from] != Hazard::None;
+    readyAt_ = now + (s.Dangerous() && !onDanger ? WaitBefore(level_, attempt_, static_cast<int>(step_)) : 0.0);
+  }
   if (now < readyAt_) return;
+  const bool overSaw = std::any_of(s.hazards.begin(), s.hazards.end(),
+                                   [](Hazard h) { return h == Hazard::SawTrack || h == Hazard::SawBlade; });
+  if (overSaw && !blades_.empty()) {
+    if (sawWaitFrom_ < 0) sawWaitFrom_ = now;
+    if (now - sawWaitFrom_ < kSawPatience && !SawClear(s)) return;
+  }
   PressKey(s.direction);
   pressed_ = true;
   pressedAt_ = now;

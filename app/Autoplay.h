@@ -11,9 +11,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/core/Object.h"
-
 #include "app/RandomSwipes.h"
+#include "engine/core/Object.h"
 #include "tools/ostra-levels/Solver.h"
 
 namespace Ostra::App {
@@ -32,20 +31,21 @@ class Autoplay {
   int Attempts() const { return attempts_; }
 
   // The wait before a dangerous swipe: none on a level's first try, then
-  // waits that differ from try to try and from swipe to swipe.
+  // waits that differ from try to try and from swipe to swipe. A player
+  // standing on a danger itself never waits: it leaves at once.
   static double WaitBefore(int level, int attempt, int step);
 
-  // A blade's place on its track, in cells from the blade's own cell, and
+  // A blade's place on its track, in cells from its back end, and
   // where it will be `ahead` seconds (game time) later: it runs one cell per
-  // MOVE_DURATION to the end it is heading for (dir +1 the far end, -1 its
-  // own cell), rests REVERSE_DELAY there and runs back. pauseLeft is what is
+  // MOVE_DURATION to the end it is heading for (dir +1 the front end, -1
+  // the back end), rests REVERSE_DELAY there and runs back. pauseLeft is what is
   // left of a rest it is in now.
   static float BladeAhead(float at, int dir, float pauseLeft, int cells, float ahead);
 
  private:
   enum class Phase { Loading, Playing, Ending };
   struct BladeWatch {
-    std::vector<glm::vec2> cells;  // world x, z of the track's cells, the blade's own first
+    std::vector<glm::vec2> cells;  // world x, z of the track's cells, from its back end
     std::vector<int> board;        // the same cells as board indices
     Engine::Ref<Engine::GameObject> holder;  // what travels along the track
     float at = 0;                  // in cells along the track
@@ -54,6 +54,8 @@ class Autoplay {
   };
   void BeginLevel(double now);
   void Drive(double now);
+  // The cells' hazards and the saw blades with their straight tracks.
+  void ReadBoard(const Halvik::Ostra::Tools::SolverBoard& board);
   void WatchBlades();
   // No blade comes near a track cell of the swipe while the player crosses it.
   bool SawClear(const Halvik::Ostra::Tools::PlanStep& s) const;
@@ -72,6 +74,11 @@ class Autoplay {
   double pressedAt_ = 0, idleSince_ = -1, readyAt_ = -1, endAt_ = 0, levelStartedAt_ = 0;
   int keyDown_ = -1;
   RandomSwipes random_;
+  std::vector<BladeWatch> blades_;
+  std::vector<Halvik::Ostra::Tools::Hazard> hazards_;  // per cell of the board
+  int columns_ = 0;
+  float cellSize_ = 1;  // world distance between neighbouring cells
+  double sawWaitFrom_ = -1;
 };
 
 }  // namespace Ostra::App
