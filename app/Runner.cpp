@@ -29,14 +29,17 @@ struct FrameStats {
   bool on = false;
   bool firstShown = false;
   long frames = 0;
-  long drawCallsTotal = 0;
+  long drawCallsTotal = 0, shadowTotal = 0, overlayTotal = 0;
   int drawCallsMax = 0;
 
   void FrameDone() {
     if (!on) return;
-    const int calls = Engine::Renderer::DrawCallsLastFrame();
+    const Engine::RenderStats& last = Engine::Renderer::LastFrame();
+    const int calls = last.drawCalls;
     ++frames;
     drawCallsTotal += calls;
+    shadowTotal += last.shadowDrawCalls;
+    overlayTotal += last.overlayDrawCalls;
     drawCallsMax = std::max(drawCallsMax, calls);
     if (!firstShown) {
       firstShown = true;
@@ -46,8 +49,9 @@ struct FrameStats {
   }
   void Summary() const {
     if (!on) return;
-    std::fprintf(stderr, "stats frames=%ld draw_calls_max=%d draw_calls_mean=%.2f\n", frames, drawCallsMax,
-                 frames ? static_cast<double>(drawCallsTotal) / static_cast<double>(frames) : 0.0);
+    const auto mean = [this](long total) { return frames ? static_cast<double>(total) / static_cast<double>(frames) : 0.0; };
+    std::fprintf(stderr, "stats frames=%ld draw_calls_max=%d draw_calls_mean=%.2f shadow_mean=%.2f overlay_mean=%.2f\n",
+                 frames, drawCallsMax, mean(drawCallsTotal), mean(shadowTotal), mean(overlayTotal));
     std::fflush(stderr);
   }
 };

@@ -10,13 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <utility>
-#include <stdexcept>
 #include <string>
 
-#include "app/Autoplay.h"
 #include "bench/AllocCounter.h"
 #include "bench/game/GameScene.h"
 #include "engine/core/Core.h"
@@ -69,23 +64,11 @@ BENCHMARK(BM_BusiestLevelFrame)->Unit(benchmark::kMicrosecond);
 void BM_PlayAllocations(benchmark::State& state) {
   GameRun run;
   run.Start();
-  const int levels = GameRun::Level() ? GameRun::Level()->TotalLevelNumber() : 0;
-  long frame = 1;
   constexpr long kRoundLimit = 60L * 60 * 15;
-  auto round = [&](const std::function<void()>& eachFrame) {
-    Ostra::App::Autoplay autoplay(0);
-    autoplay.ResetProgress();
-    run.Reload();
-    for (long i = 0; i < kRoundLimit && autoplay.LevelsCompleted() < levels; ++i, ++frame) {
-      autoplay.Apply(static_cast<double>(frame) / 60.0);
-      eachFrame();
-    }
-    return std::pair{autoplay.LevelsCompleted(), autoplay.Attempts()};
-  };
   for (auto _ : state) {
-    round([] { Engine::Runtime::Frame(1.0 / 60.0); });
+    run.PlayRound(kRoundLimit, [] { Engine::Runtime::Frame(1.0 / 60.0); });
     long frames = 0, allocations = 0, allocatingFrames = 0, worst = 0;
-    const auto [completed, attempts] = round([&] {
+    const GameRun::Round round = run.PlayRound(kRoundLimit, [&] {
       const bool before = GameRun::State() == LevelState::Started;
       const size_t a0 = Bench::AllocationCount();
       Engine::Runtime::Frame(1.0 / 60.0);
@@ -96,8 +79,8 @@ void BM_PlayAllocations(benchmark::State& state) {
       allocatingFrames += n > 0 ? 1 : 0;
       worst = std::max(worst, n);
     });
-    state.counters["levels_completed"] = completed;
-    state.counters["attempts"] = attempts;
+    state.counters["levels_completed"] = round.levelsCompleted;
+    state.counters["attempts"] = round.attempts;
     state.counters["play_frames"] = static_cast<double>(frames);
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : -1.0;
     state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);

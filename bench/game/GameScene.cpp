@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Assets.h"
+#include "app/Autoplay.h"
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "engine/audio/Audio.h"
@@ -191,6 +192,18 @@ bool GameRun::UntilStarted(int limit) {
     Frames(1);
   }
   return State() == LevelState::Started;
+}
+
+GameRun::Round GameRun::PlayRound(long frameLimit, const std::function<void()>& eachFrame) {
+  const int levels = Level() ? Level()->TotalLevelNumber() : 0;
+  Ostra::App::Autoplay autoplay(0);
+  autoplay.ResetProgress();
+  Reload();
+  for (long i = 0; i < frameLimit && autoplay.LevelsCompleted() < levels; ++i, ++frame_) {
+    autoplay.Apply(static_cast<double>(frame_) / 60.0);
+    eachFrame();
+  }
+  return {autoplay.LevelsCompleted(), autoplay.Attempts()};
 }
 
 int GameRun::KillPlayerAndEnemy() {

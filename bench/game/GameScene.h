@@ -3,6 +3,7 @@
 // level scene as the runner assembles it, a private store, no trace, no audio
 // device. Also picks the busiest level of the shipped pack and writes the
 // generated boards of the growth series.
+#include <functional>
 #include <string>
 
 #include "game/flow/LevelController.h"
@@ -55,12 +56,22 @@ class GameRun {
   static Halvik::Ostra::LevelController* Level();
   static Halvik::Ostra::LevelState State();
 
+  // One round of the autoplayer over the pack from its first level, through
+  // the real input path: it ends with the pack's last level or after
+  // frameLimit frames. eachFrame runs every frame (it calls Runtime::Frame).
+  struct Round {
+    int levelsCompleted = 0;
+    int attempts = 0;
+  };
+  Round PlayRound(long frameLimit, const std::function<void()>& eachFrame);
+
   // Kills the player and the board's first living enemy into their ragdolls;
   // returns how many died (2 when both did).
   static int KillPlayerAndEnemy();
 
  private:
   std::string dir_;
+  long frame_ = 1;
 };
 
 }  // namespace BenchGame
