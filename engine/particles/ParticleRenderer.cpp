@@ -52,6 +52,19 @@ void ParticleRenderer::Awake() {
   preRender_ = Renderer::AddPreRender([this] { Refresh(); }, kPreRenderOrder);
 }
 
+// At the first frame, when the system's settings are written: the quads of a
+// full system fit from then on, so an effect that starts during play does not
+// grow its buffers then.
+void ParticleRenderer::Start() { ReserveForSystem(); }
+
+void ParticleRenderer::ReserveForSystem() {
+  const auto* ps = GetComponent<ParticleSystem>();
+  if (!ps) return;
+  const size_t cap = static_cast<size_t>(std::max(ps->Settings().maxParticles, 0));
+  if (quads_.capacity() < cap * 4) quads_.reserve(cap * 4);
+  if (mesh_) mesh_->Reserve(cap * 4, cap * 6);
+}
+
 void ParticleRenderer::OnDestroy() { Renderer::RemovePreRender(preRender_); }
 
 void ParticleRenderer::SetCamera(Camera* camera) { camera_ = camera; }

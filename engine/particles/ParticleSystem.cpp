@@ -92,6 +92,8 @@ void ParticleSystem::OnEnable() { Systems().push_back(this); }
 // At the first frame rather than at creation, so settings written right after
 // AddComponent count.
 void ParticleSystem::Start() {
+  // Room for a full system now rather than at its first emission during play.
+  particles_.reserve(static_cast<size_t>(std::max(settings_.maxParticles, 0)));
   if (settings_.playOnAwake) PlaySelf();
 }
 

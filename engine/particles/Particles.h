@@ -199,9 +199,11 @@ class ParticleRenderer : public Component {
   static std::shared_ptr<Material> DefaultMaterial();
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
  private:
+  void ReserveForSystem();
   std::shared_ptr<Mesh> mesh_;
   std::shared_ptr<Material> material_;
   Ref<Camera> camera_;

@@ -88,6 +88,11 @@ void Mesh::Clear() {
   ++version_;
 }
 
+void Mesh::Reserve(size_t vertices, size_t indices) {
+  vertices_.reserve(vertices);
+  indices_.reserve(indices);
+}
+
 uint32_t Mesh::AddVertex(const Vertex& v) {
   vertices_.push_back(v);
   ++version_;

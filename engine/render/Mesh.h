@@ -58,6 +58,8 @@ class Mesh {
 
   // Refilling: Clear keeps the capacity, so a warm dynamic mesh allocates nothing.
   void Clear();
+  // Room for this many vertices and indices, so the first fills allocate nothing either.
+  void Reserve(size_t vertices, size_t indices);
   uint32_t AddVertex(const Vertex& v);
   void AddTriangle(uint32_t a, uint32_t b, uint32_t c);
   // Two triangles a-b-c, a-c-d (clockwise seen from the front).

@@ -1,5 +1,6 @@
 #include "game/characters/PlayerController.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <string>
@@ -60,6 +61,15 @@ void PlayerController::Init(Block* spawnBlock) {
   if (m_Rig) m_Rig->transform().SetEulerAngles(Utility::GetRotationBasedOnDirection(spawnBlock->FacingDirection));
   SetCurrentBlock(spawnBlock);
   if (m_Trail) m_Trail->SetActive(true);
+  // A slide crosses at most a row or a column: room for the longest one now,
+  // while the board is built, rather than at the first swipes.
+  if (LevelController* level = LevelController::Instance())
+    if (level->m_CurrentLevelData) {
+      const auto& grid = level->m_CurrentLevelData->BlockContainers();
+      const size_t longest = static_cast<size_t>(std::max(grid.Columns(), grid.Rows()));
+      _move.blocks.reserve(longest);
+      _pathCopy.reserve(longest);
+    }
 }
 
 void PlayerController::SetCurrentBlock(Block* block) {
@@ -81,7 +91,10 @@ void PlayerController::Move(Direction direction) {
   if (!current) return TraceRefused(direction, "state");
 
   _isMoving = true;
-  _move = MoveRecord{};
+  // Reset in place: the path keeps its capacity, so a swipe allocates nothing.
+  _move.blocks.clear();
+  _move.collided = Engine::Ref<Block>();
+  _move.passed = 0;
   _move.direction = direction;
   const glm::ivec2 start = current->Position();
   if (direction != Direction::None) {
@@ -137,10 +150,16 @@ void PlayerController::Move(Direction direction) {
                  .SetEase(Engine::Ease::Linear)
                  .OnUpdate([this] { PassThroughStep(); })
                  .OnComplete([this] { Arrive(); });
-  // Copy the path: a block's handler may start something that replaces the record.
-  const auto path = _move.blocks;
+  // Copy the path: a block's handler may start something that replaces the
+  // record. The copy lives in a kept buffer (a nested move finds it taken and
+  // uses a fresh one).
+  std::vector<Engine::Ref<Block>> path;
+  path.swap(_pathCopy);
+  path.assign(_move.blocks.begin(), _move.blocks.end());
   for (size_t i = 0; i < path.size(); ++i)
     if (Block* b = path[i].Get()) b->PlayerWillPassThrough(static_cast<int>(i), direction, i + 1 == path.size());
+  path.clear();
+  if (_pathCopy.capacity() < path.capacity()) _pathCopy.swap(path);
 }
 
 void PlayerController::PassThroughStep() {

@@ -77,6 +77,7 @@ class PlayerController : public Engine::Component {
   bool _isAboutToGetKilled = false;
   float _lastMoveEndedAt = 0.0f;
   MoveRecord _move;
+  std::vector<Engine::Ref<Blocks::Block>> _pathCopy;  // Move's copy of the path, kept for its capacity
   Engine::Tween _tweener;
   static inline Engine::Ref<PlayerController> _instance;
 };

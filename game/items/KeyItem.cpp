@@ -22,9 +22,10 @@ void KeyItem::Register() {
 Blocks::LockedDoorBlock* KeyItem::FindLockedDoor() {
   Engine::Scene* scene = Engine::SceneManager::ActiveScene();
   if (!scene) return nullptr;
-  std::vector<Blocks::LockedDoorBlock*> doors;
-  for (size_t i = 0; i < scene->RootCount() && doors.empty(); ++i) scene->Root(i)->GetComponentsInChildren(doors);
-  return doors.empty() ? nullptr : doors.front();
+  // The first door in scene order, found without collecting them all.
+  for (size_t i = 0; i < scene->RootCount(); ++i)
+    if (auto* door = scene->Root(i)->GetComponentInChildren<Blocks::LockedDoorBlock>()) return door;
+  return nullptr;
 }
 
 void KeyItem::GotEquipped() {
