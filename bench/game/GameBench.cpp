@@ -5,6 +5,7 @@
 //   BM_PlayAllocations     heap allocations per frame while the autoplayer
 //                          plays the pack, counted on its second round
 //   BM_BoardBuild/N        loading an N x N level file and building its board
+//   BM_BoardUnload/N       destroying that board again (a restart's other half)
 //   BM_FrameGrowth/N       one frame of an N x N board with its hazards running
 // scripts/bench runs these and prints them beside their targets.
 #include <benchmark/benchmark.h>
@@ -114,6 +115,27 @@ void BM_BoardBuild(benchmark::State& state) {
   state.counters["cells"] = n * n;
 }
 BENCHMARK(BM_BoardBuild)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The other half of a restart: destroying the board (no target; it shows
+// whether unloading grows with the cells as building does).
+void BM_BoardUnload(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  GameRun run;
+  run.Start(BenchGame::WriteGeneratedBoard(n, run.Dir()));
+  if (!run.UntilStarted()) {
+    state.SkipWithError("the board did not start");
+    return;
+  }
+  Halvik::Ostra::LevelController* level = GameRun::Level();
+  for (auto _ : state) {
+    state.PauseTiming();
+    level->BuildLevel();
+    state.ResumeTiming();
+    level->UnloadLevel();
+  }
+  state.counters["cells"] = n * n;
+}
+BENCHMARK(BM_BoardUnload)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_FrameGrowth(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
