@@ -157,6 +157,11 @@ std::vector<SoundGroup> ParseSoundFile(std::string_view text, std::string_view f
     std::string what = e.what();
     if (auto cut = what.find("syntax error"); cut != std::string::npos) what = what.substr(cut);
     loc.Fail(e.byte > 0 ? e.byte - 1 : 0, what);
+  } catch (const json::exception& e) {
+    // A number too large for a double, which the parser reports without a position.
+    std::string what = e.what();
+    if (const auto cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
+    loc.Fail(0, what);
   }
   if (!root.is_object()) loc.Fail(0, "a sound file must be an object with \"groups\"");
   std::vector<SoundGroup> groups;

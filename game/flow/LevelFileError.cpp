@@ -136,26 +136,44 @@ JsonLocator::Pos JsonLocator::Key(const std::string& pointer) const {
   return Value(pointer);
 }
 
+namespace {
+
+[[noreturn]] void FailAt(std::string_view text, const std::string& file, size_t offset, const std::string& what) {
+  const size_t end = std::min(offset, text.size());
+  int line = 1, col = 1;
+  for (size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else if (StartsCharacter(text[i])) {
+      ++col;
+    }
+  }
+  throw LevelFileError(file, line, col, "malformed JSON: " + what);
+}
+
+}  // namespace
+
 nlohmann::json ParseJsonText(std::string_view text, const std::string& file) {
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
-    // e.byte is the 1-based offset of the character the parser stopped at.
-    const size_t end = std::min(e.byte == 0 ? 0 : e.byte - 1, text.size());
-    int line = 1, col = 1;
-    for (size_t i = 0; i < end; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else if (StartsCharacter(text[i])) {
-        ++col;
-      }
-    }
     std::string what = e.what();
     // Keep the parser's own words, without its prefix and position.
     if (size_t p = what.find(": "); p != std::string::npos && what.find("parse error") != std::string::npos)
       what = what.substr(p + 2);
-    throw LevelFileError(file, line, col, "malformed JSON: " + what);
+    // e.byte is the 1-based offset of the character the parser stopped at.
+    FailAt(text, file, e.byte == 0 ? 0 : e.byte - 1, what);
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for a double: the parser names the number but not
+    // where it stands, so it is looked up in the text.
+    std::string what = e.what();
+    if (size_t p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    size_t at = 0;
+    if (size_t q = what.find('\''); q != std::string::npos)
+      if (size_t q2 = what.find('\'', q + 1); q2 != std::string::npos)
+        if (size_t found = text.find(what.substr(q + 1, q2 - q - 1)); found != std::string_view::npos) at = found;
+    FailAt(text, file, at, what);
   }
 }
 

@@ -70,6 +70,11 @@ void ThemeManager::RegisterAssetFromText(std::string_view text, const std::strin
     const size_t cut = column == std::string::npos ? std::string::npos : what.find(": ", column);
     if (cut != std::string::npos) what = what.substr(cut + 2);
     throw ThemeDataError(Where(fileName, text, at) + ": " + what);
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for a double, which the parser reports without a position.
+    std::string what = e.what();
+    if (const size_t cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
+    throw ThemeDataError(Where(fileName, text, 0) + ": " + what);
   }
   if (!j.is_object() || !j.contains("ThemeManager") || !j["ThemeManager"].is_object())
     throw ThemeDataError(fileName + ":1:1: needs a \"ThemeManager\" object");

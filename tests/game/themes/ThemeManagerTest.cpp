@@ -123,6 +123,7 @@ TEST_F(ThemeManagerTest, BadThemeFilesAreRefusedWithAPosition) {
       {"{\"ThemeManager\": {\"m_DefaultColorCombination\": \"Purple\", \"m_DefaultCameraStyle\": \"FrontView\"}}",
        "t.json:1:2: missing m_DefaultEnvironmentStyle"},
       {"[]", "t.json:1:1: needs a \"ThemeManager\" object"},
+      {"{\"ThemeManager\": {\"x\": 1e999}}", "t.json:1:1: number overflow parsing '1e999'"},
   };
   for (auto& [text, message] : cases) {
     try {
