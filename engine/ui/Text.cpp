@@ -15,7 +15,11 @@ namespace Engine {
 
 namespace {
 
-// Fonts by pixel size, opened once.
+// The font at the pixel sizes asked for. A few faces are kept open and one is
+// re-sized when a new size comes: texts tweened in scale pass through dozens
+// of sizes, and a face of its own for each (FreeType face and HarfBuzz tables,
+// about 160 KB apiece) made the font most of the game's heap. A font returned
+// keeps its size until At is asked for another size.
 class Fonts {
  public:
   static Fonts& Get() {
@@ -44,28 +48,51 @@ class Fonts {
   }
   TTF_Font* At(int px) {
     px = std::clamp(px, 1, 512);
-    for (auto& [size, font] : open_)
-      if (size == px) return font;
+    ++clock_;
+    for (auto& face : open_)
+      if (face.size == px) {
+        face.used = clock_;
+        return face.font;
+      }
     if (Path().empty()) return nullptr;
     if (!TTF_WasInit() && TTF_Init() != 0) {
       Log::Warning(std::string("SDL_ttf does not start: ") + TTF_GetError());
       path_.clear();
       return nullptr;
     }
-    TTF_Font* f = TTF_OpenFont(path_.c_str(), px);
-    if (!f) Log::Warning(std::string("cannot open the font: ") + TTF_GetError());
-    open_.emplace_back(px, f);
-    return f;
+    if (open_.size() < kFaces) {
+      TTF_Font* f = TTF_OpenFont(path_.c_str(), px);
+      if (!f) Log::Warning(std::string("cannot open the font: ") + TTF_GetError());
+      open_.push_back({px, f, clock_});
+      return f;
+    }
+    Face& reused = *std::min_element(open_.begin(), open_.end(), [](const Face& a, const Face& b) { return a.used < b.used; });
+    if (reused.font && TTF_SetFontSize(reused.font, px) != 0) {
+      Log::Warning(std::string("cannot size the font: ") + TTF_GetError());
+      TTF_CloseFont(reused.font);
+      reused.font = nullptr;
+    }
+    if (!reused.font) reused.font = TTF_OpenFont(path_.c_str(), px);
+    reused.size = px;
+    reused.used = clock_;
+    return reused.font;
   }
   void Close() {
-    for (auto& [size, font] : open_)
-      if (font) TTF_CloseFont(font);
+    for (auto& face : open_)
+      if (face.font) TTF_CloseFont(face.font);
     open_.clear();
     if (TTF_WasInit()) TTF_Quit();
   }
 
  private:
-  std::vector<std::pair<int, TTF_Font*>> open_;
+  static constexpr size_t kFaces = 4;
+  struct Face {
+    int size;
+    TTF_Font* font;
+    unsigned long used;  // clock_ at the last At that returned it
+  };
+  std::vector<Face> open_;
+  unsigned long clock_ = 0;
   std::string path_;
   bool searched_ = false;
 };
