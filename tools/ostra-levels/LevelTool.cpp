@@ -141,13 +141,17 @@ std::map<Hazard, int> HazardCounts(const SolverBoard& b) {
 }
 
 void PrintStats(const std::vector<std::shared_ptr<LevelData>>& levels, std::ostream& out, int& unsolved) {
-  out << "  #  name                    size   par  stops  traps  gems  hazards\n";
+  out << "  #  name                    size   par  stops  traps  gems  hazards (M enemies)\n";
   int number = 0;
   for (const auto& level : levels) {
     const SolverBoard board = SolverBoard::FromLevel(*level);
     const Solution sol = Solve(board);
     std::string hazards;
     for (auto [h, n] : HazardCounts(board)) hazards += (hazards.empty() ? "" : " ") + std::string(1, HazardCode(h)) + std::to_string(n);
+    int enemies = 0;
+    for (int r = 0; r < board.Rows(); ++r)
+      for (int c = 0; c < board.Columns(); ++c) enemies += board.At(c, r).kind == CellKind::Enemy;
+    if (enemies) hazards += (hazards.empty() ? "M" : " M") + std::to_string(enemies);
     std::ostringstream size, gems;
     size << board.Columns() << "x" << board.Rows();
     gems << sol.gemsOnWinningRoutes << "/" << sol.gems;

@@ -44,7 +44,7 @@ TEST_F(LevelToolTest, CheckPassesTheShippedPackAndItsLevels) {
   const std::string levels = std::string(OSTRA_SOURCE_DIR) + "/assets/levels/";
   ToolRun r = Tool({"check", levels + "pack.json", levels + "001.json"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("pack.json: ok, 42 levels"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pack.json: ok, 48 levels"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
 }
 
@@ -236,6 +236,11 @@ TEST_F(LevelToolTest, SolveAndStatsPrintThePlanAndTheTable) {
   EXPECT_EQ(stats.status, 0);
   EXPECT_NE(stats.out.find("  1  Door                    4x2      4      7      0   1/1  P1\n"), std::string::npos) << stats.out;
   EXPECT_NE(stats.out.find("1 level, all solvable with every gem"), std::string::npos);
+  // Enemies are counted beside the hazards.
+  const std::string guard = Write("guard.json", R"({"format": 1, "name": "Guard", "rows": ["#  #  o   #", "S  o  M^  E"]})");
+  ToolRun guarded = Tool({"--catalogue", kCatalogue, "stats", guard});
+  EXPECT_NE(guarded.out.find("  1  Guard                   4x2      2"), std::string::npos) << guarded.out;
+  EXPECT_NE(guarded.out.find("  M1\n"), std::string::npos) << guarded.out;
 
   const std::string lost = Write("lost.json", R"({"format": 1, "rows": ["S  o*  o  #", "#  #   #  E"]})");
   ToolRun none = Tool({"--catalogue", kCatalogue, "solve", lost});
