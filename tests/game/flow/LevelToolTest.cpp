@@ -209,9 +209,22 @@ TEST(SolverTest, EveryShippedLevelLoadsAndIsSolvableWithEveryGem) {
     EXPECT_GE(g.Rows(), 7);
     EXPECT_LE(g.Rows(), 16);
     EXPECT_GT(g.Rows(), g.Columns());
-    const Solution s = Solve(SolverBoard::FromLevel(*level));
+    const SolverBoard board = SolverBoard::FromLevel(*level);
+    const Solution s = Solve(board);
     EXPECT_TRUE(s.solvable);
     EXPECT_TRUE(s.AllGemsReachable());
+    // The winning route crosses saw tracks side on: a slide along a track
+    // cannot miss the blade that shuttles on it.
+    for (const PlanStep& p : s.plan) {
+      const GridStep d = StepOf(p.direction);
+      for (int k = 1; k <= p.cells; ++k) {
+        const SolverCell& cell = board.At(p.fromColumn + k * d.dc, p.fromRow + k * d.dr);
+        if (cell.hazard != Hazard::SawTrack && cell.hazard != Hazard::SawBlade) continue;
+        const GridStep t = StepOf(cell.facing);
+        EXPECT_EQ(t.dc * d.dc + t.dr * d.dr, 0) << DirectionName(p.direction) << " from " << p.fromColumn + 1 << ","
+                                                << p.fromRow + 1 << " slides along a saw track";
+      }
+    }
   }
   // The first two are gentle.
   EXPECT_LE(Solve(SolverBoard::FromLevel(*pack.LevelList[0])).Par(), 2);
