@@ -113,7 +113,13 @@ World& World::Get() {
 }
 
 World::World() {
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // A board's contacts are tens at a time: pools of 1024 (beyond them Bullet
+  // takes from the heap) instead of the 4096-entry defaults, which were
+  // 3.6 MB of the game's memory.
+  btDefaultCollisionConstructionInfo poolSizes;
+  poolSizes.m_defaultMaxPersistentManifoldPoolSize = 1024;
+  poolSizes.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(poolSizes);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   dispatcher_->setNearCallback(NearCallback);
   // Sweep and prune over a fixed box: its handles are made once, so moving

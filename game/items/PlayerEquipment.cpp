@@ -6,12 +6,16 @@ namespace Halvik::Ostra {
 
 void PlayerEquipment::ItemReceived(Items::ItemBase* item) {
   if (!item) return;
-  _items.emplace(std::type_index(typeid(*item)), item);  // the first of a class stays
+  const std::type_index itemClass(typeid(*item));
+  for (const auto& held : _items)
+    if (held.first == itemClass) return;  // the first of a class stays
+  _items.emplace_back(itemClass, item);
 }
 
 Items::ItemBase* PlayerEquipment::GetItem(std::type_index itemClass) const {
-  auto it = _items.find(itemClass);
-  return it == _items.end() ? nullptr : it->second.Get();
+  for (const auto& held : _items)
+    if (held.first == itemClass) return held.second.Get();
+  return nullptr;
 }
 
 }  // namespace Halvik::Ostra

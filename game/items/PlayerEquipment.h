@@ -2,8 +2,9 @@
 // What the player has picked up in this level, one item per exact class (a
 // subclass is a class of its own). Entries are never removed; a new scene
 // starts empty.
-#include <map>
 #include <typeindex>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Handle.h"
 #include "engine/core/Object.h"
@@ -19,11 +20,19 @@ class PlayerEquipment : public Engine::Component {
   const char* TypeName() const override { return "PlayerEquipment"; }
   static PlayerEquipment* Instance() { return _instance.Get(); }
 
-  void Awake() override { _instance = this; }
+  // Room for every item class at once, so a pick-up during play allocates nothing.
+  void Awake() override {
+    _instance = this;
+    _items.reserve(8);
+  }
 
   // Keeps the item unless one of its class is already held.
   void ItemReceived(Items::ItemBase* item);
-  bool HasItem(std::type_index itemClass) const { return _items.count(itemClass) > 0; }
+  bool HasItem(std::type_index itemClass) const {
+    for (const auto& held : _items)
+      if (held.first == itemClass) return true;
+    return false;
+  }
   Items::ItemBase* GetItem(std::type_index itemClass) const;
   template <class T>
   bool HasItem() const {
@@ -35,7 +44,7 @@ class PlayerEquipment : public Engine::Component {
   }
 
  private:
-  std::map<std::type_index, Engine::Ref<Items::ItemBase>> _items;
+  std::vector<std::pair<std::type_index, Engine::Ref<Items::ItemBase>>> _items;  // a handful: a flat list
   static inline Engine::Ref<PlayerEquipment> _instance;
 };
 
