@@ -91,15 +91,21 @@ void BM_PlayAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Starts the generated n x n board (state.range(0)) in run; false, with the
+// benchmark skipped, when it does not start.
+bool StartBoard(GameRun& run, benchmark::State& state, std::string& file) {
+  file = BenchGame::WriteGeneratedBoard(static_cast<int>(state.range(0)), run.Dir());
+  run.Start(file);
+  if (run.UntilStarted()) return true;
+  state.SkipWithError("the board did not start");
+  return false;
+}
+
 void BM_BoardBuild(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   GameRun run;
-  const std::string file = BenchGame::WriteGeneratedBoard(n, run.Dir());
-  run.Start(file);
-  if (!run.UntilStarted()) {
-    state.SkipWithError("the board did not start");
-    return;
-  }
+  std::string file;
+  if (!StartBoard(run, state, file)) return;
   static const Halvik::Ostra::TemplateCatalogue catalogue =
       Halvik::Ostra::TemplateCatalogue::Load(BenchGame::Assets() + "/templates.json");
   const Halvik::Ostra::LevelLoader loader(catalogue);
@@ -121,11 +127,8 @@ BENCHMARK(BM_BoardBuild)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMilliseco
 void BM_BoardUnload(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   GameRun run;
-  run.Start(BenchGame::WriteGeneratedBoard(n, run.Dir()));
-  if (!run.UntilStarted()) {
-    state.SkipWithError("the board did not start");
-    return;
-  }
+  std::string file;
+  if (!StartBoard(run, state, file)) return;
   Halvik::Ostra::LevelController* level = GameRun::Level();
   for (auto _ : state) {
     state.PauseTiming();
@@ -140,11 +143,8 @@ BENCHMARK(BM_BoardUnload)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisec
 void BM_FrameGrowth(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   GameRun run;
-  run.Start(BenchGame::WriteGeneratedBoard(n, run.Dir()));
-  if (!run.UntilStarted()) {
-    state.SkipWithError("the board did not start");
-    return;
-  }
+  std::string file;
+  if (!StartBoard(run, state, file)) return;
   GameRun::Frames(60);
   for (auto _ : state) Engine::Runtime::Frame(1.0 / 60.0);
   state.counters["cells"] = n * n;
