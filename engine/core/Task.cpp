@@ -8,6 +8,23 @@
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define OSTRA_HAS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OSTRA_HAS_ASAN 1
+#endif
+#endif
+#ifdef OSTRA_HAS_ASAN
+#include <sanitizer/asan_interface.h>
+// The list link stays readable; the rest of a freed frame is poisoned.
+#define OSTRA_ASAN_POISON(p, n) ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(p) + sizeof(void*), (n) - sizeof(void*))
+#define OSTRA_ASAN_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define OSTRA_ASAN_POISON(p, n) ((void)(p), (void)(n))
+#define OSTRA_ASAN_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace Engine {
 
 namespace {
@@ -26,11 +43,15 @@ struct Entry {
 
 struct TaskState {
   std::vector<std::unique_ptr<Entry>> entries;
+  std::vector<std::unique_ptr<Entry>> spare;  // finished entries, reused by Start
   Entry* current = nullptr;
   uint64_t nextId = 0;
   uint64_t physicsSteps = 0;
   bool holes = false;
-  TaskState() { entries.reserve(256); }
+  TaskState() {
+    entries.reserve(256);
+    spare.reserve(256);
+  }
 };
 
 TaskState& S() {
@@ -69,7 +90,17 @@ bool OwnerGone(const Entry& e) { return e.owned && !e.owner; }
 void Compact() {
   auto& s = S();
   if (!s.holes || s.current) return;
-  std::erase_if(s.entries, [](const std::unique_ptr<Entry>& e) { return e->dead; });
+  auto kept = s.entries.begin();
+  for (auto& e : s.entries) {
+    if (!e->dead) {
+      if (&*kept != &e) *kept = std::move(e);
+      ++kept;
+    } else if (s.spare.size() < s.spare.capacity()) {
+      *e = Entry{};
+      s.spare.push_back(std::move(e));
+    }
+  }
+  s.entries.erase(kept, s.entries.end());
   s.holes = false;
 }
 
@@ -90,6 +121,45 @@ void ResumeWhere(Ready&& ready) {
 }
 
 }  // namespace
+
+namespace {
+
+// Freed coroutine frames by size class (64-byte steps up to 2 KiB), each an
+// intrusive list threaded through the frames themselves.
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kFrameClasses = 32;
+struct FreeFrame {
+  FreeFrame* next;
+};
+FreeFrame* freeFrames[kFrameClasses] = {};
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
+
+}  // namespace
+
+void* Task::promise_type::operator new(std::size_t size) {
+  const std::size_t c = FrameClass(size);
+  if (c >= kFrameClasses) return ::operator new(size);
+  if (FreeFrame* f = freeFrames[c]) {
+    OSTRA_ASAN_UNPOISON(f, c * kFrameStep);
+    freeFrames[c] = f->next;
+    return f;
+  }
+  return ::operator new(c * kFrameStep);
+}
+
+void Task::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t c = FrameClass(size);
+  if (c >= kFrameClasses) {
+    ::operator delete(frame);
+    return;
+  }
+  auto* f = static_cast<FreeFrame*>(frame);
+  f->next = freeFrames[c];
+  freeFrames[c] = f;
+  // A resumed dangling handle must still be caught in the sanitizer build.
+  OSTRA_ASAN_POISON(f, c * kFrameStep);
+}
 
 void Task::promise_type::unhandled_exception() {
   try {
@@ -121,7 +191,13 @@ TaskId Tasks::Start(Component* owner, Task task) {
   auto handle = task.Release();
   if (!handle) return {};
   auto& s = S();
-  auto e = std::make_unique<Entry>();
+  std::unique_ptr<Entry> e;
+  if (!s.spare.empty()) {
+    e = std::move(s.spare.back());
+    s.spare.pop_back();
+  } else {
+    e = std::make_unique<Entry>();
+  }
   e->id = ++s.nextId;
   e->handle = handle;
   e->owner = Ref<Component>(owner);
@@ -185,6 +261,7 @@ void Tasks::Reset() {
   auto& s = S();
   for (auto& e : s.entries) Kill(*e);
   s.entries.clear();
+  s.spare.clear();
   s.holes = false;
   s.current = nullptr;
   s.physicsSteps = 0;

@@ -12,6 +12,7 @@
 //
 // A task started for a component is destroyed, mid-await, with it.
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -30,6 +31,11 @@ class Task {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames come from a pool of freed frames, so a task started during play
+    // (once one of its size has run before) allocates nothing. Main thread only,
+    // as the scheduler is.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   Task() = default;
   explicit Task(std::coroutine_handle<promise_type> h) : handle_(h) {}

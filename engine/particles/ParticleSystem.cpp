@@ -94,6 +94,7 @@ void ParticleSystem::OnEnable() { Systems().push_back(this); }
 void ParticleSystem::Start() {
   // Room for a full system now rather than at its first emission during play.
   particles_.reserve(static_cast<size_t>(std::max(settings_.maxParticles, 0)));
+  burstCyclesDone_.reserve(settings_.bursts.size());
   if (settings_.playOnAwake) PlaySelf();
 }
 

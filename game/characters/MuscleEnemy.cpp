@@ -96,7 +96,11 @@ void MuscleEnemy::ChangeColour(const std::shared_ptr<Engine::Material>& material
   EnemyBase::ChangeColour(material);
   for (auto& r : m_BodyRenderers)
     if (Engine::MeshRenderer* body = r.Get()) body->SetSharedMaterial(material);
-  if (Engine::MeshRenderer* glasses = m_Sunglass.Get()) glasses->SetSharedMaterials({material, material});
+  // Slot by slot: both slots exist already, so nothing is allocated at the death.
+  if (Engine::MeshRenderer* glasses = m_Sunglass.Get()) {
+    glasses->SetSharedMaterial(0, material);
+    glasses->SetSharedMaterial(1, material);
+  }
   if (Engine::MeshRenderer* bat = m_BaseballBat.Get()) bat->SetSharedMaterial(material);
 }
 
