@@ -68,22 +68,50 @@ struct CallbackList {
   }
 };
 
+// What a batch shares besides its geometry: materials with the same key draw
+// in one call. A shader that takes the colour per instance lets materials that
+// differ in colour alone share a key; any other material is its own key.
+struct MaterialKey {
+  int queue;
+  const Shader* shader;
+  const void* look;  // the main texture, or the material itself
+  bool cullBack;
+  bool operator==(const MaterialKey&) const = default;
+};
+
+MaterialKey KeyOf(const Material& m) {
+  const bool byColour = m.shader()->instanceColor && m.Floats().empty() && m.Colors().empty();
+  return {m.renderQueueOffset, m.shader().get(),
+          byColour ? static_cast<const void*>(m.mainTexture().get()) : static_cast<const void*>(&m),
+          m.cull == CullMode::Back};
+}
+
 struct DrawItem {
   const Material* material;
+  MaterialKey key;
   const Mesh* mesh;
   uint32_t first, count;
   bool castShadows;
+  uint32_t shadowBatch;  // index into the shadow pass's batches
   float distance;
   uint32_t order;  // collection order, the last tie-breaker
   glm::mat4 model;
 };
 
+// Instances [instanceFirst, instanceFirst + instanceCount) of one index range
+// of a mesh; the shadow pass's batches have no material.
 struct Batch {
   const Material* material;
   const Mesh* mesh;
   uint32_t first, count;
-  bool castShadows;
   uint32_t instanceFirst, instanceCount;
+  bool Holds(const DrawItem& it) const { return mesh == it.mesh && first == it.first && count == it.count; }
+};
+
+// One instance in the instance buffer: attributes 4-7 and 8 of world shaders.
+struct Instance {
+  glm::mat4 model;
+  glm::vec4 tint;
 };
 
 struct GlState {
@@ -108,8 +136,8 @@ struct State {
   bool installed = false;
   std::vector<Camera*> cameras;
   std::vector<DrawItem> opaque, transparent;
-  std::vector<Batch> batches, transparentBatches;
-  std::vector<glm::mat4> instances;
+  std::vector<Batch> batches, transparentBatches, shadowBatches;
+  std::vector<Instance> instances;
   std::vector<uint32_t> quadIndices;
   std::vector<uint8_t> scratchPixels;
   Overlay overlay;
@@ -121,6 +149,7 @@ struct State {
     transparent.reserve(256);
     batches.reserve(256);
     transparentBatches.reserve(256);
+    shadowBatches.reserve(256);
     instances.reserve(1024);
   }
 };
@@ -207,7 +236,7 @@ void UploadMesh(const Mesh& m) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    for (GLuint a = 4; a < 8; ++a) {
+    for (GLuint a = 4; a < 9; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
@@ -333,8 +362,7 @@ void SetMaterialUniforms(GLuint prog, const Material& m) {
 // ---- Planning ---------------------------------------------------------------
 
 bool SameBatch(const DrawItem& a, const DrawItem& b) {
-  return a.material == b.material && a.mesh == b.mesh && a.first == b.first && a.count == b.count &&
-         a.castShadows == b.castShadows;
+  return a.key == b.key && a.mesh == b.mesh && a.first == b.first && a.count == b.count;
 }
 
 void Collect(const Camera& cam) {
@@ -353,6 +381,7 @@ void Collect(const Camera& cam) {
       if (!mat || !mat->shader() || mat->shader()->Kind() != ShaderKind::World) continue;
       DrawItem it;
       it.material = mat;
+      it.key = KeyOf(*mat);
       it.mesh = mesh;
       if (mesh->SubMeshes().empty()) {
         it.first = 0;
@@ -371,13 +400,15 @@ void Collect(const Camera& cam) {
     }
   }
   std::sort(s.opaque.begin(), s.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-    if (a.material->renderQueueOffset != b.material->renderQueueOffset)
-      return a.material->renderQueueOffset < b.material->renderQueueOffset;
-    if (a.material->shader() != b.material->shader()) return a.material->shader() < b.material->shader();
-    if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
-    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    const std::less<const void*> less;
+    if (a.key.queue != b.key.queue) return a.key.queue < b.key.queue;
+    if (a.key.shader != b.key.shader) return less(a.key.shader, b.key.shader);
+    if (a.key.look != b.key.look) return less(a.key.look, b.key.look);
+    if (a.key.cullBack != b.key.cullBack) return a.key.cullBack;
+    if (a.mesh != b.mesh) return less(a.mesh, b.mesh);
     if (a.first != b.first) return a.first < b.first;
-    if (a.castShadows != b.castShadows) return a.castShadows > b.castShadows;
+    if (a.count != b.count) return a.count < b.count;
+    if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
     return a.order < b.order;
   });
   // std::sort with a full order: stable_sort would allocate every frame.
@@ -395,13 +426,45 @@ void MakeBatches(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
   for (size_t i = 0; i < items.size(); ++i) {
     const DrawItem& it = items[i];
     if (out.empty() || !SameBatch(items[i - 1], it))
-      out.push_back({it.material, it.mesh, it.first, it.count, it.castShadows,
-                     static_cast<uint32_t>(s.instances.size()), 0});
-    s.instances.push_back(it.model);
+      out.push_back({it.material, it.mesh, it.first, it.count, static_cast<uint32_t>(s.instances.size()), 0});
+    s.instances.push_back({it.model, it.material->color()});
     ++out.back().instanceCount;
     s.stats.triangles += static_cast<int>(it.count / 3);
   }
   s.stats.instances += static_cast<int>(items.size());
+}
+
+// The depth shader reads positions and the model matrix only: every opaque
+// caster of one mesh range joins one call, whatever its material. Casters are
+// counted per range, then placed; a board has a handful of ranges, so the
+// lookup is a short scan that mostly hits the previous item's range.
+void MakeShadowBatches() {
+  auto& s = S();
+  auto& out = s.shadowBatches;
+  out.clear();
+  uint32_t last = 0;
+  for (DrawItem& it : s.opaque) {
+    if (!it.castShadows) continue;
+    if (out.empty() || !out[last].Holds(it)) {
+      last = 0;
+      while (last < out.size() && !out[last].Holds(it)) ++last;
+      if (last == out.size()) out.push_back({nullptr, it.mesh, it.first, it.count, 0, 0});
+    }
+    it.shadowBatch = last;
+    ++out[last].instanceCount;
+  }
+  uint32_t at = static_cast<uint32_t>(s.instances.size());
+  for (Batch& b : out) {
+    b.instanceFirst = at;
+    at += b.instanceCount;
+    b.instanceCount = 0;
+  }
+  s.instances.resize(at);
+  for (const DrawItem& it : s.opaque) {
+    if (!it.castShadows) continue;
+    Batch& b = out[it.shadowBatch];
+    s.instances[b.instanceFirst + b.instanceCount++] = {it.model, glm::vec4(1.0f)};
+  }
 }
 
 // ---- Drawing ----------------------------------------------------------------
@@ -419,9 +482,11 @@ struct Frame {
 
 void BindInstances(uint32_t first) {
   glBindBuffer(GL_ARRAY_BUFFER, S().gl.instanceVbo);
+  const size_t at = static_cast<size_t>(first) * sizeof(Instance);
   for (GLuint a = 0; a < 4; ++a)
-    glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                          reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(glm::mat4) + a * sizeof(glm::vec4)));
+    glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(at + offsetof(Instance, model) + a * sizeof(glm::vec4)));
+  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(at + offsetof(Instance, tint)));
 }
 
 // Uploads the mesh if it changed and issues the batch's instanced call.
@@ -476,13 +541,12 @@ bool PlanShadows(Frame& f) {
   const glm::mat4 toLight = glm::transpose(lightRot);  // rotation only
   glm::vec3 lo(1e30f), hi(-1e30f);
   bool any = false;
-  for (const Batch& b : s.batches) {
-    if (!b.castShadows) continue;
+  for (const Batch& b : s.shadowBatches) {
     const glm::vec3 bmin = b.mesh->BoundsMin(), bmax = b.mesh->BoundsMax();
     const glm::vec3 c = 0.5f * (bmin + bmax);
     const float r = 0.5f * glm::length(bmax - bmin);
     for (uint32_t i = 0; i < b.instanceCount; ++i) {
-      const glm::mat4& m = s.instances[b.instanceFirst + i];
+      const glm::mat4& m = s.instances[b.instanceFirst + i].model;
       const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
       const glm::vec3 p = glm::vec3(toLight * (m * glm::vec4(c, 1.0f)));
       lo = glm::min(lo, p - glm::vec3(r * scale));
@@ -517,8 +581,7 @@ void DrawShadowPass(const Frame& f) {
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(prog);
   glUniformMatrix4fv(U(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
-  for (const Batch& b : s.batches)
-    if (b.castShadows) SubmitInstanced(b);
+  for (const Batch& b : s.shadowBatches) SubmitInstanced(b);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -550,21 +613,20 @@ void RenderCamera(const Camera& cam, bool gl) {
   s.instances.clear();
   MakeBatches(s.opaque, s.batches);
   MakeBatches(s.transparent, s.transparentBatches);
+  MakeShadowBatches();
 
   Frame f;
   f.viewProj = cam.ViewProjection();
   f.eye = cam.transform().Position();
   const bool shadows = PlanShadows(f);
-  int shadowCalls = 0;
-  if (shadows)
-    for (const Batch& b : s.batches) shadowCalls += b.castShadows;
+  const int shadowCalls = shadows ? static_cast<int>(s.shadowBatches.size()) : 0;
   const bool sky = SkyUsable(cam);
   s.stats.shadowDrawCalls += shadowCalls;
   s.stats.drawCalls += shadowCalls + (sky ? 1 : 0) + static_cast<int>(s.batches.size() + s.transparentBatches.size());
   if (!gl) return;
 
   glBindBuffer(GL_ARRAY_BUFFER, s.gl.instanceVbo);
-  const size_t bytes = s.instances.size() * sizeof(glm::mat4);
+  const size_t bytes = s.instances.size() * sizeof(Instance);
   if (bytes > s.gl.instanceBytes) {
     s.gl.instanceBytes = std::max(bytes, s.gl.instanceBytes * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.gl.instanceBytes), nullptr, GL_DYNAMIC_DRAW);

@@ -4,9 +4,13 @@
 //
 // Frame: pre-render callbacks (camera brain, UI layout); per camera in depth
 // order: shadow map, sky, opaque batches, transparent objects back to front;
-// then overlay sources. Opaque renderers that share mesh, sub-mesh and material
-// draw as one instanced call. Without a GL context (headless) everything but
-// the GL calls runs, so the counts are the same.
+// then overlay sources. Opaque renderers that share mesh and sub-mesh draw as
+// one instanced call when their materials share shader, texture, properties,
+// culling and queue: the colour travels with each instance (see
+// Shader::instanceColor). The shadow pass reads no material at all: every
+// opaque caster of one mesh and sub-mesh is one call there. Without a GL
+// context (headless) everything but the GL calls runs, so the counts are the
+// same.
 #include <cstdint>
 #include <functional>
 #include <vector>

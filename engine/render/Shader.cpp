@@ -20,6 +20,7 @@ layout(location = 4) in vec4 aModel0;
 layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
+layout(location = 8) in vec4 aTint;  // the material's colour
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 out vec3 vWorld;
@@ -27,6 +28,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadow;
+out vec4 vTint;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
@@ -34,6 +36,7 @@ void main() {
   vNormal = transpose(inverse(mat3(model))) * aNormal;
   vUv = aUv;
   vColor = aColor;
+  vTint = aTint;
   vShadow = uShadowMatrix * world;
   gl_Position = uViewProj * world;
 }
@@ -59,7 +62,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShadow;
-uniform vec4 _Color;
+in vec4 vTint;  // the material's colour, per instance
 uniform sampler2D _MainTex;
 out vec4 fragColor;
 )";
@@ -90,7 +93,7 @@ float Shadow(vec3 n) {
   return mix(1.0, s / 16.0, uShadowParams.x);
 }
 void main() {
-  vec4 albedo = _Color * vColor * texture(_MainTex, vUv);
+  vec4 albedo = vTint * vColor * texture(_MainTex, vUv);
   vec3 n = normalize(vNormal);
   float ndl = dot(n, -uLightDir);
   // Wrapped diffuse keeps the unlit sides from going flat black.
@@ -106,7 +109,7 @@ constexpr const char* kUnlitFragment = R"(#version 300 es
 precision highp float;
 __WORLD__
 void main() {
-  vec4 c = _Color * vColor * texture(_MainTex, vUv);
+  vec4 c = vTint * vColor * texture(_MainTex, vUv);
   fragColor = vec4(ApplyFog(c.rgb, vWorld), c.a);
 }
 )";
@@ -208,6 +211,7 @@ std::vector<std::shared_ptr<Shader>>& Registry() {
     r.push_back(std::make_shared<Shader>("Lit", ShaderKind::World, kWorldVertex, WorldFragment(kLitFragment)));
     r.push_back(std::make_shared<Shader>("Unlit", ShaderKind::World, kWorldVertex, WorldFragment(kUnlitFragment)));
     r.push_back(std::make_shared<Shader>("Particles", ShaderKind::World, kWorldVertex, WorldFragment(kUnlitFragment), true));
+    for (auto& world : r) world->instanceColor = true;
     r.push_back(std::make_shared<Shader>("ShadowDepth", ShaderKind::World, kWorldVertex, kDepthFragment));
     r.push_back(std::make_shared<Shader>("Sky", ShaderKind::Sky, kSkyVertex, kSkyFragment));
     r.push_back(std::make_shared<Shader>("UI", ShaderKind::Screen, kScreenVertex, kUiFragment, true));

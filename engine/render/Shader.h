@@ -11,6 +11,10 @@
 //                is the screen diagonal in pixels; _Color is the cover colour
 // Custom shaders supply GLSL ES 3.00 sources with the same attribute and
 // uniform names (see Renderer.cpp for the interface).
+//
+// The built-in world shaders read the material's colour per instance
+// (attribute 8, aTint) rather than from the _Color uniform, so materials that
+// differ in colour alone draw as one instanced call; see instanceColor.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +40,10 @@ class Shader {
   const std::string& FragmentSource() const { return fragment_; }
   // Materials of a transparent shader draw in the transparent queue by default.
   bool Transparent() const { return transparent_; }
+  // The vertex shader takes the material's colour from the per-instance aTint
+  // attribute: the renderer may then batch materials that differ only in colour.
+  // A custom shader that reads the _Color uniform leaves this false.
+  bool instanceColor = false;
 
   // Renderer side: the linked program (0 until first used, -1 if it failed).
   int program = 0;

@@ -115,6 +115,14 @@ GameObject* Part(GameObject& parent, const char* name, const std::shared_ptr<Mes
   return p;
 }
 
+// A thin piece lying on a tile: its shadow would be narrower than a pixel, so
+// it stays out of the shadow pass. (The tiles themselves still cast: their
+// shadow darkens the ground seen through the seams between them.)
+GameObject* Flat(GameObject* part) {
+  part->GetComponent<Engine::MeshRenderer>()->castShadows = false;
+  return part;
+}
+
 GameObject* Tile(GameObject& o, Engine::Component* c) {
   GameObject* tile = Part(o, "Tile", Shapes().cube, Colours().tile, {0, -0.45f, 0}, {kEdge * 0.96f, 0.1f, kEdge * 0.96f});
   if (auto* path = dynamic_cast<PathBlock*>(c)) path->m_PathBlockMeshRenderer = tile->GetComponent<Engine::MeshRenderer>();
@@ -125,12 +133,12 @@ void Floor(GameObject& o, Engine::Component* c) { Tile(o, c); }
 
 void Spawn(GameObject& o, Engine::Component* c) {
   Tile(o, c);
-  Part(o, "Pad", Shapes().cylinder, Colours().spawn, {0, -0.39f, 0}, {kEdge * 0.7f, 0.02f, kEdge * 0.7f});
+  Flat(Part(o, "Pad", Shapes().cylinder, Colours().spawn, {0, -0.39f, 0}, {kEdge * 0.7f, 0.02f, kEdge * 0.7f}));
 }
 
 void End(GameObject& o, Engine::Component* c) {
   Tile(o, c);
-  Part(o, "Goal", Shapes().cube, Colours().goal, {0, -0.395f, 0}, {kEdge * 0.8f, 0.01f, kEdge * 0.8f});
+  Flat(Part(o, "Goal", Shapes().cube, Colours().goal, {0, -0.395f, 0}, {kEdge * 0.8f, 0.01f, kEdge * 0.8f}));
   Part(o, "Ring", Shapes().ring, Colours().goal, {0, -0.35f, 0}, {kEdge * 0.75f, kEdge * 0.75f, kEdge * 0.75f});
   auto* end = static_cast<EndBlock*>(c);
   // Effects play when switched on; they wait switched off.
@@ -201,7 +209,7 @@ void SpikeTile(GameObject& o, Engine::Component* c) {
     Part(*tile, "Rivet", Shapes().cylinder, Colours().danger, {x / (kEdge * 0.96f), 0.6f, z / (kEdge * 0.96f)},
          {0.1f, 0.3f, 0.1f});
   }
-  Part(o, "Holes", Shapes().cube, Colours().spikeTile, {0, -0.395f, 0}, {kEdge * 0.8f, 0.01f, kEdge * 0.8f});
+  Flat(Part(o, "Holes", Shapes().cube, Colours().spikeTile, {0, -0.395f, 0}, {kEdge * 0.8f, 0.01f, kEdge * 0.8f}));
 }
 
 void ProximitySpike(GameObject& o, Engine::Component* c) {
@@ -231,7 +239,7 @@ void KeyLook(GameObject& o, Engine::Component*) {
 
 void ItemFloor(GameObject& o, Engine::Component* c) {
   Tile(o, c);
-  Part(o, "Pad", Shapes().cylinder, Colours().gold, {0, -0.395f, 0}, {kEdge * 0.5f, 0.01f, kEdge * 0.5f});
+  Flat(Part(o, "Pad", Shapes().cylinder, Colours().gold, {0, -0.395f, 0}, {kEdge * 0.5f, 0.01f, kEdge * 0.5f}));
 }
 
 // A frame on the floor and a door standing across the cell, turned to the facing.
@@ -260,9 +268,9 @@ void SawTrack(GameObject& o, Engine::Component* c) {
   const float w = 0.08f, h = 0.015f, half = kEdge * 0.5f;
   auto piece = [&](const char* name, float from, float to, bool capFrom, bool capTo) {
     GameObject* p = Part(*mount, name, nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
-    Part(*p, "Groove", Shapes().cube, Colours().groove, {0, 0, (from + to) * 0.5f}, {w, h, to - from});
-    if (capFrom) Part(*p, "Cap", Shapes().cylinder, Colours().groove, {0, 0, from}, {w * 1.6f, h, w * 1.6f});
-    if (capTo) Part(*p, "Cap", Shapes().cylinder, Colours().groove, {0, 0, to}, {w * 1.6f, h, w * 1.6f});
+    Flat(Part(*p, "Groove", Shapes().cube, Colours().groove, {0, 0, (from + to) * 0.5f}, {w, h, to - from}));
+    if (capFrom) Flat(Part(*p, "Cap", Shapes().cylinder, Colours().groove, {0, 0, from}, {w * 1.6f, h, w * 1.6f}));
+    if (capTo) Flat(Part(*p, "Cap", Shapes().cylinder, Colours().groove, {0, 0, to}, {w * 1.6f, h, w * 1.6f}));
     p->SetActive(false);
     return p;
   };

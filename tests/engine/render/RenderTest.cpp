@@ -162,9 +162,63 @@ TEST_F(RenderTest, FullBoardDrawsWithinFiftyCalls) {
   ASSERT_GT(board.renderers, 200u);
   EXPECT_EQ(s.instances, static_cast<int>(board.renderers));
   EXPECT_LE(s.drawCalls, 50);
-  // Instancing: one call per mesh and material pair, again for the shadow map, plus the sky.
-  EXPECT_EQ(s.drawCalls, 2 * (s.drawCalls - s.shadowDrawCalls - 1) + 1);
-  EXPECT_GT(s.shadowDrawCalls, 0);
+  // Ten lit materials that differ in colour alone over six meshes: one call per
+  // mesh in the main pass, one per mesh in the shadow pass, plus the sky.
+  EXPECT_EQ(s.shadowDrawCalls, 6);
+  EXPECT_EQ(s.drawCalls, 6 + 6 + 1);
+}
+
+// The shadow pass draws depth only, so it groups by geometry whatever the
+// material; the main pass splits by whatever the shader reads as a uniform.
+TEST_F(RenderTest, ShadowPassGroupsByMeshAndMainPassByWhatMaterialsReallyDiffer) {
+  GameObject* cam = CameraAt({0, 5, -10}, {0, 0, 0});
+  cam->GetComponent<Camera>()->clearFlags = CameraClear::SolidColor;
+  GameObject::Create("Sun")->AddComponent<Light>();
+  auto cube = Mesh::Cube();
+  auto base = [] { return std::make_shared<Material>("Base", "Lit", glm::vec4(0.8f, 0.2f, 0.2f, 1)); };
+  struct Case {
+    const char* name;
+    void (*change)(Material&);
+    int mainCalls;
+  };
+  const Case cases[] = {
+      {"colour alone", [](Material& m) { m.SetColor({0.1f, 0.3f, 0.9f, 1}); }, 1},
+      {"a float property", [](Material& m) { m.SetFloat("_Glow", 1.0f); }, 2},
+      {"a colour property", [](Material& m) { m.SetColor("_Rim", glm::vec4(1)); }, 2},
+      {"another shader", [](Material& m) { m.SetShader(Shader::Find("Unlit")); }, 2},
+      {"a texture", [](Material& m) { m.SetMainTexture(std::make_shared<Texture2D>(2, 2)); }, 2},
+      {"no back-face culling", [](Material& m) { m.cull = CullMode::Off; }, 2},
+      {"a later queue", [](Material& m) { m.renderQueueOffset = 1; }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = base(), b = base();
+    c.change(*b);
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 6; ++i) made.push_back(Block(cube, i % 2 ? a : b, {static_cast<float>(i), 0, 0}));
+    Frames(1);
+    const RenderStats& s = Renderer::LastFrame();
+    EXPECT_EQ(s.shadowDrawCalls, 1) << "one mesh, one depth call";
+    EXPECT_EQ(s.drawCalls - s.shadowDrawCalls, c.mainCalls);
+    EXPECT_EQ(s.instances, 6);
+    for (GameObject* o : made) GameObject::Destroy(o);
+    Frames(1);
+  }
+
+  // Casters of two meshes: two depth calls. A renderer that casts no shadow,
+  // or a transparent one, draws in the main pass only.
+  auto lit = base();
+  for (int i = 0; i < 4; ++i) Block(cube, lit, {static_cast<float>(i), 0, 0});
+  Block(Mesh::Sphere(), lit, {0, 0, 2});
+  Frames(1);
+  EXPECT_EQ(Renderer::LastFrame().shadowDrawCalls, 2);
+  EXPECT_EQ(Renderer::DrawCallsLastFrame(), 4);
+  Block(Mesh::Cylinder(), lit, {0, 0, 4})->GetComponent<MeshRenderer>()->castShadows = false;
+  Block(Mesh::Cone(), std::make_shared<Material>("Glass", "Particles"), {0, 0, 6});
+  Frames(1);
+  EXPECT_EQ(Renderer::LastFrame().shadowDrawCalls, 2);
+  EXPECT_EQ(Renderer::DrawCallsLastFrame(), 6);
+  EXPECT_EQ(Renderer::LastFrame().instances, 7);
 }
 
 TEST_F(RenderTest, DrawCallsFollowMaterialsLayersAndTransparency) {
@@ -172,7 +226,7 @@ TEST_F(RenderTest, DrawCallsFollowMaterialsLayersAndTransparency) {
   cam->GetComponent<Camera>()->clearFlags = CameraClear::SolidColor;
   auto cube = Mesh::Cube();
   auto red = std::make_shared<Material>("Red", "Unlit", glm::vec4(1, 0, 0, 1));
-  auto blue = std::make_shared<Material>("Blue", "Unlit", glm::vec4(0, 0, 1, 1));
+  auto blue = std::make_shared<Material>("Blue", "Lit", glm::vec4(0, 0, 1, 1));
   for (int i = 0; i < 10; ++i) Block(cube, red, {static_cast<float>(i), 0, 0});
   Frames(1);
   EXPECT_EQ(Renderer::DrawCallsLastFrame(), 1) << "ten cubes of one material are one instanced call";
@@ -193,6 +247,7 @@ TEST_F(RenderTest, DrawCallsFollowMaterialsLayersAndTransparency) {
   // order merge, an interleaved one splits them.
   auto glassA = std::make_shared<Material>("GlassA", "Particles");
   auto glassB = std::make_shared<Material>("GlassB", "Particles");
+  glassB->SetMainTexture(std::make_shared<Texture2D>(2, 2));
   Block(cube, glassA, {0, 0, 5});
   Block(cube, glassA, {0, 0, 6});
   Frames(1);

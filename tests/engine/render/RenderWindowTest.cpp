@@ -66,6 +66,27 @@ TEST_F(RenderWindowTest, FarCubeTakesTheFogColourAndNearOneKeepsItsOwn) {
   EXPECT_EQ(Renderer::DrawCallsLastFrame(), 1);
 }
 
+// Materials that differ in colour alone share one instanced call; each
+// instance still shows its own material's colour, and follows a change to it.
+TEST_F(RenderWindowTest, OneCallDrawsEachInstanceInItsMaterialsColour) {
+  Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 1});
+  RenderSettings::fog = false;
+  auto red = std::make_shared<Material>("Red", "Unlit", glm::vec4(1, 0, 0, 1));
+  auto blue = std::make_shared<Material>("Blue", "Unlit", glm::vec4(0, 0, 1, 1));
+  Cube(red, {-1.5f, 0, 6}, 1.0f);
+  Cube(blue, {1.5f, 0, 6}, 1.0f);
+  Cube(red, {0, 1.5f, 6}, 1.0f);
+  Draw();
+  EXPECT_EQ(Renderer::DrawCallsLastFrame(), 1);
+  EXPECT_TRUE(Near(At(*cam, {-1.5f, 0, 5.5f}), {255, 0, 0, 255})) << TestSupport::Str(At(*cam, {-1.5f, 0, 5.5f}));
+  EXPECT_TRUE(Near(At(*cam, {1.5f, 0, 5.5f}), {0, 0, 255, 255})) << TestSupport::Str(At(*cam, {1.5f, 0, 5.5f}));
+  EXPECT_TRUE(Near(At(*cam, {0, 1.5f, 5.5f}), {255, 0, 0, 255}));
+  blue->SetColor({0, 1, 0, 1});
+  Draw();
+  EXPECT_TRUE(Near(At(*cam, {1.5f, 0, 5.5f}), {0, 255, 0, 255})) << TestSupport::Str(At(*cam, {1.5f, 0, 5.5f}));
+  EXPECT_TRUE(Near(At(*cam, {-1.5f, 0, 5.5f}), {255, 0, 0, 255}));
+}
+
 TEST_F(RenderWindowTest, SkyGradientRunsFromHorizonToTop) {
   Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 1});
   cam->clearFlags = CameraClear::Skybox;
