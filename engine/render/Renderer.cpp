@@ -86,16 +86,17 @@ MaterialKey KeyOf(const Material& m) {
           m.cull == CullMode::Back};
 }
 
+// Small, as the sort moves them: the world matrix stays in State::models.
 struct DrawItem {
   const Material* material;
   MaterialKey key;
   const Mesh* mesh;
   uint32_t first, count;
-  bool castShadows;
+  uint32_t model;        // index into State::models
   uint32_t shadowBatch;  // index into the shadow pass's batches
+  uint32_t order;        // collection order, the last tie-breaker
   float distance;
-  uint32_t order;  // collection order, the last tie-breaker
-  glm::mat4 model;
+  bool castShadows;
 };
 
 // Instances [instanceFirst, instanceFirst + instanceCount) of one index range
@@ -136,6 +137,7 @@ struct State {
   bool installed = false;
   std::vector<Camera*> cameras;
   std::vector<DrawItem> opaque, transparent;
+  std::vector<glm::mat4> models;  // one per renderer collected for the camera
   std::vector<Batch> batches, transparentBatches, shadowBatches;
   std::vector<Instance> instances;
   std::vector<uint32_t> quadIndices;
@@ -151,6 +153,7 @@ struct State {
     transparentBatches.reserve(256);
     shadowBatches.reserve(256);
     instances.reserve(1024);
+    models.reserve(1024);
   }
 };
 
@@ -369,12 +372,15 @@ void Collect(const Camera& cam) {
   auto& s = S();
   s.opaque.clear();
   s.transparent.clear();
+  s.models.clear();
   const glm::vec3 eye = cam.transform().Position();
   for (MeshRenderer* r : s.renderers) {
     const Mesh* mesh = r->mesh().get();
     if (!mesh || mesh->Indices().empty() || !cam.Renders(r->gameObject()->layer())) continue;
     const auto& mats = r->SharedMaterials();
     const glm::mat4 model = r->transform().LocalToWorld();
+    const uint32_t modelIndex = static_cast<uint32_t>(s.models.size());
+    s.models.push_back(model);
     const size_t slots = mesh->SubMeshes().empty() ? 1 : mesh->SubMeshes().size();
     for (size_t i = 0; i < slots && i < mats.size(); ++i) {
       const Material* mat = mats[i].get();
@@ -392,7 +398,7 @@ void Collect(const Camera& cam) {
       }
       if (it.count == 0) continue;
       it.castShadows = r->castShadows && !mat->Transparent();
-      it.model = model;
+      it.model = modelIndex;
       it.distance = glm::length(glm::vec3(model[3]) - eye);
       auto& list = mat->Transparent() ? s.transparent : s.opaque;
       it.order = static_cast<uint32_t>(list.size());
@@ -427,7 +433,7 @@ void MakeBatches(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
     const DrawItem& it = items[i];
     if (out.empty() || !SameBatch(items[i - 1], it))
       out.push_back({it.material, it.mesh, it.first, it.count, static_cast<uint32_t>(s.instances.size()), 0});
-    s.instances.push_back({it.model, it.material->color()});
+    s.instances.push_back({s.models[it.model], it.material->color()});
     ++out.back().instanceCount;
     s.stats.triangles += static_cast<int>(it.count / 3);
   }
@@ -463,7 +469,7 @@ void MakeShadowBatches() {
   for (const DrawItem& it : s.opaque) {
     if (!it.castShadows) continue;
     Batch& b = out[it.shadowBatch];
-    s.instances[b.instanceFirst + b.instanceCount++] = {it.model, glm::vec4(1.0f)};
+    s.instances[b.instanceFirst + b.instanceCount++] = {s.models[it.model], glm::vec4(1.0f)};
   }
 }
 
