@@ -4,6 +4,7 @@
 // stops listening when it dies. Adding or removing handlers while the event is
 // being raised is safe: removed handlers are not called again, added ones wait
 // for the next raise.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,21 +47,26 @@ class Event {
  public:
   using Handler = std::function<void(Args...)>;
 
-  Event() : state_(std::make_shared<State>()) {}
+  Event() = default;
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
   [[nodiscard]] Subscription Subscribe(Handler h) {
-    uint64_t id = ++state_->nextId;
-    state_->handlers.push_back(std::make_unique<Entry>(Entry{id, std::move(h)}));
-    std::weak_ptr<State> weak = state_;
-    return Subscription([weak, id] {
-      if (auto s = weak.lock()) Remove(*s, id);
+    if (!state_) state_ = std::make_shared<State>();  // made on first use: most events are never heard
+    State& s = *state_;
+    auto entry = std::make_shared<Entry>(Entry{++s.nextId, std::move(h)});
+    s.handlers.push_back(entry);
+    std::weak_ptr<State> weakState = state_;
+    std::weak_ptr<Entry> weakEntry = entry;
+    return Subscription([weakState, weakEntry] {
+      if (auto st = weakState.lock())
+        if (auto e = weakEntry.lock()) Remove(*st, *e);
     });
   }
 
   // Raises the event; handlers added during the raise wait for the next one.
   void Invoke(Args... args) {
+    if (!state_) return;
     auto keep = state_;  // a handler may destroy the event's owner
     State& s = *keep;
     ++s.raising;
@@ -71,43 +77,66 @@ class Event {
       Entry* e = s.handlers[i].get();
       if (e->id != 0 && e->fn) e->fn(args...);
     }
-    if (--s.raising == 0 && s.dirty) Compact(s);
+    if (--s.raising == 0 && s.dead > 0) Compact(s);
   }
 
-  size_t SubscriberCount() const {
-    size_t n = 0;
-    for (auto& h : state_->handlers) n += h->id != 0;
-    return n;
-  }
+  size_t SubscriberCount() const { return state_ ? state_->handlers.size() - state_->dead : 0; }
   bool HasSubscribers() const { return SubscriberCount() > 0; }
   void Clear() {
-    for (auto& h : state_->handlers) h->id = 0;
-    state_->dirty = true;
-    if (state_->raising == 0) Compact(*state_);
+    if (!state_) return;
+    State& s = *state_;
+    for (auto& h : s.handlers)
+      if (h->id != 0) {
+        h->id = 0;
+        ++s.dead;
+      }
+    if (s.raising == 0) Compact(s);
   }
 
  private:
   struct Entry {
-    uint64_t id;
+    uint64_t id;  // 0 once removed
     Handler fn;
   };
   struct State {
-    std::vector<std::unique_ptr<Entry>> handlers;
+    // Shared so that a subscription reaches its entry without a search.
+    std::vector<std::shared_ptr<Entry>> handlers;
     uint64_t nextId = 0;
-    int raising = 0;
-    bool dirty = false;
+    size_t dead = 0;  // removed entries still in the list
+    int raising = 0;  // raises in progress (and compaction, which may run handlers' destructors)
   };
-  static void Remove(State& s, uint64_t id) {
-    for (auto& h : s.handlers)
-      if (h->id == id) {
-        h->id = 0;
-        s.dirty = true;
-      }
-    if (s.raising == 0) Compact(s);
+  // Removing only marks the entry; the list is compacted once dead entries
+  // make up half of it, or after the next raise, so tearing down many
+  // subscribers costs linear time, not quadratic.
+  static void Remove(State& s, Entry& e) {
+    if (e.id == 0) return;
+    e.id = 0;
+    ++s.dead;
+    if (s.raising != 0) return;
+    // Nothing is running the handler: free what it captured now.
+    Handler fn = std::move(e.fn);
+    e.fn = nullptr;
+    if (s.dead * 2 >= s.handlers.size()) Compact(s);
   }
   static void Compact(State& s) {
-    std::erase_if(s.handlers, [](const std::unique_ptr<Entry>& e) { return e->id == 0; });
-    s.dirty = false;
+    // Freeing an entry may destroy a captured subscription, which comes back
+    // into Remove: under the raise guard it only marks, and the loop goes again.
+    ++s.raising;
+    while (s.dead > 0) {
+      size_t w = 0;
+      for (size_t r = 0; r < s.handlers.size(); ++r) {
+        if (s.handlers[r]->id == 0) {
+          s.handlers[r].reset();
+        } else {
+          if (w != r) s.handlers[w] = std::move(s.handlers[r]);
+          ++w;
+        }
+      }
+      s.handlers.resize(w);
+      s.dead = static_cast<size_t>(
+          std::count_if(s.handlers.begin(), s.handlers.end(), [](const std::shared_ptr<Entry>& e) { return e->id == 0; }));
+    }
+    --s.raising;
   }
   std::shared_ptr<State> state_;
 };

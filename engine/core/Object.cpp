@@ -230,6 +230,10 @@ void GameObject::DestroyImmediate(GameObject* obj) {
   if (obj) Lifecycle::DestroyNow(obj);
 }
 
+void GameObject::DestroyChildrenImmediate(GameObject* parent) {
+  if (parent) Lifecycle::DestroyChildrenNow(parent);
+}
+
 void GameObject::DontDestroyOnLoad(GameObject* obj) {
   if (!obj) return;
   // Only roots move; a child travels with its root.

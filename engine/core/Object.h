@@ -147,6 +147,10 @@ class GameObject : public Entity {
   static void Destroy(Component* c);
   // Destroys now: OnDisable and OnDestroy run before this returns.
   static void DestroyImmediate(GameObject* obj);
+  // Destroys every child of parent now, first to last: each child's OnDisable
+  // and OnDestroy run in that order, then the children leave the parent
+  // together (linear time, where destroying them one by one is quadratic).
+  static void DestroyChildrenImmediate(GameObject* parent);
   // Moves a root object to the persistent scene, which survives scene loads.
   static void DontDestroyOnLoad(GameObject* obj);
 
@@ -208,6 +212,7 @@ class GameObject : public Entity {
   bool activeInHierarchy_ = true;
   bool destroyed_ = false;
   bool destroyQueued_ = false;
+  bool detachPending_ = false;  // torn down by DestroyChildrenImmediate, not yet detached
   Scene* scene_ = nullptr;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;

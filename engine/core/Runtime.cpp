@@ -235,6 +235,37 @@ void Lifecycle::DestroyNow(GameObject* obj) {
   owned.reset();
 }
 
+void Lifecycle::DestroyChildrenNow(GameObject* parent) {
+  if (parent->destroyed_) return;
+  // Refs, not pointers: an OnDestroy may destroy a later sibling, or the parent.
+  std::vector<Ref<GameObject>> children;
+  children.reserve(parent->childObjects_.size());
+  for (auto& c : parent->childObjects_) children.emplace_back(c.get());
+  Ref<GameObject> alive(parent);
+  for (auto& r : children) {
+    GameObject* c = r.Get();
+    // Skip a child that left the parent or whose destruction is already under way.
+    if (!c || c->destroyed_ || c->transform_.parent_ != &parent->transform_) continue;
+    Teardown(c);
+    c->detachPending_ = true;
+  }
+  if (!alive) return;
+  // Detach in one pass over each list, then free the children in their order.
+  std::vector<std::unique_ptr<GameObject>> owned;
+  owned.reserve(children.size());
+  auto& objects = parent->childObjects_;
+  size_t w = 0;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i]->detachPending_)
+      owned.push_back(std::move(objects[i]));
+    else if (w++ != i)
+      objects[w - 1] = std::move(objects[i]);
+  }
+  objects.resize(w);
+  std::erase_if(parent->transform_.children_, [](const Transform* t) { return t->owner_->detachPending_; });
+  owned.clear();
+}
+
 void Lifecycle::DestroyComponentNow(Component* c) {
   if (c->destroying_) return;
   DisableIfEnabled(c);

@@ -32,6 +32,7 @@ class Lifecycle {
   static void QueueDestroy(GameObject* obj, float delay);
   static void QueueDestroy(Component* c);
   static void DestroyNow(GameObject* obj);
+  static void DestroyChildrenNow(GameObject* parent);
   static void DestroyComponentNow(Component* c);
   static void RunStarts();
   static void Teardown(GameObject* obj);

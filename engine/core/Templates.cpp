@@ -1,18 +1,108 @@
 #include "engine/core/Templates.h"
 
+#include <unordered_map>
+#include <utility>
+
 #include "engine/core/Scene.h"
 
 namespace Engine {
 
 namespace {
-std::map<std::string, ClassInfo, std::less<>>& ClassMap() {
-  static std::map<std::string, ClassInfo, std::less<>> m;
+
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+uint64_t registrations = 0;  // classes and templates registered or cleared
+
+// A class and its base class, resolved by name once per registration change,
+// so walking up the bases costs no lookups.
+struct StoredClass {
+  ClassInfo info;
+  const StoredClass* base = nullptr;
+  uint64_t baseRevision = UINT64_MAX;
+};
+
+// Hashed by name: a board looks classes and templates up for every block.
+// Node-based, so the entries handed out stay where they are.
+std::unordered_map<std::string, StoredClass, NameHash, std::equal_to<>>& ClassMap() {
+  static std::unordered_map<std::string, StoredClass, NameHash, std::equal_to<>> m;
   return m;
 }
-std::map<std::string, TemplateDef, std::less<>>& TemplateMap() {
-  static std::map<std::string, TemplateDef, std::less<>> m;
+
+const StoredClass* FindClass(std::string_view name) {
+  // The same class is often asked about several times in a row (a block's
+  // looks test it against each kind in turn): remember the last answer.
+  static std::string lastName;
+  static const StoredClass* last = nullptr;
+  static uint64_t lastRevision = UINT64_MAX;
+  if (lastRevision == registrations && name == lastName) return last;
+  auto it = ClassMap().find(name);
+  last = it == ClassMap().end() ? nullptr : &it->second;
+  lastName.assign(name);
+  lastRevision = registrations;
+  return last;
+}
+
+const StoredClass* BaseOf(const StoredClass& c) {
+  if (c.baseRevision != registrations) {
+    auto& mut = const_cast<StoredClass&>(c);
+    mut.base = c.info.base.empty() ? nullptr : FindClass(c.info.base);
+    mut.baseRevision = registrations;
+  }
+  return c.base;
+}
+
+// What a template resolves to, looked up once and used for every copy until
+// a class, field or template is registered again.
+struct Resolved {
+  uint64_t revision = UINT64_MAX;
+  const ClassInfo* cls = nullptr;
+  bool fieldsKnown = false;  // every field of the template names a field of its class
+  std::vector<std::pair<const FieldInfo*, const nlohmann::json*>> fields;
+};
+
+struct StoredTemplate {
+  TemplateDef def;
+  Resolved resolved;
+};
+
+std::unordered_map<std::string, StoredTemplate, NameHash, std::equal_to<>>& TemplateMap() {
+  static std::unordered_map<std::string, StoredTemplate, NameHash, std::equal_to<>> m;
   return m;
 }
+
+uint64_t Revision() { return registrations + FieldTable::Revision(); }
+
+void SetField(Component& c, std::string_view className, const std::string& key, const FieldInfo& f,
+              const nlohmann::json& value) {
+  try {
+    f.set(c, value);
+  } catch (const nlohmann::json::exception&) {
+    throw FieldError("field " + key + " of " + std::string(className) + " needs a " + FieldTypeName(f.type));
+  }
+}
+
+const Resolved& Resolve(StoredTemplate& t) {
+  Resolved& r = t.resolved;
+  if (r.revision == Revision()) return r;
+  r.cls = Classes::Find(t.def.className);
+  r.fields.clear();
+  r.fieldsKnown = t.def.fields.is_object();
+  if (r.fieldsKnown)
+    for (auto it = t.def.fields.begin(); it != t.def.fields.end(); ++it) {
+      const FieldInfo* f = Classes::FindField(t.def.className, it.key());
+      if (!f) {
+        r.fieldsKnown = false;  // left to ApplyFields, which names the field
+        break;
+      }
+      r.fields.emplace_back(f, &it.value());
+    }
+  r.revision = Revision();
+  return r;
+}
+
 }  // namespace
 
 const char* FieldTypeName(FieldType t) {
@@ -38,7 +128,8 @@ const FieldInfo* FieldTable::Find(std::string_view name) const {
 }
 
 ClassInfo& Classes::Register(std::string name, std::string base, std::function<Component*(GameObject&)> add) {
-  auto& info = ClassMap()[name];
+  ++registrations;
+  auto& info = ClassMap()[name].info;
   info.name = std::move(name);
   info.base = std::move(base);
   info.add = std::move(add);
@@ -46,30 +137,31 @@ ClassInfo& Classes::Register(std::string name, std::string base, std::function<C
 }
 
 const ClassInfo* Classes::Find(std::string_view name) {
-  auto it = ClassMap().find(name);
-  return it == ClassMap().end() ? nullptr : &it->second;
+  const StoredClass* c = FindClass(name);
+  return c ? &c->info : nullptr;
 }
 
 const FieldInfo* Classes::FindField(std::string_view className, std::string_view field) {
-  for (const ClassInfo* c = Find(className); c; c = c->base.empty() ? nullptr : Find(c->base))
-    if (auto* f = c->fields.Find(field)) return f;
+  for (const StoredClass* c = FindClass(className); c; c = BaseOf(*c))
+    if (auto* f = c->info.fields.Find(field)) return f;
   return nullptr;
 }
 
 bool Classes::IsA(std::string_view className, std::string_view base) {
-  for (const ClassInfo* c = Find(className); c; c = c->base.empty() ? nullptr : Find(c->base))
-    if (c->name == base) return true;
+  for (const StoredClass* c = FindClass(className); c; c = BaseOf(*c))
+    if (c->info.name == base) return true;
   return false;
 }
 
 void Templates::Register(TemplateDef def) {
+  ++registrations;
   std::string key = def.name;
-  TemplateMap()[key] = std::move(def);
+  TemplateMap()[key] = StoredTemplate{std::move(def), {}};
 }
 
 const TemplateDef* Templates::Find(std::string_view name) {
   auto it = TemplateMap().find(name);
-  return it == TemplateMap().end() ? nullptr : &it->second;
+  return it == TemplateMap().end() ? nullptr : &it->second.def;
 }
 
 void Templates::ApplyFields(Component& c, std::string_view className, const nlohmann::json& fields) {
@@ -77,18 +169,17 @@ void Templates::ApplyFields(Component& c, std::string_view className, const nloh
   for (auto it = fields.begin(); it != fields.end(); ++it) {
     const FieldInfo* f = Classes::FindField(className, it.key());
     if (!f) throw FieldError("class " + std::string(className) + " has no field " + it.key());
-    try {
-      f->set(c, it.value());
-    } catch (const nlohmann::json::exception&) {
-      throw FieldError("field " + it.key() + " of " + std::string(className) + " needs a " +
-                       FieldTypeName(f->type));
-    }
+    SetField(c, className, it.key(), *f, it.value());
   }
 }
 
 GameObject* Templates::Instantiate(std::string_view name, Transform* parent, const nlohmann::json& overrides) {
-  const TemplateDef* def = Find(name);
-  if (!def) throw FieldError("unknown template " + std::string(name));
+  auto found = TemplateMap().find(name);
+  if (found == TemplateMap().end()) throw FieldError("unknown template " + std::string(name));
+  StoredTemplate& stored = found->second;
+  const TemplateDef* def = &stored.def;
+  const Resolved& resolved = Resolve(stored);
+  const uint64_t revision = resolved.revision;
   // Build under an inactive holder so every field is set before Awake runs,
   // as for a copy made from a saved template.
   static Ref<GameObject> staging;
@@ -101,7 +192,7 @@ GameObject* Templates::Instantiate(std::string_view name, Transform* parent, con
   Transform* holder = &staging->transform();
   GameObject* obj = nullptr;
   Component* main = nullptr;
-  const ClassInfo* cls = Classes::Find(def->className);
+  const ClassInfo* cls = resolved.cls;
   if (def->build) {
     obj = def->build(holder);
   } else {
@@ -117,7 +208,11 @@ GameObject* Templates::Instantiate(std::string_view name, Transform* parent, con
   }
   if (main) {
     try {
-      ApplyFields(*main, def->className, def->fields);
+      // A build that registered something may have made the resolved fields stale.
+      if (resolved.fieldsKnown && Revision() == revision)
+        for (auto& [field, value] : resolved.fields) SetField(*main, def->className, field->name, *field, *value);
+      else
+        ApplyFields(*main, def->className, def->fields);
       if (!overrides.empty()) ApplyFields(*main, def->className, overrides);
     } catch (...) {
       GameObject::DestroyImmediate(obj);
@@ -130,6 +225,9 @@ GameObject* Templates::Instantiate(std::string_view name, Transform* parent, con
   return obj;
 }
 
-void Templates::Clear() { TemplateMap().clear(); }
+void Templates::Clear() {
+  ++registrations;
+  TemplateMap().clear();
+}
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 // Each component class that templates configure has one field table: its
 // editor-set fields by name, with a type and a setter. The same table serves
 // the template catalogue, a level file's local overrides and set-field-by-name.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,13 +39,17 @@ class FieldTable {
  public:
   FieldTable& Add(FieldInfo f) {
     fields_.push_back(std::move(f));
+    ++revision_;
     return *this;
   }
   const FieldInfo* Find(std::string_view name) const;
   const std::vector<FieldInfo>& Fields() const { return fields_; }
+  // Counts additions to any table, so lookups resolved once can tell they are stale.
+  static uint64_t Revision() { return revision_; }
 
  private:
   std::vector<FieldInfo> fields_;
+  static inline uint64_t revision_ = 0;
 };
 
 // A component class known by name: how to add it and its fields (own and inherited).

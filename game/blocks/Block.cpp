@@ -53,18 +53,25 @@ void Block::PlayerIsPassingThrough(Direction movingDirection) {
   OnPlayerIsPassingThrough.Invoke(movingDirection);
 }
 
+Block* Neighbours::Get(Direction d) const {
+  const size_t i = Slot(d);
+  return connected_ && i < slots_.size() ? slots_[i].second.Get() : nullptr;
+}
+
+void Neighbours::Set(Block* up, Block* right, Block* down, Block* left) {
+  slots_[0] = {Direction::Up, up};
+  slots_[1] = {Direction::Right, right};
+  slots_[2] = {Direction::Down, down};
+  slots_[3] = {Direction::Left, left};
+  connected_ = true;
+}
+
 Block* Block::GetConnectedBlock(Direction direction) const {
-  auto it = _connectedBlocks.find(direction);
-  return it == _connectedBlocks.end() ? nullptr : it->second.Get();
+  return _connectedBlocks.Get(direction);
 }
 
 void Block::SetConnectedBlock(Block* upBlock, Block* dowBlock, Block* leftBlock, Block* rightBlock) {
-  std::map<Direction, Engine::Ref<Block>> m;
-  m.emplace(Direction::Up, upBlock);
-  m.emplace(Direction::Down, dowBlock);
-  m.emplace(Direction::Left, leftBlock);
-  m.emplace(Direction::Right, rightBlock);
-  _connectedBlocks = std::move(m);
+  _connectedBlocks.Set(upBlock, rightBlock, dowBlock, leftBlock);
   _connected = true;
 }
 

@@ -13,7 +13,9 @@
 //
 // Overrides call the base operation first: it raises the event and writes the
 // trace line.
-#include <map>
+#include <array>
+#include <cstddef>
+#include <utility>
 
 #include <glm/vec2.hpp>
 
@@ -23,6 +25,29 @@
 #include "game/flow/Direction.h"
 
 namespace Halvik::Ostra::Blocks {
+
+class Block;
+
+// A block's four neighbours by direction, read like a map: empty until the
+// board is connected, then the four keys Up, Right, Down, Left in that order.
+// A fixed array, so connecting a board allocates nothing per block.
+class Neighbours {
+ public:
+  using value_type = std::pair<Direction, Engine::Ref<Block>>;
+  size_t size() const { return connected_ ? slots_.size() : 0; }
+  bool empty() const { return !connected_; }
+  size_t count(Direction d) const { return connected_ && Slot(d) < slots_.size() ? 1 : 0; }
+  const value_type* begin() const { return slots_.data(); }
+  const value_type* end() const { return slots_.data() + size(); }
+  Block* Get(Direction d) const;
+  void Set(Block* up, Block* right, Block* down, Block* left);
+
+ private:
+  // Up = 1 to Left = 4; None and anything else map past the end.
+  static size_t Slot(Direction d) { return static_cast<size_t>(static_cast<int>(d) - 1); }
+  std::array<value_type, 4> slots_;
+  bool connected_ = false;
+};
 
 class Block : public Engine::Component {
  public:
@@ -43,10 +68,10 @@ class Block : public Engine::Component {
   // None for a neighbour off the board, for Direction::None and before the
   // board is connected.
   Block* GetConnectedBlock(Direction direction) const;
-  // Replaces the neighbour map with Up, Down, Left, Right (any may be none).
+  // Replaces the neighbours with Up, Down, Left, Right (any may be none).
   void SetConnectedBlock(Block* upBlock, Block* dowBlock, Block* leftBlock, Block* rightBlock);
   bool IsConnected() const { return _connected; }
-  const std::map<Direction, Engine::Ref<Block>>& ConnectedBlocks() const { return _connectedBlocks; }
+  const Neighbours& ConnectedBlocks() const { return _connectedBlocks; }
 
   glm::ivec2 Position() const { return _position; }  // x = column, y = row
   bool HasDirectionality() const { return m_HasDirectionality; }
@@ -64,7 +89,7 @@ class Block : public Engine::Component {
 
  private:
   glm::ivec2 _position{0, 0};
-  std::map<Direction, Engine::Ref<Block>> _connectedBlocks;
+  Neighbours _connectedBlocks;
   bool _connected = false;
 };
 

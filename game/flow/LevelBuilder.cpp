@@ -1,6 +1,8 @@
 #include "game/flow/LevelBuilder.h"
 
+#include <cstdio>
 #include <stdexcept>
+#include <string_view>
 #include <typeinfo>
 
 #include "engine/core/Log.h"
@@ -21,15 +23,18 @@ glm::vec3 LevelBuilder::CellLocalPosition(int c, int r, int columns, int rows) {
 }
 
 std::string LevelBuilder::BlockObjectName(const Block& block, int c, int r) {
-  return std::string(block.TypeName()) + ": " + std::to_string(c) + " - " + std::to_string(r);
+  // One allocation: this runs for every cell of the board.
+  const std::string_view type = block.TypeName();
+  char numbers[32];
+  const int n = std::snprintf(numbers, sizeof numbers, ": %d - %d", c, r);
+  std::string name;
+  name.reserve(type.size() + static_cast<size_t>(n));
+  name.append(type).append(numbers, static_cast<size_t>(n));
+  return name;
 }
 
 void LevelBuilder::UnloadLevel() {
-  Engine::GameObject* holder = m_HolderTrans.Get();
-  if (!holder) return;
-  const size_t n = holder->transform().ChildCount();
-  for (size_t i = 0; i < n && holder->transform().ChildCount() > 0; ++i)
-    Engine::GameObject::DestroyImmediate(holder->transform().GetChild(0)->gameObject());
+  Engine::GameObject::DestroyChildrenImmediate(m_HolderTrans.Get());
 }
 
 void LevelBuilder::PlaceGrounds(int columns, int rows) {

@@ -133,4 +133,47 @@ TEST_F(LifecycleTest, DisabledComponentGetsNoUpdateButKeepsItsStartForLater) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"r.OnEnable", "r.Start@2", "r.Update@2", "r.LateUpdate"}));
 }
 
+TEST_F(LifecycleTest, DestroyingAllChildrenAtOnceKeepsTheOrderAndSurvivesOnDestroyChanges) {
+  // The children are torn down first to last and leave together afterwards;
+  // an OnDestroy that destroys a sibling, adds a child or asks again must not
+  // make anyone destroyed twice or leave a dead child attached.
+  class Hook : public Recorder {
+   public:
+    using Recorder::Recorder;
+    void OnDestroy() override {
+      Recorder::OnDestroy();
+      if (onDestroy) onDestroy();
+    }
+    std::function<void()> onDestroy;
+  };
+  const size_t componentsBefore = Runtime::ComponentCount();
+  GameObject* holder = GameObject::Create("holder");
+  std::vector<Hook*> hooks;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* c = GameObject::Create("c" + std::to_string(i), &holder->transform());
+    hooks.push_back(c->AddComponent<Hook>("c" + std::to_string(i)));
+    GameObject::Create("g" + std::to_string(i), &c->transform())->AddComponent<Recorder>("g" + std::to_string(i));
+  }
+  GameObject* c3 = hooks[3]->gameObject();
+  hooks[1]->onDestroy = [&] { GameObject::DestroyImmediate(c3); };  // a later sibling, now
+  hooks[2]->onDestroy = [&] {
+    GameObject::DestroyChildrenImmediate(holder);  // asked again while under way
+    GameObject::Create("late", &holder->transform());
+  };
+  g_calls.clear();
+  GameObject::DestroyChildrenImmediate(holder);
+  const std::vector<std::string> expected{
+      "c0.OnDisable", "c0.OnDestroy", "g0.OnDisable", "g0.OnDestroy",  //
+      "c1.OnDisable", "c1.OnDestroy", "c3.OnDisable", "c3.OnDestroy", "g3.OnDisable", "g3.OnDestroy",
+      "g1.OnDisable", "g1.OnDestroy",  //
+      "c2.OnDisable", "c2.OnDestroy", "c4.OnDisable", "c4.OnDestroy", "g4.OnDisable", "g4.OnDestroy",
+      "g2.OnDisable", "g2.OnDestroy"};
+  EXPECT_EQ(g_calls, expected);
+  ASSERT_EQ(holder->transform().ChildCount(), 1u) << "only the child made during the teardown is left";
+  EXPECT_EQ(holder->transform().GetChild(0)->gameObject()->name(), "late");
+  EXPECT_EQ(holder->transform().Children().size(), holder->transform().ChildCount());
+  EXPECT_EQ(Runtime::ComponentCount(), componentsBefore);
+
+}
+
 }  // namespace

@@ -69,4 +69,22 @@ TEST_F(TemplatesTest, BadFieldsAreRefusedAndLeaveNothingBehind) {
   EXPECT_THROW(Templates::Instantiate("no_such_template", nullptr), FieldError);
 }
 
+TEST_F(TemplatesTest, ACopyFollowsTemplatesAndFieldsRegisteredAfterEarlierCopies) {
+  // What a template resolves to is remembered between copies; registering
+  // again must not leave later copies with the old fields or setters.
+  Templates::Instantiate("hammer_slow", nullptr);
+  Templates::Register({"hammer_slow", "Hammerish", {{"m_Interval", 0.5}, {"m_Count", 4}}, nullptr});
+  auto* h = Templates::Instantiate("hammer_slow", nullptr)->GetComponent<Hammerish>();
+  EXPECT_FLOAT_EQ(h->intervalAtAwake, 0.5f);
+  EXPECT_EQ(h->m_Count, 4);
+
+  auto& cls = Classes::Register("Hammerish", "", [](GameObject& o) { return o.AddComponent<Hammerish>(); });
+  cls.fields = FieldTable{};
+  cls.fields.Add({"m_Interval", FieldType::Float, [](Component&, const nlohmann::json&) {}, {}})
+      .Add({"m_Count", FieldType::Int,
+            [](Component& c, const nlohmann::json& v) { static_cast<Hammerish&>(c).m_Count = 10 * v.get<int>(); }, {}});
+  EXPECT_EQ(Templates::Instantiate("hammer_slow", nullptr)->GetComponent<Hammerish>()->m_Count, 40)
+      << "the new setter, not the one of the table that was replaced";
+}
+
 }  // namespace
