@@ -30,6 +30,8 @@ class AnimationCurve {
   size_t AddKey(float time, float value) { return AddKey(Keyframe{time, value, 0.0f, 0.0f}); }
   void RemoveKey(size_t index);
   void Clear() { keys_.clear(); }
+  // Room for n keys, so that copying a curve of up to n keys in allocates nothing.
+  void Reserve(size_t n) { keys_.reserve(n); }
 
   size_t Length() const { return keys_.size(); }
   const Keyframe& operator[](size_t i) const { return keys_[i]; }

@@ -96,12 +96,17 @@ struct alignas(64) Record {
   uint64_t targetKey = 0;
   Tweens::ValueGetter getter;
   TweenCallback onStart, onComplete;
-  AnimationCurve curve;
+  AnimationCurve curve;  // keeps its room across reuses of the record
   // Sequence steps.
   uint32_t firstStep = kNone;
   float built = 0.0f;   // end of the appended intervals
   float lastAt = 0.0f;  // start of the last placed step (Join)
   double drivenTo = 0.0; // the steps have been played up to here in this cycle
+
+  // When its chunk is made: room for a short ease curve, so that SetEase with
+  // a curve allocates nothing during play.
+  void Prepare() { curve.Reserve(kCurveKeys); }
+  static constexpr size_t kCurveKeys = 8;
 };
 static_assert(offsetof(Record, setter) == 128, "the hot part fills two cache lines");
 
@@ -121,6 +126,8 @@ class ChunkPool {
     }
     if (size_ % kChunk == 0) {
       chunks_.push_back(std::make_unique<T[]>(kChunk));
+      if constexpr (requires(T& t) { t.Prepare(); })
+        for (uint32_t k = 0; k < kChunk; ++k) chunks_.back()[k].Prepare();
       free_.reserve(chunks_.size() * kChunk);
     }
     return size_++;
