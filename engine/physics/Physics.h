@@ -89,6 +89,8 @@ class Physics {
   // For tests and benchmarks.
   static uint64_t StepCount();
   static float LastStepLength();
+  // Bodies, colliders or joints changed since the world was last built.
+  static bool HasPendingChanges();
   static size_t BodyCount();      // rigid bodies in the world
   static size_t ColliderCount();  // enabled colliders
   static size_t TriggerPairCount();  // trigger overlaps reported by the last step

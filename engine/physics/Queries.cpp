@@ -156,6 +156,7 @@ void Physics::SyncTransforms() {
 
 uint64_t Physics::StepCount() { return World::Get().steps; }
 float Physics::LastStepLength() { return World::Get().lastStep; }
+bool Physics::HasPendingChanges() { return World::Get().Pending(); }
 size_t Physics::BodyCount() {
   size_t n = 0;
   for (auto* b : World::Get().Bodies()) n += b->inWorld;

@@ -164,6 +164,12 @@ const StaticReset resetWorld([] {
   g_world = nullptr;
 });
 const int stepHook = Runtime::AddHook(Phase::PhysicsStep, [] { World::Get().Step(Time::fixedDeltaTime()); });
+// What a frame added (a level's bodies and colliders, made in Awake and Start)
+// is built at the end of that frame rather than at the next step, so the cost
+// falls in the frame that made it and not in the first frame of play.
+const int settleHook = Runtime::AddHook(Phase::Render, [] {
+  if (g_world) g_world->Rebuild();
+});
 }  // namespace
 
 Collider* World::ColliderOf(const btCollisionObject* o, int child) {

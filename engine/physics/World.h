@@ -103,6 +103,7 @@ class World {
 
   // Builds what changed since the last step (before steps and queries).
   void Rebuild();
+  bool Pending() const { return dirty_; }
   void SyncFromTransforms();
   void Step(float dt);
 

@@ -32,9 +32,14 @@ std::optional<glm::vec4> HexColor(std::string_view s) {
 void ParseRichText(std::string_view text, float baseSize, const glm::vec4& baseColor, bool rich,
                    std::vector<RichRun>& out) {
   out.clear();
-  std::vector<float> sizes{baseSize};
-  std::vector<glm::vec4> colors{baseColor};
-  std::string pending;
+  // The tag stacks and the pending piece keep their room from text to text,
+  // so a label that changes during play does not allocate for them.
+  thread_local std::vector<float> sizes;
+  thread_local std::vector<glm::vec4> colors;
+  thread_local std::string pending;
+  sizes.assign(1, baseSize);
+  colors.assign(1, baseColor);
+  pending.clear();
   auto flush = [&] {
     if (pending.empty()) return;
     out.push_back({RichRun::Kind::Text, pending, sizes.back(), colors.back(), -1});

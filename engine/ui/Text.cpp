@@ -105,6 +105,15 @@ int PixelSize(float size, float scale) { return std::max(1, static_cast<int>(std
 
 const std::string& Text::FontPath() { return Fonts::Get().Path(); }
 
+Text::Text() {
+  constexpr size_t kRuns = 4, kPieces = 8, kLines = 4;
+  runs_.reserve(kRuns);
+  for (Layout* l : {&unitLayout_, &pixelLayout_}) {
+    l->pieces.reserve(kPieces);
+    l->lines.reserve(kLines);
+  }
+}
+
 void Text::SetText(std::string t) {
   if (t == text_) return;
   text_ = std::move(t);

@@ -20,6 +20,9 @@ enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLe
 
 class Text : public Graphic {
  public:
+  // Room for a short label's runs and layout from the start, so that a text
+  // first filled or changed during play does not allocate for them.
+  Text();
   const char* TypeName() const override { return "Text"; }
 
   const std::string& text() const { return text_; }

@@ -185,3 +185,25 @@ TEST_F(PhysicsTest, StepLengthFollowsTimeScale) {
 }
 
 }  // namespace PhysicsTests
+
+namespace PhysicsTests {
+
+// What a frame adds is built by the end of that frame, even a frame that ran
+// no step: the cost of a new level's bodies falls in the frame that made
+// them, not in the first frame of play.
+TEST_F(PhysicsTest, BodiesAddedInAFrameWithoutAStepAreBuiltByItsEnd) {
+  StaticBox("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  Frames(1);
+  ASSERT_FALSE(Physics::HasPendingChanges());
+  GameObject* crate = Make("Crate", {0, 3, 0});
+  crate->AddComponent<Rigidbody>();
+  crate->AddComponent<BoxCollider>(glm::vec3(1));
+  crate->AddComponent<SphereCollider>(0.5f, glm::vec3(0, 1, 0));
+  EXPECT_TRUE(Physics::HasPendingChanges());
+  const uint64_t steps = Physics::StepCount();
+  Runtime::Frame(0.0);
+  EXPECT_EQ(Physics::StepCount(), steps) << "a frame of no time runs no step";
+  EXPECT_FALSE(Physics::HasPendingChanges()) << "the new colliders were built at the end of the frame";
+}
+
+}  // namespace PhysicsTests
