@@ -1,0 +1,148 @@
+#include "engine/core/DataFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace Engine {
+
+namespace {
+
+std::string Reason(int err) { return std::generic_category().message(err); }
+
+// The refusal for a file of this status; empty when it may be read.
+std::string Judge(const struct stat& st, std::uintmax_t maxBytes) {
+  if (S_ISDIR(st.st_mode)) return "is a directory";
+  if (!S_ISREG(st.st_mode)) return "is not a regular file";
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+    return "it is larger than " + DataFile::LimitText(maxBytes) + ", the limit for a data file";
+  return {};
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::string DataFile::LimitText(std::uintmax_t maxBytes) {
+  if (maxBytes >= (1u << 20) && maxBytes % (1u << 20) == 0) return std::to_string(maxBytes >> 20) + " MiB";
+  if (maxBytes >= (1u << 10) && maxBytes % (1u << 10) == 0) return std::to_string(maxBytes >> 10) + " KiB";
+  return std::to_string(maxBytes) + " bytes";
+}
+
+std::string DataFile::Refusal(const std::string& path, std::uintmax_t maxBytes) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return Reason(errno);
+  return Judge(st, maxBytes);
+}
+
+DataFile::Result DataFile::Read(const std::string& path, std::uintmax_t maxBytes) {
+  Result r;
+  // The status first: opening a FIFO would wait for a writer.
+  if (r.error = Refusal(path, maxBytes); !r.error.empty()) return r;
+  // Not blocking, in case a FIFO took the file's place since.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    r.error = Reason(errno);
+    return r;
+  }
+  struct stat st{};
+  if (::fstat(fd.Get(), &st) != 0) {
+    r.error = Reason(errno);
+    return r;
+  }
+  if (r.error = Judge(st, maxBytes); !r.error.empty()) return r;
+  r.text.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  // One byte beyond the limit tells a file that grew past it since.
+  char extra = 0;
+  for (;;) {
+    char* into = got < r.text.size() ? r.text.data() + got : &extra;
+    const size_t want = got < r.text.size() ? r.text.size() - got : 1;
+    const ssize_t n = ::read(fd.Get(), into, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      r.error = Reason(errno);
+      r.text.clear();
+      return r;
+    }
+    if (n == 0) break;
+    if (got >= r.text.size()) {
+      // The file grew while it was read.
+      if (r.text.size() + 1 > maxBytes) {
+        r.error = "it is larger than " + LimitText(maxBytes) + ", the limit for a data file";
+        r.text.clear();
+        return r;
+      }
+      r.text.push_back(extra);
+      ++got;
+      continue;
+    }
+    got += static_cast<size_t>(n);
+  }
+  r.text.resize(got);
+  return r;
+}
+
+std::optional<std::string> DataFile::ResolveInside(const std::string& folder, std::string_view entry,
+                                                   std::string& why) {
+  namespace fs = std::filesystem;
+  if (entry.empty()) {
+    why = "is an empty path";
+    return std::nullopt;
+  }
+  if (entry.find('\0') != std::string_view::npos) {
+    why = "holds a NUL character";
+    return std::nullopt;
+  }
+  const fs::path rel(entry);
+  if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) {
+    why = "is an absolute path";
+    return std::nullopt;
+  }
+  const fs::path normal = rel.lexically_normal();
+  if (!normal.empty() && *normal.begin() == "..") {
+    why = "leads out of the folder";
+    return std::nullopt;
+  }
+  const fs::path base = folder.empty() ? fs::path(".") : fs::path(folder);
+  const fs::path joined = (base / normal).lexically_normal();
+  // Symbolic links are followed as far as they exist; the result must still
+  // lie under the folder's own real path.
+  std::error_code ec;
+  const fs::path realBase = fs::weakly_canonical(fs::absolute(base, ec), ec);
+  if (ec) {
+    why = Reason(ec.value());
+    return std::nullopt;
+  }
+  const fs::path real = fs::weakly_canonical(fs::absolute(joined, ec), ec);
+  if (ec) {
+    why = Reason(ec.value());
+    return std::nullopt;
+  }
+  auto b = realBase.begin();
+  auto r = real.begin();
+  for (; b != realBase.end() && !b->empty(); ++b, ++r)
+    if (r == real.end() || *r != *b) {
+      why = "leads out of the folder through a symbolic link";
+      return std::nullopt;
+    }
+  return folder.empty() ? normal.string() : joined.string();
+}
+
+}  // namespace Engine
