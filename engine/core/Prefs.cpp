@@ -1,30 +1,60 @@
 #include "engine/core/Prefs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <set>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/DataFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
 namespace Engine {
 
 namespace {
+
+// Far above what a store of a few keys holds; a bigger file is no store.
+constexpr off_t kMaxStoreBytes = 1 << 20;
+
 struct PrefsState {
   std::string path;
   std::map<std::string, int32_t> values;
+  std::set<std::string> warned;  // keys whose out-of-range value has been reported
+  bool leftAlone = false;        // the file could not be read or set aside: never written this run
+  bool failing = false;          // the last write did not reach the disk
+  std::string reason;            // why the store is unsaved
 };
 PrefsState& S() {
   static PrefsState s;
   return s;
 }
+
+// At most a short, printable excerpt of a key or value for a message.
+std::string Excerpt(std::string_view text, size_t limit = 32) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (out.size() >= limit) return out + "...";
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c >= 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 bool WriteAll(int fd, const std::string& data) {
   size_t off = 0;
@@ -39,18 +69,7 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-// Temporary file, flush, rename over the old one, flush of the folder: a crash
-// at any point leaves the old file or the new one, never a torn one.
-bool SaveAtomically(const std::string& path, const std::string& data) {
-  const std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
+void SyncFolderOf(const std::string& path) {
   std::string dir = std::filesystem::path(path).parent_path().string();
   if (dir.empty()) dir = ".";
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -58,24 +77,188 @@ bool SaveAtomically(const std::string& path, const std::string& data) {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+// Writes a file that must not exist yet; nothing is left behind on failure.
+bool WriteNewFile(const std::string& path, const std::string& data, std::string& error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = ErrnoText("cannot create " + path);
+    return false;
+  }
+  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  if (!ok) error = ErrnoText("cannot write " + path);
+  if (::close(fd) != 0 && ok) {
+    error = ErrnoText("cannot write " + path);
+    ok = false;
+  }
+  if (!ok) ::unlink(path.c_str());
+  else SyncFolderOf(path);
+  return ok;
+}
+
+// Temporary file, flush, rename over the old one, flush of the folder: a crash
+// at any point leaves the old file or the new one, never a torn one. A failure
+// leaves the old file as it was.
+bool SaveAtomically(const std::string& path, const std::string& data, std::string& error) {
+  const std::string tmp = path + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = ErrnoText("cannot create " + tmp);
+    return false;
+  }
+  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  if (!ok) error = ErrnoText("cannot write " + tmp);
+  if (::close(fd) != 0 && ok) {
+    error = ErrnoText("cannot write " + tmp);
+    ok = false;
+  }
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    error = ErrnoText("cannot replace " + path);
+    ok = false;
+  }
+  if (!ok) {
+    const int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    return false;
+  }
+  SyncFolderOf(path);
   return true;
 }
 
 void Save() {
   auto& s = S();
-  if (s.path.empty()) return;
-  if (!SaveAtomically(s.path, Prefs::Serialize(s.values)))
-    Log::Error("Could not write the persistent store " + s.path + ": " + std::strerror(errno));
+  if (s.path.empty() || s.leftAlone) return;
+  std::string error;
+  if (SaveAtomically(s.path, Prefs::Serialize(s.values), error)) {
+    if (s.failing) Log::Info("The persistent store " + s.path + " is written again");
+    s.failing = false;
+    s.reason.clear();
+    return;
+  }
+  // Once per outage: every later change tries again, quietly.
+  if (!s.failing)
+    Log::Error("Could not write the persistent store: " + error +
+               "; the game goes on, keeps the old file and writes it again at its next change");
+  s.failing = true;
+  s.reason = error;
 }
 
-void SetAside(const std::string& path) {
-  std::string target = path + ".damaged";
-  for (int i = 1; std::filesystem::exists(target); ++i) target = path + ".damaged." + std::to_string(i);
+// The file stays exactly as it is and nothing is written to it this run.
+void LeaveAlone(const std::string& message, const std::string& reason) {
+  auto& s = S();
+  s.leftAlone = true;
+  s.reason = reason;
+  Log::Error(message + "; it is left as it is, and this run's progress is not saved");
+}
+
+// The first of NAME, NAME.1, NAME.2 ... that names nothing.
+std::string FreeName(const std::string& base) {
+  std::string target = base;
+  std::error_code ec;
+  for (int i = 1; i < 10000; ++i) {
+    if (std::filesystem::symlink_status(target, ec).type() == std::filesystem::file_type::not_found) break;
+    target = base + "." + std::to_string(i);
+  }
+  return target;
+}
+
+void SetAside(const std::string& path, const std::string& what) {
+  const std::string target = FreeName(path + ".damaged");
   std::error_code ec;
   std::filesystem::rename(path, target, ec);
-  Log::Warning("The persistent store " + path + " was damaged; it was set aside as " + target +
+  if (ec) {
+    S().values.clear();
+    LeaveAlone("The persistent store " + path + " is damaged (" + what + ") and could not be set aside as " + target +
+                   ": " + ec.message(),
+               "the damaged store could not be set aside: " + ec.message());
+    return;
+  }
+  Log::Warning("The persistent store " + path + " was damaged (" + what + "); it was set aside as " + target +
                " and the store starts empty");
 }
+
+enum class ReadResult { Missing, Read, TooLarge, Failed };
+
+// Reads the store file through the data-file reader (nothing blocks, nothing
+// is read without end); a regular file over the limit is told apart, since it
+// can be read and is simply no store.
+ReadResult ReadStore(const std::string& path, std::string& text, std::string& error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return ReadResult::Missing;
+    error = std::strerror(errno);
+    return ReadResult::Failed;
+  }
+  if (S_ISREG(st.st_mode) && st.st_size > kMaxStoreBytes) return ReadResult::TooLarge;
+  DataFile::Result r = DataFile::Read(path, static_cast<std::uintmax_t>(kMaxStoreBytes));
+  if (!r) {
+    error = r.error;
+    return ReadResult::Failed;
+  }
+  text = std::move(r.text);
+  return ReadResult::Read;
+}
+
+// Parses a store file; `why` says what makes it no store.
+bool ParseStore(const std::string& text, std::map<std::string, int32_t>& out, std::vector<std::string>* dropped,
+                std::string* why) {
+  auto no = [why](const char* reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded()) return no("malformed JSON");
+  if (!j.is_object()) return no("not a JSON object");
+  auto f = j.find("format");
+  auto v = j.find("values");
+  if (f == j.end() || !f->is_number_integer() || *f != 1) return no("no \"format\": 1");
+  if (v == j.end() || !v->is_object()) return no("no \"values\" object");
+  std::map<std::string, int32_t> parsed;
+  for (auto it = v->begin(); it != v->end(); ++it) {
+    // Unsigned first: a value above the signed 64-bit range must not wrap.
+    bool fits = false;
+    if (it->is_number_unsigned())
+      fits = it->get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX);
+    else if (it->is_number_integer())
+      fits = it->get<int64_t>() >= INT32_MIN && it->get<int64_t>() <= INT32_MAX;
+    if (fits) {
+      parsed[it.key()] = static_cast<int32_t>(it->get<int64_t>());
+    } else if (dropped) {
+      // Structures are named, not printed: printing recurses as deep as they nest.
+      const std::string value = it->is_array()    ? std::string("a list")
+                                : it->is_object() ? std::string("an object")
+                                                  : it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      dropped->push_back("\"" + Excerpt(it.key()) + "\": " + Excerpt(value, 24));
+    }
+  }
+  out = std::move(parsed);
+  return true;
+}
+
+// Values that could not be read were dropped: the file as it was is kept
+// beside the store for inspection, and the store is written without them.
+void KeepDamagedCopy(const std::string& path, const std::string& text, const std::vector<std::string>& dropped) {
+  std::string list;
+  for (size_t i = 0; i < dropped.size() && i < 5; ++i) list += (i ? ", " : "") + dropped[i];
+  if (dropped.size() > 5) list += " and " + std::to_string(dropped.size() - 5) + " more";
+  const std::string kept = std::to_string(S().values.size());
+  const std::string target = FreeName(path + ".damaged");
+  std::string error;
+  if (!WriteNewFile(target, text, error)) {
+    LeaveAlone("The persistent store " + path + " holds values that are no 32-bit integers (" + list +
+                   "); they are not used, the other " + kept + " values are, but the file could not be copied aside (" +
+                   error + ")",
+               "the damaged store could not be copied aside: " + error);
+    return;
+  }
+  Log::Warning("The persistent store " + path + " holds values that are no 32-bit integers (" + list +
+               "); they were dropped, the file was copied to " + target + " for inspection, and the other " + kept +
+               " values are kept");
+  Save();
+}
+
 }  // namespace
 
 std::string Prefs::Serialize(const std::map<std::string, int32_t>& values) {
@@ -86,41 +269,34 @@ std::string Prefs::Serialize(const std::map<std::string, int32_t>& values) {
   return j.dump(1) + "\n";
 }
 
-bool Prefs::Parse(const std::string& text, std::map<std::string, int32_t>& out) {
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return false;
-  auto f = j.find("format");
-  auto v = j.find("values");
-  if (f == j.end() || !f->is_number_integer() || *f != 1) return false;
-  if (v == j.end() || !v->is_object()) return false;
-  std::map<std::string, int32_t> parsed;
-  for (auto it = v->begin(); it != v->end(); ++it) {
-    if (!it->is_number_integer()) return false;
-    const int64_t n = it->get<int64_t>();
-    if (n < INT32_MIN || n > INT32_MAX) return false;
-    parsed[it.key()] = static_cast<int32_t>(n);
-  }
-  out = std::move(parsed);
-  return true;
+bool Prefs::Parse(const std::string& text, std::map<std::string, int32_t>& out, std::vector<std::string>* dropped) {
+  return ParseStore(text, out, dropped, nullptr);
 }
 
 void Prefs::Open(const std::string& path) {
   auto& s = S();
+  s = PrefsState{};
   s.path = path;
-  s.values.clear();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (!in.good() && !in.eof()) {
-    SetAside(path);
+  if (path.empty()) return;
+  std::string text, error;
+  switch (ReadStore(path, text, error)) {
+    case ReadResult::Missing: return;
+    case ReadResult::Failed:
+      // Not damage: the file may be fine, only out of reach, so it is neither
+      // moved nor written over.
+      LeaveAlone("The persistent store " + path + " cannot be read (" + error + ")", "the store cannot be read: " + error);
+      return;
+    case ReadResult::TooLarge: SetAside(path, "larger than " + std::to_string(kMaxStoreBytes) + " bytes"); return;
+    case ReadResult::Read: break;
+  }
+  std::vector<std::string> dropped;
+  std::string why;
+  if (!ParseStore(text, s.values, &dropped, &why)) {
+    s.values.clear();
+    SetAside(path, why);
     return;
   }
-  if (!Parse(ss.str(), s.values)) {
-    s.values.clear();
-    SetAside(path);
-  }
+  if (!dropped.empty()) KeepDamagedCopy(path, text, dropped);
 }
 
 void Prefs::CloseFile() { S().path.clear(); }
@@ -132,8 +308,21 @@ int32_t Prefs::GetInt(const std::string& key, int32_t defaultValue) {
   return it == v.end() ? defaultValue : it->second;
 }
 
+int32_t Prefs::GetIntInRange(const std::string& key, int32_t defaultValue, int32_t min, int32_t max) {
+  auto& s = S();
+  auto it = s.values.find(key);
+  if (it == s.values.end()) return defaultValue;
+  if (it->second >= min && it->second <= max) return it->second;
+  if (s.warned.insert(key).second)
+    Log::Warning("The stored \"" + Excerpt(key) + "\" is " + std::to_string(it->second) + ", outside " +
+                 std::to_string(min) + " to " + std::to_string(max) + "; " + std::to_string(defaultValue) +
+                 " is used instead");
+  return defaultValue;
+}
+
 void Prefs::SetInt(const std::string& key, int32_t value) {
   S().values[key] = value;
+  S().warned.erase(key);
   if (Trace::On()) Trace::Begin("prefs_set").Str("key", key).Int("value", value);
   Save();
 }
@@ -141,16 +330,29 @@ void Prefs::SetInt(const std::string& key, int32_t value) {
 bool Prefs::HasKey(const std::string& key) { return S().values.count(key) != 0; }
 
 void Prefs::DeleteKey(const std::string& key) {
+  S().warned.erase(key);
   if (S().values.erase(key)) Save();
 }
 
 void Prefs::DeleteAll() {
   S().values.clear();
+  S().warned.clear();
   if (Trace::On()) Trace::Begin("prefs_clear");
   Save();
 }
 
 const std::map<std::string, int32_t>& Prefs::All() { return S().values; }
+
+bool Prefs::Unsaved() {
+  const auto& s = S();
+  return !s.path.empty() && (s.failing || s.leftAlone);
+}
+
+const std::string& Prefs::UnsavedReason() { return S().reason; }
+
+void Prefs::Flush() {
+  if (S().failing) Save();
+}
 
 void Prefs::Reset() { S() = PrefsState{}; }
 

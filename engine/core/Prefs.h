@@ -1,11 +1,23 @@
 #pragma once
 // The persistent store: 32-bit integers by key. Every write reaches the disk
 // before the call returns (temporary file, flush, rename, flush of the
-// folder), so a crash leaves either the old or the new file. A damaged file is
-// set aside with a warning and the store starts empty.
+// folder), so a crash leaves either the old or the new file.
+//
+// What the store does with a file that is not as it wrote it:
+// - values that are no 32-bit integer (a string, a fraction, null, a number
+//   beyond 32 bits) are dropped with a warning, the file is copied aside for
+//   inspection and the other values are kept;
+// - a file that is no store at all (not JSON, another format) is set aside
+//   with a warning and the store starts empty;
+// - a file that cannot be read (permissions, not a regular file, a read
+//   error), or a damaged one that cannot be set aside, is left exactly as it
+//   is: the store starts empty and writes nothing to it for the rest of the run.
+// A write that fails (read-only or full disk) keeps the old file, is logged
+// once, and is tried again by the next write; Unsaved() tells the game.
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -18,14 +30,27 @@ class Prefs {
   static const std::string& Path();
 
   static int32_t GetInt(const std::string& key, int32_t defaultValue = 0);
+  // The stored value when it lies in min..max; otherwise the default, with one
+  // warning per key until the key is written again.
+  static int32_t GetIntInRange(const std::string& key, int32_t defaultValue, int32_t min, int32_t max);
   static void SetInt(const std::string& key, int32_t value);
   static bool HasKey(const std::string& key);
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
   static const std::map<std::string, int32_t>& All();
 
-  // Parses a store file's text; false when it is damaged.
-  static bool Parse(const std::string& text, std::map<std::string, int32_t>& out);
+  // True while the values in memory are not all on disk: the last write
+  // failed, or the file is left alone (see above). UnsavedReason() says why.
+  static bool Unsaved();
+  static const std::string& UnsavedReason();
+  // Writes the values again if the last write did not reach the disk.
+  static void Flush();
+
+  // Parses a store file's text; false when it is no store at all. Values that
+  // are no 32-bit integer are left out of `out`, their keys and what they
+  // hold listed in `dropped` (when given) as "key: what".
+  static bool Parse(const std::string& text, std::map<std::string, int32_t>& out,
+                    std::vector<std::string>* dropped = nullptr);
   static std::string Serialize(const std::map<std::string, int32_t>& values);
   static void Reset();
 };

@@ -1,5 +1,10 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "tests/support/EngineFixture.h"
 
@@ -24,7 +29,45 @@ class PrefsTest : public TestSupport::EngineTest {
   }
   fs::path dir_;
   std::string path_;
+
+  // Opens the store afresh (a new run) and returns what it logged.
+  struct Logged {
+    std::vector<std::string> warnings, errors;
+    std::string All() const {
+      std::string s;
+      for (auto& w : warnings) s += "warning: " + w + "\n";
+      for (auto& e : errors) s += "error: " + e + "\n";
+      return s;
+    }
+  };
+  template <class F>
+  static Logged Logging(F&& f) {
+    Logged l;
+    const int id = Log::AddObserver([&](LogLevel level, std::string_view t) {
+      if (level == LogLevel::Warning) l.warnings.emplace_back(t);
+      if (level == LogLevel::Error) l.errors.emplace_back(t);
+    });
+    f();
+    Log::RemoveObserver(id);
+    return l;
+  }
+  Logged Reopen(const std::string& path) {
+    return Logging([&] {
+      Prefs::Reset();
+      Prefs::Open(path);
+    });
+  }
+  Logged Reopen() { return Reopen(path_); }
 };
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 TEST_F(PrefsTest, ValuesSurviveARestart) {
   Prefs::Open(path_);
@@ -44,29 +87,174 @@ TEST_F(PrefsTest, ValuesSurviveARestart) {
   EXPECT_TRUE(Prefs::All().empty());
 }
 
-TEST_F(PrefsTest, ADamagedFileIsSetAsideWithAWarning) {
-  const char* damaged[] = {"{\"format\":1,\"values\":{\"cli_\":", "not json", "{\"format\":2,\"values\":{}}",
-                           "{\"format\":1,\"values\":{\"cli_\":99999999999}}", "{\"format\":1,\"values\":{\"cli_\":\"3\"}}"};
-  for (const char* text : damaged) {
-    SCOPED_TRACE(text);
-    { std::ofstream(path_) << text; }
-    std::vector<std::string> warnings;
-    int id = Log::AddObserver([&](LogLevel l, std::string_view t) {
-      if (l == LogLevel::Warning) warnings.emplace_back(t);
-    });
-    Prefs::Reset();
-    Prefs::Open(path_);
-    Log::RemoveObserver(id);
+TEST_F(PrefsTest, AFileThatIsNoStoreIsSetAsideWithAWarning) {
+  const std::string deep(1 << 19, '[');
+  const std::string damaged[] = {"{\"format\":1,\"values\":{\"cli_\":", "not json", "{\"format\":2,\"values\":{}}",
+                                 "[1,2]", "{\"format\":1,\"values\":[]}", "{\"values\":{\"cli_\":1}}", deep,
+                                 // beyond what JSON numbers are read into: the text itself does not parse
+                                 "{\"format\":1,\"values\":{\"cli_\":1e400}}",
+                                 "{\"format\":1,\"values\":{\"cli_\":1}," + std::string(2 << 20, ' ') + "}"};
+  for (const std::string& text : damaged) {
+    SCOPED_TRACE(text.substr(0, 60));
+    WriteText(path_, text);
+    const Logged l = Reopen();
     EXPECT_TRUE(Prefs::All().empty());
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_TRUE(fs::exists(path_ + ".damaged") || fs::exists(path_ + ".damaged.1"));
+    ASSERT_EQ(l.warnings.size(), 1u) << l.All();
+    EXPECT_TRUE(l.errors.empty()) << l.All();
+    EXPECT_NE(l.warnings[0].find("set aside as " + path_ + ".damaged"), std::string::npos) << l.warnings[0];
+    EXPECT_EQ(ReadText(path_ + ".damaged"), text) << "the damaged file is kept whole for inspection";
+    EXPECT_FALSE(fs::exists(path_));
     // The store works again afterwards.
     Prefs::SetInt("cli_", 1);
-    Prefs::Reset();
-    Prefs::Open(path_);
+    Reopen();
     EXPECT_EQ(Prefs::GetInt("cli_"), 1);
+    EXPECT_FALSE(Prefs::Unsaved());
     for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
   }
+}
+
+// One value that is no 32-bit integer costs that value only.
+TEST_F(PrefsTest, AValueThatIsNoIntegerIsDroppedAndTheRestKept) {
+  const char* bad[] = {"\"5\"", "5.5", "null", "true", "[1]", "{\"a\":1}", "1e3",
+                       "2147483648", "-2147483649", "99999999999", "18446744073709551615"};
+  for (const char* value : bad) {
+    SCOPED_TRACE(value);
+    const std::string text = std::string("{\"format\":1,\"values\":{\"GemInAccount\":120,\"cli_\":") + value +
+                             ",\"cln_\":4,\"fm_\":-2147483648}}";
+    WriteText(path_, text);
+    const Logged l = Reopen();
+    EXPECT_EQ(Prefs::All(), (std::map<std::string, int32_t>{{"GemInAccount", 120}, {"cln_", 4}, {"fm_", INT32_MIN}}));
+    ASSERT_EQ(l.warnings.size(), 1u) << l.All();
+    EXPECT_TRUE(l.errors.empty()) << l.All();
+    EXPECT_NE(l.warnings[0].find("\"cli_\""), std::string::npos) << l.warnings[0];
+    EXPECT_NE(l.warnings[0].find("copied to " + path_ + ".damaged"), std::string::npos) << l.warnings[0];
+    EXPECT_EQ(ReadText(path_ + ".damaged"), text) << "the file as it was is kept for inspection";
+    // The store itself now holds what could be read, and loads without a word.
+    const Logged again = Reopen();
+    EXPECT_TRUE(again.warnings.empty()) << again.All();
+    EXPECT_EQ(Prefs::All().size(), 3u);
+    EXPECT_EQ(Prefs::GetInt("GemInAccount"), 120);
+    for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+  }
+}
+
+// A file out of reach is not damage: it is neither moved nor written over.
+TEST_F(PrefsTest, AFileThatCannotBeReadIsLeftAlone) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::function<bool()> intact;
+  };
+  const std::string text = "{\"format\":1,\"values\":{\"cli_\":7}}";
+  std::vector<Case> cases = {
+      {"a folder in its place", [&] { fs::create_directories(fs::path(path_) / "inside"); },
+       [&] { return fs::is_directory(fs::path(path_) / "inside"); }},
+      {"a FIFO in its place (would block a plain read)", [&] { ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0); },
+       [&] { return fs::is_fifo(path_); }},
+  };
+  // Permissions stop a user but not root, who reads anything.
+  if (::geteuid() != 0)
+    cases.push_back({"no read permission", [&] {
+                       WriteText(path_, text);
+                       fs::permissions(path_, fs::perms::none);
+                     },
+                     [&] {
+                       fs::permissions(path_, fs::perms::owner_read);
+                       return ReadText(path_) == text;
+                     }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const Logged l = Reopen();
+    ASSERT_EQ(l.errors.size(), 1u) << l.All();
+    EXPECT_NE(l.errors[0].find("cannot be read"), std::string::npos) << l.errors[0];
+    EXPECT_EQ(l.errors[0].find("damaged"), std::string::npos) << l.errors[0];
+    EXPECT_TRUE(Prefs::Unsaved());
+    Prefs::SetInt("cli_", 1);
+    Prefs::DeleteAll();
+    EXPECT_FALSE(fs::exists(path_ + ".damaged"));
+    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+    EXPECT_TRUE(c.intact()) << "the file is as it was";
+    Prefs::Reset();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+}
+
+// When a damaged file cannot be set aside, the message says so and the file
+// is kept as it is (it would be lost under the next write). The name here is
+// so long that its set-aside name is refused, for root too.
+TEST_F(PrefsTest, ADamagedFileThatCannotBeSetAsideIsLeftAloneAndSaysSo) {
+  const std::string path = (dir_ / std::string(250, 'p')).string();
+  for (const std::string text : {"not json", "{\"format\":1,\"values\":{\"cli_\":\"3\",\"cln_\":4}}"}) {
+    SCOPED_TRACE(text);
+    WriteText(path, text);
+    const Logged l = Reopen(path);
+    ASSERT_EQ(l.errors.size(), 1u) << l.All();
+    EXPECT_TRUE(l.warnings.empty()) << l.All();
+    EXPECT_NE(l.errors[0].find("could not be"), std::string::npos) << l.errors[0];
+    EXPECT_EQ(l.errors[0].find("was set aside"), std::string::npos) << l.errors[0];
+    EXPECT_TRUE(Prefs::Unsaved());
+    EXPECT_EQ(Prefs::GetInt("cln_", -1), text[0] == '{' ? 4 : -1) << "what could be read is used";
+    Prefs::SetInt("GemInAccount", 3);
+    EXPECT_EQ(ReadText(path), text) << "nothing is written over it";
+  }
+}
+
+// A folder where the temporary file must be made stops every write, for root
+// too (permissions would not).
+TEST_F(PrefsTest, AFailingWriteIsLoggedOnceKeepsTheOldFileAndIsTriedAgain) {
+  Prefs::Open(path_);
+  Prefs::SetInt("cli_", 3);
+  const std::string before = ReadText(path_);
+  fs::create_directories(path_ + ".tmp");
+  const Logged failing = Logging([] {
+    for (int i = 0; i < 10; ++i) Prefs::SetInt("GemInAccount", i);
+    Prefs::DeleteKey("cli_");
+    Prefs::Flush();
+  });
+  ASSERT_EQ(failing.errors.size(), 1u) << failing.All();
+  EXPECT_NE(failing.errors[0].find(path_ + ".tmp"), std::string::npos) << failing.errors[0];
+  EXPECT_TRUE(Prefs::Unsaved());
+  EXPECT_NE(Prefs::UnsavedReason().find("Is a directory"), std::string::npos) << Prefs::UnsavedReason();
+  EXPECT_EQ(ReadText(path_), before) << "the old file stays whole";
+  EXPECT_EQ(Prefs::GetInt("GemInAccount"), 9) << "the values in memory go on";
+
+  fs::remove(path_ + ".tmp");
+  Prefs::Flush();  // the disk allows again: everything held in memory goes out
+  EXPECT_FALSE(Prefs::Unsaved());
+  Reopen();
+  EXPECT_EQ(Prefs::All(), (std::map<std::string, int32_t>{{"GemInAccount", 9}}));
+
+  // A new outage is a new message; writes resume with the next change.
+  fs::create_directories(path_ + ".tmp");
+  EXPECT_EQ(Logging([] { Prefs::SetInt("fm_", 1); }).errors.size(), 1u);
+  fs::remove(path_ + ".tmp");
+  Prefs::SetInt("fm_", 2);
+  EXPECT_FALSE(Prefs::Unsaved());
+  Reopen();
+  EXPECT_EQ(Prefs::GetInt("fm_"), 2);
+}
+
+TEST_F(PrefsTest, AValueOutsideItsRangeGivesTheDefaultWithOneWarning) {
+  Prefs::Open(path_);
+  Prefs::SetInt("fm_", 99);
+  Prefs::SetInt("GemInAccount", -100);
+  Prefs::SetInt("cli_", 2);
+  const Logged l = Logging([] {
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Prefs::GetIntInRange("fm_", 2, 0, 3), 2);
+      EXPECT_EQ(Prefs::GetIntInRange("GemInAccount", 0, 0, INT32_MAX), 0);
+      EXPECT_EQ(Prefs::GetIntInRange("cli_", 0, 0, 2), 2) << "both ends are in range";
+      EXPECT_EQ(Prefs::GetIntInRange("missing", 7, 0, 3), 7);
+    }
+  });
+  ASSERT_EQ(l.warnings.size(), 2u) << l.All();
+  EXPECT_NE(l.warnings[0].find("\"fm_\" is 99, outside 0 to 3; 2 is used"), std::string::npos) << l.warnings[0];
+  EXPECT_EQ(Prefs::GetInt("GemInAccount"), -100) << "reading changes nothing";
+  // A value written again is judged afresh.
+  Prefs::SetInt("fm_", 7);
+  EXPECT_EQ(Logging([] { Prefs::GetIntInRange("fm_", 2, 0, 3); }).warnings.size(), 1u);
 }
 
 TEST_F(PrefsTest, WritesAreTraced) {
