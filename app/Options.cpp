@@ -58,7 +58,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.screenWidth = ParseInt(a, v.substr(0, x), 16, 16384);
       o.screenHeight = ParseInt(a, v.substr(x + 1), 16, 16384);
       o.screenGiven = true;
-    } else if (a == "--dpi") o.dpi = static_cast<float>(ParseNumber(a, value()));
+    } else if (a == "--dpi") {
+      // 0 would make every distance in inches infinite.
+      const std::string& v = value();
+      char* end = nullptr;
+      const double d = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || !(d >= 1.0) || d > 100000.0)
+        throw UsageError{"--dpi needs a density from 1 to 100000 dots per inch, not \"" + v + "\""};
+      o.dpi = static_cast<float>(d);
+    }
     else if (a == "--screenshot") o.screenshot = value();
     else if (a == "--sandbox") o.sandbox = value();
     else if (a == "--autoplay") o.autoplay = true;

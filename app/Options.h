@@ -17,7 +17,7 @@ struct Options {
   std::optional<unsigned long long> seed;
   int screenWidth = 1080, screenHeight = 1920;
   bool screenGiven = false;
-  float dpi = 420.0f;
+  std::optional<float> dpi;  // --dpi: used instead of the display's density (headless: 420)
   std::string screenshot;
   std::string sandbox;
   bool autoplay = false;

@@ -96,8 +96,17 @@ void Input::Latch() {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = {0, 0};
   }
-  for (const RawPointer& r : s.raw) {
+  // Every phase of a touch gets a frame of its own. A press is seen as Began
+  // at the press position; whatever that finger did after it before this
+  // frame (moved, or lifted: a quick click or tap) waits for the next frame,
+  // and so does a new press on a finger id that ended in this one. The events
+  // behind the first one that waits keep their order and wait with it.
+  size_t used = 0;
+  for (; used < s.raw.size(); ++used) {
+    const RawPointer& r = s.raw[used];
     Touch* t = FindTouch(r.id);
+    const bool over = t && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled);
+    if (t && (r.kind == RawPointer::Down ? over : t->phase == TouchPhase::Began)) break;
     switch (r.kind) {
       case RawPointer::Down:
         if (!t) {
@@ -109,15 +118,14 @@ void Input::Latch() {
         }
         break;
       case RawPointer::Move:
-        if (t && t->phase != TouchPhase::Ended) {
+        if (t && !over) {
           t->deltaPosition += r.pos - t->position;
           t->position = r.pos;
-          if (t->phase != TouchPhase::Began && glm::vec2(t->deltaPosition) != glm::vec2(0.0f))
-            t->phase = TouchPhase::Moved;
+          if (glm::vec2(t->deltaPosition) != glm::vec2(0.0f)) t->phase = TouchPhase::Moved;
         }
         break;
       case RawPointer::Up:
-        if (t) {
+        if (t && !over) {
           t->deltaPosition += r.pos - t->position;
           t->position = r.pos;
           t->phase = TouchPhase::Ended;
@@ -125,7 +133,7 @@ void Input::Latch() {
         break;
     }
   }
-  s.raw.clear();
+  s.raw.erase(s.raw.begin(), s.raw.begin() + static_cast<std::ptrdiff_t>(used));
 }
 
 void Input::Reset() {

@@ -15,7 +15,9 @@ struct PlatformConfig {
   std::string title = "Ostra";
   int width = 540;   // window size in pixels
   int height = 960;
-  float dpi = 420.0f;  // headless only: the density to report
+  // The density to report instead of the display's own; headless, where
+  // there is no display, 420 when not given.
+  std::optional<float> dpi;
   bool vsync = true;
 };
 

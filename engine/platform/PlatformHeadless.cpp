@@ -11,7 +11,7 @@ class HeadlessPlatform final : public Platform {
  public:
   bool Init(const PlatformConfig& config, std::string*) override {
     size_ = {config.width, config.height};
-    Screen::Set(config.width, config.height, config.dpi);
+    Screen::Set(config.width, config.height, config.dpi.value_or(420.0f));
     return true;
   }
   void PollEvents(PlatformEvents&) override {}

@@ -68,6 +68,7 @@ class SdlPlatform final : public Platform {
     SDL_GL_MakeCurrent(window_, context_);
     SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
     start_ = SDL_GetPerformanceCounter();
+    dpi_ = config.dpi;
     UpdateScreen();
     return true;
   }
@@ -163,6 +164,11 @@ class SdlPlatform final : public Platform {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     scale_ = ww > 0 ? static_cast<float>(d.x) / static_cast<float>(ww) : 1.0f;
+    // A density given on the command line is in drawable pixels already.
+    if (dpi_) {
+      Screen::Set(d.x, d.y, *dpi_);
+      return;
+    }
     float ddpi = 0, hdpi = 0, vdpi = 0;
     const int display = SDL_GetWindowDisplayIndex(window_);
     // 0 means the display does not say; readers choose a fallback.
@@ -201,6 +207,7 @@ class SdlPlatform final : public Platform {
   bool mouseDown_ = false;
   bool background_ = false;
   float scale_ = 1.0f;
+  std::optional<float> dpi_;
   Uint64 start_ = 0;
   std::vector<SDL_FingerID> fingers_;
   std::function<bool(const void*)> observer_;

@@ -105,19 +105,6 @@ void PointerEnded(Pointer& p, const Touch& t, bool canceled) {
   }
 }
 
-// Reachable by a real tap: active, on an enabled canvas chain, under groups
-// that take pointers.
-bool Reachable(GameObject* obj) {
-  if (!obj->ActiveInHierarchy()) return false;
-  bool onCanvas = false;
-  for (Transform* t = &obj->transform(); t; t = t->Parent())
-    if (auto* c = t->gameObject()->GetComponent<Canvas>()) {
-      if (!c->Enabled()) return false;
-      onCanvas = true;
-    }
-  return onCanvas && GroupStateOf(obj).blocksRaycasts;
-}
-
 }  // namespace
 
 void EventSystem::RaycastAll(const glm::vec2& screen, std::vector<RaycastResult>& out) {
@@ -156,12 +143,20 @@ bool EventSystem::ClickButton(std::string_view objectName) {
   GameObject* obj = SceneManager::Find(objectName);
   if (!obj) return false;
   auto* button = obj->GetComponent<Button>();
-  if (!button || !button->IsActiveAndEnabled() || !button->IsInteractable() || !Reachable(obj)) return false;
+  auto* rt = obj->GetComponent<RectTransform>();
+  if (!button || !rt || !button->IsActiveAndEnabled() || !button->IsInteractable()) return false;
+  // The hit test of a finger put down at the button's centre: whatever is
+  // drawn over it there (the closed wipe, a backdrop) takes the press, and a
+  // hidden canvas or a group that lets pointers through has nothing to hit.
+  const glm::vec2 centre = rt->ScreenRect().center();
+  UISystem::Refresh();
+  GameObject* hit = RaycastTop(centre);
+  if (!hit || PressTarget(hit) != obj) return false;
   PointerEventData e;
   e.pointerId = -1;
-  if (auto* rt = obj->GetComponent<RectTransform>()) e.position = e.pressPosition = rt->ScreenRect().center();
+  e.position = e.pressPosition = centre;
   e.pointerPress.Reset(obj);
-  e.pointerCurrent.Reset(obj);
+  e.pointerCurrent.Reset(hit);
   e.eligibleForClick = true;
   SetSelected(obj);
   Deliver(obj, Call::Down, e);
@@ -185,7 +180,10 @@ void EventSystem::Process() {
       // A finger id reused right after its last touch ended starts afresh.
       std::erase_if(s.pointers, [&t](const Pointer& q) { return q.fingerId == t.fingerId; });
       PointerBegan(t);
-      continue;
+      p = Find(t.fingerId);
+      // A touch first seen as it ends (its press came before the event
+      // system ran) still gets its release, or its target stays pressed.
+      if (t.phase == TouchPhase::Began || !p) continue;
     }
     if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
       PointerEnded(*p, t, t.phase == TouchPhase::Canceled);

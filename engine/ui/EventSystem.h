@@ -52,9 +52,10 @@ class EventSystem {
   static void SetSelected(GameObject* obj);
 
   // A tap on the button whose scene object has this name, delivered as a
-  // real one would be (down, up, click). False when there is no such active
-  // button or it cannot be pressed now (not interactable, hidden canvas,
-  // canvas group not taking pointers).
+  // real one would be (down, up, click). It goes through the hit test of a
+  // finger at the button's centre: false when there is no such active button,
+  // it is not interactable, or that finger would not reach it (something is
+  // drawn over it, its canvas is hidden, a canvas group lets pointers through).
   static bool ClickButton(std::string_view objectName);
 
   // Runs the frame's pointer handling (the input phase hook calls it).

@@ -58,23 +58,31 @@ void SwipeEventListeners::Update() {
     case TouchPhase::Began:
       _touchStartedAtPos = _touch.position;
       _touchStartedAtTime = Engine::Time::unscaledTime();
+      _gestureFinger = _touch.fingerId;
       if (!_firstTouch) {
         _firstTouch = true;
         TouchStartedEvent.Invoke(_touchStartedAtPos);
       }
       break;
     case TouchPhase::Moved:
-      if (!m_FingerUpRequired && SwipeTest(_touch.position)) _touchStartedAtPos = _touch.position;
+      if (!m_FingerUpRequired && OwnsGesture() && SwipeTest(_touch.position)) _touchStartedAtPos = _touch.position;
       TouchMovedEvent.Invoke(_touch.position);
       break;
     case TouchPhase::Ended:
     case TouchPhase::Canceled:
-      SwipeTest(_touch.position);
+      if (OwnsGesture()) SwipeTest(_touch.position);
+      if (_touch.fingerId == _gestureFinger) _gestureFinger = kNoFinger;
       if (count == 1) TouchEndedEvent.Invoke(_touch.position);
       break;
     case TouchPhase::Stationary: break;
   }
 }
+
+// The start of the gesture is the press of this very touch; a touch whose
+// press was not seen (it began before this recogniser ran, or it is a finger
+// left down after a later one restarted the gesture and lifted) has none, and
+// measuring it from another touch's start would raise a swipe no one made.
+bool SwipeEventListeners::OwnsGesture() const { return _touch.fingerId == _gestureFinger; }
 
 bool SwipeEventListeners::SwipeTest(const glm::vec2& p) {
   if (m_UseTimeout && !(Engine::Time::unscaledTime() < _touchStartedAtTime + m_Timeout)) return false;
@@ -106,7 +114,12 @@ void TapEventListeners::Update() {
   if (_touch.phase == TouchPhase::Began) {
     _touchStartedAtPos = _touch.position;
     _touchStartedAtTime = Engine::Time::unscaledTime();
-  } else if (_touch.phase == TouchPhase::Ended) {
+    _tapFinger = _touch.fingerId;
+  } else if (_touch.phase == TouchPhase::Ended || _touch.phase == TouchPhase::Canceled) {
+    // Only the touch whose start was recorded can end a tap.
+    const bool ours = _touch.fingerId == _tapFinger;
+    _tapFinger = kNoFinger;
+    if (!ours || _touch.phase == TouchPhase::Canceled) return;
     const bool quick = Engine::Time::unscaledTime() < _touchStartedAtTime + m_Timeout;
     const bool still = glm::length(_touch.position - _touchStartedAtPos) / EffectiveDpi() < m_DistanceLimit;
     const bool inside = !m_TouchRegionRect || _touchRectScreenSpace.Contains(_touchStartedAtPos);

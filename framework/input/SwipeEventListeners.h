@@ -15,6 +15,8 @@ namespace Halvik::Utilities {
 // Density used when the display reports 0 dots per inch, instead of dividing by zero.
 inline constexpr float kFallbackDpi = 160.0f;
 float EffectiveDpi();
+// No touch: finger ids are never negative.
+inline constexpr int kNoFinger = -1;
 
 class SwipeEventListeners : public Engine::Component {
  public:
@@ -39,6 +41,7 @@ class SwipeEventListeners : public Engine::Component {
 
  private:
   bool SwipeTest(const glm::vec2& p);
+  bool OwnsGesture() const;
   void Raise(Direction d);
 
   bool _firstTouch = false;
@@ -47,6 +50,7 @@ class SwipeEventListeners : public Engine::Component {
   Engine::Rect _touchRectScreenSpace;
   Engine::Touch _touch;
   glm::vec2 _currentTouchPos{0.0f};
+  int _gestureFinger = kNoFinger;  // the touch whose press started the gesture
 };
 
 const char* DirectionName(SwipeEventListeners::Direction d);
@@ -68,6 +72,7 @@ class TapEventListeners : public Engine::Component {
   float _touchStartedAtTime = 0.0f;
   Engine::Rect _touchRectScreenSpace;
   Engine::Touch _touch;
+  int _tapFinger = kNoFinger;  // the touch whose press was recorded
 };
 
 // The screen rectangle of a UI element, its world position taken as the

@@ -98,6 +98,7 @@ bool GlWindow::Open(int width, int height, std::string* why) {
   cfg.width = width;
   cfg.height = height;
   cfg.vsync = false;
+  cfg.dpi = 160.0f;  // whatever the display says, so that distances in inches are the same everywhere
   // The GL driver, its shader JIT and the X libraries keep allocations for
   // the life of the process (and unload before the leak report could name
   // them), so nothing allocated while the window is open counts as a leak.
@@ -111,7 +112,6 @@ bool GlWindow::Open(int width, int height, std::string* why) {
   const glm::ivec2 size = platform_->DrawableSize();
   width_ = size.x;
   height_ = size.y;
-  Engine::Screen::Set(width_, height_, 160.0f);
   return true;
 }
 

@@ -20,6 +20,8 @@ class GlWindow {
   void Grab();
   glm::ivec4 Pixel(int x, int y) const;
   int Width() const { return width_; }
+  // The window's backend, for tests that feed its event queue.
+  Engine::Platform& platform() { return *platform_; }
   int Height() const { return height_; }
 
  private:

@@ -201,4 +201,55 @@ TEST_F(PointerTest, ClickButtonByNamePressesOnlyWhatATapCouldReach) {
   EXPECT_EQ(clicks_, 1);
 }
 
+// A scripted press is a finger at the button's centre: what is drawn over
+// that point (a closing wipe, a backdrop) takes it, as it would a real touch.
+TEST_F(PointerTest, ClickButtonByNameGoesThroughTheHitTestAtTheButtonsCentre) {
+  Canvas* top = MakeCanvas("Top", 10);
+  const struct {
+    const char* what;
+    glm::vec2 pos, size;
+    bool raycast, pressed;
+  } cases[] = {
+      {"a cover over the whole button", {0, 0}, {1080, 1920}, true, false},
+      {"a small cover on its centre", {0, 0}, {20, 20}, true, false},
+      {"a cover over its edge only", {180, 0}, {60, 60}, true, true},
+      {"a picture that lets touches through", {0, 0}, {1080, 1920}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image* cover = Box("Cover", top, c.pos, c.size);
+    cover->raycastTarget = c.raycast;
+    recorder_->calls.clear();
+    const int before = clicks_;
+    EXPECT_EQ(EventSystem::ClickButton("PlayButton"), c.pressed);
+    EXPECT_EQ(clicks_ - before, c.pressed ? 1 : 0);
+    EXPECT_EQ(recorder_->calls.empty(), !c.pressed) << "nothing at all reaches a button under a cover";
+    GameObject::Destroy(cover->gameObject());
+    Frames(1);
+  }
+}
+
+// The event system may meet a touch first in the frame it ends (its press
+// was latched before the event system ran); it still gets its release.
+TEST_F(PointerTest, ATouchFirstSeenAsItEndsIsPressedAndReleased) {
+  Input::FeedPointerDown(1, kOn);
+  Input::Latch();
+  Input::FeedPointerUp(1, kOn);
+  Frames(1);
+  ASSERT_EQ(Input::Touches().at(0).phase, TouchPhase::Ended);
+  EXPECT_EQ(recorder_->calls, (std::vector<std::string>{"down", "up", "click"}));
+  EXPECT_EQ(clicks_, 1);
+
+  // A press and release fed between the same two frames: down, then up and click.
+  Frames(1);
+  recorder_->calls.clear();
+  Input::FeedPointerDown(2, kOn);
+  Input::FeedPointerUp(2, kOn);
+  Frames(1);
+  EXPECT_EQ(recorder_->calls, (std::vector<std::string>{"down"}));
+  Frames(1);
+  EXPECT_EQ(recorder_->calls, (std::vector<std::string>{"down", "up", "click"}));
+  EXPECT_EQ(clicks_, 2);
+}
+
 }  // namespace

@@ -153,6 +153,47 @@ TEST_F(GestureTest, ASecondFingerRestartsTheGestureAndOnlyTheLastLiftEndsIt) {
   EXPECT_EQ(started_, 2) << "a new sequence once no finger was left";
 }
 
+// A fast click or tap: press and release arrive between the same two frames.
+// It is a tap where it happened, never a swipe measured from an earlier drag.
+TEST_F(GestureTest, APressAndReleaseWithinOneFrameIsATapNeverASwipe) {
+  for (const bool fingerUp : {true, false}) {
+    SCOPED_TRACE(fingerUp ? "finger up required" : "swipes while moving");
+    Statics::ResetAll();
+    Screen::Set(1080, 1920, 160);
+    swipes_.clear();
+    subs_.clear();
+    Recogniser(fingerUp);
+    auto* tap = GameObject::Create("Taps")->AddComponent<TapEventListeners>();
+    std::vector<glm::vec2> taps;
+    subs_.push_back(tap->TapEvent.Subscribe([&](glm::vec2 p) { taps.push_back(p); }));
+    Down(1, {100, 100});
+    Move(1, {100, 400});
+    Up(1, {100, 400});
+    Frames(1);
+    ASSERT_EQ(swipes_.size(), 1u) << "the drag";
+    const auto drag = swipes_;
+    Input::FeedPointerDown(1, {700, 1500});
+    Input::FeedPointerUp(1, {700, 1500});
+    Frames(3);
+    EXPECT_EQ(swipes_, drag) << "no swipe from where the drag began";
+    EXPECT_EQ(taps, (std::vector<glm::vec2>{{700, 1500}}));
+  }
+}
+
+// A gesture is measured only against its own touch's press. The first finger,
+// left down after a second one restarted the gesture and lifted, has none.
+TEST_F(GestureTest, AFingerWhoseGestureWasTakenOverRaisesNoSwipeOfItsOwn) {
+  Recogniser(/*fingerUp=*/false);
+  Down(1, {100, 100});
+  Down(2, {600, 600});
+  Up(2, {600, 600});
+  Move(1, {100, 300});
+  Move(1, {100, 600});
+  Up(1, {100, 600});
+  EXPECT_TRUE(swipes_.empty());
+  EXPECT_EQ(ended_, 1);
+}
+
 TEST_F(GestureTest, AScreenWithoutADensityUsesTheFallbackInsteadOfDividingByZero) {
   Screen::Set(1080, 1920, 0);
   ASSERT_EQ(Halvik::Utilities::EffectiveDpi(), Halvik::Utilities::kFallbackDpi);
