@@ -49,8 +49,10 @@ void Time::SetFixedDeltaTime(float dt) {
 
 void Time::SetScaleAndStep(float scale, float fixedDt) {
   if (scale < 0.0f) scale = 0.0f;
+  if (fixedDt <= 0.0f) fixedDt = T().fixedDeltaTime;  // a stopped clock keeps the last step
+  if (scale == T().timeScale && fixedDt == T().fixedDeltaTime) return;
   T().timeScale = scale;
-  if (fixedDt > 0.0f) T().fixedDeltaTime = fixedDt;
+  T().fixedDeltaTime = fixedDt;
   TraceScale();
 }
 

@@ -13,7 +13,8 @@ class Time {
   static double realtimeSinceStartup();
   static float timeScale();
   static void SetTimeScale(float scale);
-  // Sets both at once (one trace line), as slow motion does.
+  // Sets both at once, as slow motion does: one trace line when either changes,
+  // none when both are as they were. A step of 0 or less keeps the current step.
   static void SetScaleAndStep(float scale, float fixedDt);
   static float fixedDeltaTime();       // physics step length
   static void SetFixedDeltaTime(float dt);

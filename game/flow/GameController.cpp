@@ -1,8 +1,9 @@
 #include "game/flow/GameController.h"
 
+#include <algorithm>
+
 #include "engine/core/Statics.h"
 #include "engine/core/Time.h"
-#include "engine/tween/Tween.h"
 #include "game/flow/GameConstants.h"
 #include "game/flow/LevelController.h"
 
@@ -36,13 +37,22 @@ void GameController::SlowTime(float timeScale, float duration) {
 Engine::Task GameController::SlowTimeRoutine(float timeScale, float duration) {
   co_await Engine::NextFrame();
   UpdateTimeScale(timeScale);
-  Engine::Tweens::DelayedCall(duration, [] { UpdateTimeScale(1.0f); }, /*unscaled=*/true);
+  // The return to 1 waits on this task, owned by the surviving controller: a
+  // scene load, which kills every tween, cannot cancel it and leave the next
+  // level stuck in slow motion.
+  co_await Engine::RealSeconds(duration);
+  UpdateTimeScale(1.0f);
+}
+
+void GameController::ResetTimeScale() {
+  if (GameController* gc = Instance()) Engine::Tasks::StopAll(gc);
+  UpdateTimeScale(1.0f);
 }
 
 void GameController::UpdateTimeScale(float timeScaleValue) {
-  Engine::Time::SetTimeScale(timeScaleValue);
-  Engine::Time::SetScaleAndStep(Engine::Time::timeScale(),
-                                Constants::GameConstants::SETTINGS_PHYSICS_TIMESTAMPS * Engine::Time::timeScale());
+  // Scale and step change together, in one step (and one trace line).
+  const float scale = std::max(0.0f, timeScaleValue);
+  Engine::Time::SetScaleAndStep(scale, Constants::GameConstants::SETTINGS_PHYSICS_TIMESTAMPS * scale);
 }
 
 }  // namespace Halvik::Ostra

@@ -26,6 +26,9 @@ class GameController : public Engine::Component {
   static void SlowTime(float timeScale, float duration);
   // Sets the time scale and the physics step that follows it.
   static void UpdateTimeScale(float timeScaleValue);
+  // Ends any slow motion, pending ones included: time scale 1 with its step.
+  // A new level scene starts with it.
+  static void ResetTimeScale();
 
  private:
   static Engine::Task SlowTimeRoutine(float timeScale, float duration);

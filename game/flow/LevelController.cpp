@@ -14,6 +14,7 @@
 #include "game/blocks/LevelLink.h"
 #include "game/blocks/PlayerSpawnBlock.h"
 #include "game/characters/PlayerController.h"
+#include "game/flow/GameController.h"
 #include "game/themes/ThemeManager.h"
 
 namespace Halvik::Ostra {
@@ -35,7 +36,9 @@ Engine::Event<>& LevelController::OnLevelLoaded() {
 
 void LevelController::Awake() {
   _instance = this;
-  Engine::Time::SetTimeScale(1.0f);  // the physics step is left as it is
+  // Normal speed with its physics step: slow motion that was running or
+  // pending when the scene reloaded ends here, with its step.
+  GameController::ResetTimeScale();
   if (SceneTransition* t = SceneTransition::Instance())
     _transitionInSub = t->OnSceneTransitionInCompleted.Subscribe([this] { CheckForSceneTransitionInCompleted(); });
 
@@ -174,11 +177,19 @@ void LevelController::CheckForSceneTransitionInCompleted() {
 
 void LevelController::LevelCompleted(Direction) {
   EnterState(LevelState::Completed);
-  SetLevelInfo(_currentLevelIndex + 1, _currentLevelNumber + 1);
+  // A test level is played beside the player's progress: completing it moves
+  // nothing on (the next scene plays it again).
+  if (!_isPlayingTestLevel) SetLevelInfo(_currentLevelIndex + 1, _currentLevelNumber + 1);
   Halvik::Utilities::AudioController::Play(m_LevelCompletedSFX, 1.0f, std::nullopt);
   if (PlayerController* p = m_PlayerController.Get()) p->RotateAndDance();
 }
 
-void LevelController::OnPlayerDied() { EnterState(LevelState::Failed); }
+void LevelController::OnPlayerDied() {
+  // A won level stays won: a hazard may still strike the player on the end
+  // block, but the result (its screen, its stored progress, its next button)
+  // is already given.
+  if (_currentState == LevelState::Completed) return;
+  EnterState(LevelState::Failed);
+}
 
 }  // namespace Halvik::Ostra

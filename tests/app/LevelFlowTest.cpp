@@ -1,7 +1,12 @@
 // The level scene run in-process: states, progress, reloads behind the wipe,
 // and the one game controller that outlives them.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+
+#include <nlohmann/json.hpp>
 
 #include "app/Runner.h"
 #include "engine/audio/Audio.h"
@@ -36,7 +41,12 @@ class LevelFlowTest : public TestSupport::LevelSceneTest {
   std::string WritePack(int levels) {
     std::ofstream p(dir_ / "pack.json");
     p << "{\"format\":1,\"levels\":[";
-    for (int i = 0; i < levels; ++i) p << (i ? "," : "") << "\"" << OSTRA_SOURCE_DIR << "/assets/levels/00" << (i % 5) + 1 << ".json\"";
+    // A pack names files inside its own folder: the shipped levels are copied beside it.
+    for (int i = 0; i < levels; ++i) {
+      const std::string name = "00" + std::to_string(i % 5 + 1) + ".json";
+      fs::copy_file(fs::path(OSTRA_SOURCE_DIR) / "assets/levels" / name, dir_ / name, fs::copy_options::skip_existing);
+      p << (i ? "," : "") << "\"" << name << "\"";
+    }
     p << "]}";
     return (dir_ / "pack.json").string();
   }
@@ -91,6 +101,7 @@ TEST_F(LevelFlowTest, AReloadPlaysBehindTheWipeAndStartsOnlyAfterItHasOpened) {
 TEST_F(LevelFlowTest, SlowMotionStartsAFrameLaterAndEndsOnRealTime) {
   Start();
   Frames(1);
+  trace_.clear();
   GameController::SlowTime(0.1f, 0.4f);
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f) << "nothing changes in the calling frame";
   Frames(1);
@@ -103,6 +114,41 @@ TEST_F(LevelFlowTest, SlowMotionStartsAFrameLaterAndEndsOnRealTime) {
   EXPECT_NEAR(Time::fixedDeltaTime(), 0.02f, 1e-7);
   GameController::UpdateTimeScale(0.5f);
   EXPECT_NEAR(Time::fixedDeltaTime(), 0.01f, 1e-7);
+  GameController::UpdateTimeScale(0.5f);  // no change, no line
+
+  // One trace line per change, each with the scale and the step it goes with.
+  const auto lines = Events("time_scale");
+  ASSERT_EQ(lines.size(), 3u) << trace_;
+  const double expected[][2] = {{0.1, 0.002}, {1, 0.02}, {0.5, 0.01}};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto j = nlohmann::json::parse(lines[i]);
+    EXPECT_NEAR(j["scale"].get<double>(), expected[i][0], 1e-6) << lines[i];
+    EXPECT_NEAR(j["fixed_dt"].get<double>(), expected[i][1], 1e-6) << lines[i];
+  }
+}
+
+TEST_F(LevelFlowTest, AReloadDuringSlowMotionPlaysTheNewLevelAtFullSpeedWithItsStep) {
+  // Reloaded while slowed, and reloaded while a slow motion is still to begin.
+  for (bool pending : {false, true}) {
+    SCOPED_TRACE(pending ? "slow motion pending" : "slow motion running");
+    Fresh();
+    Start();
+    Frames(1);
+    Ref<LevelController> first(LevelController::Instance());
+    GameController::SlowTime(0.1f, 30.0f);
+    if (!pending) {
+      Frames(1);
+      ASSERT_NEAR(Time::fixedDeltaTime(), 0.002f, 1e-7);
+    }
+    first->LoadAppropriateLevel();
+    ASSERT_TRUE(FramesUntil([&] { return !first && Level() && Level()->CurrentState() == Halvik::Ostra::LevelState::Started; }));
+    Frames(5);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_NEAR(Time::fixedDeltaTime(), 0.02f, 1e-7) << "one physics step per 0.02 s of game time";
+    const auto last = nlohmann::json::parse(Events("time_scale").back());
+    EXPECT_EQ(last["scale"], 1);
+    EXPECT_NEAR(last["fixed_dt"].get<double>(), 0.02, 1e-6);
+  }
 }
 
 TEST_F(LevelFlowTest, ProgressionRule) {
@@ -148,6 +194,35 @@ TEST_F(LevelFlowTest, AStoredIndexOutsideThePackOrAShortPackDoesNotCrash) {
     LevelController::Instance()->SetLevelInfo(c.packSize, -1);
     EXPECT_LT(Prefs::GetInt("cli_"), c.packSize);
   }
+}
+
+// The real binary with a real store: completing a test level leaves the stored
+// progress as it was, while its gems may still be banked.
+TEST_F(LevelFlowTest, CompletingATestLevelKeepsTheStoredProgress) {
+  const fs::path data = dir_ / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "prefs.json") << Prefs::Serialize({{"cli_", 5}, {"cln_", 6}, {"GemInAccount", 4}});
+  std::ofstream(dir_ / "level.json") << R"({"format":1,"rows":["#  #  #","#  E  #","#  o* #","#  S^ #","#  #  #"]})";
+  // Up onto the end, then the next button once it is live.
+  std::ofstream(dir_ / "moves.txt") << "0.5 swipe Up\n3 press NextButton\n6 end\n";
+  const std::string cmd = std::string(OSTRA_BIN_DIR) + "/ostra --headless --data-dir " + data.string() + " --level " +
+                          (dir_ / "level.json").string() + " --script " + (dir_ / "moves.txt").string() + " --trace " +
+                          (dir_ / "trace.ndjson").string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream traceFile(dir_ / "trace.ndjson");
+  const std::string trace((std::istreambuf_iterator<char>(traceFile)), std::istreambuf_iterator<char>());
+  ASSERT_NE(trace.find("\"state\":\"Completed\""), std::string::npos) << trace;
+  ASSERT_NE(trace.find("\"ev\":\"gems_banked\""), std::string::npos) << "the next button was pressed";
+  EXPECT_NE(trace.find("\"test\":true"), trace.rfind("\"test\":true")) << "the reload plays the test level again";
+
+  std::ifstream storeFile(data / "prefs.json");
+  const std::string text((std::istreambuf_iterator<char>(storeFile)), std::istreambuf_iterator<char>());
+  std::map<std::string, int32_t> stored;
+  ASSERT_TRUE(Prefs::Parse(text, stored)) << text;
+  EXPECT_EQ(stored["cli_"], 5) << text;
+  EXPECT_EQ(stored["cln_"], 6) << text;
+  EXPECT_EQ(stored["GemInAccount"], 5) << "the gem is banked as in any level";
+  EXPECT_EQ(trace.find("\"key\":\"cl"), std::string::npos) << "no progress key written";
 }
 
 TEST_F(LevelFlowTest, ATestLevelNeitherReadsNorChangesTheStoredProgressWhenChosen) {

@@ -152,6 +152,25 @@ TEST_F(ScreensTest, AFailureHidesTheButtonAtOnceTheCaptionLaterAndShowsItsScreen
   EXPECT_EQ(TraceOf("level_chosen").size(), 2u);
 }
 
+// The hammer beside the end strikes it a second into the level, after the
+// player has arrived there.
+TEST_F(ScreensTest, AKillAfterCompletionLeavesOneResultWhoseNextButtonWorks) {
+  Start({"#  #  #  #", "#  E  H< #", "#  o  #  #", "#  S^ #  #", "#  #  #  #"});
+  ASSERT_TRUE(UntilState(LevelState::Started));
+  Move(Direction::Up);
+  ASSERT_TRUE(UntilState(LevelState::Completed));
+  ASSERT_TRUE(FramesUntil([&] { return !TraceOf("player_killed").empty(); }, 120)) << "the hammer struck the player";
+  Frames(180);  // past the failure screen's two seconds
+  EXPECT_EQ(Level()->CurrentState(), LevelState::Completed);
+  EXPECT_TRUE(Shown("LevelCompletedUI"));
+  EXPECT_FALSE(Shown("LevelFailedUI"));
+  EXPECT_LT(PanelAt("LevelFailedUI", true), 0);
+  for (const auto& l : TraceOf("level_state")) EXPECT_NE(l["state"], "Failed");
+
+  ASSERT_TRUE(FramesUntil([] { return Press("NextButton"); }, 120));
+  ASSERT_TRUE(FramesUntil([&] { return TraceOf("level_chosen").size() == 2; })) << "next reloads";
+}
+
 TEST_F(ScreensTest, TheInLevelRestartButtonReloadsAtEveryTapInAnyState) {
   Start(kThreeGems);
   ASSERT_TRUE(UntilState(LevelState::Started));
