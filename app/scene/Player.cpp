@@ -1,6 +1,7 @@
 // Level scene part: the player, the ground its ragdoll lands on, and the
 // development aid that kills it with a given hit (`debug KillPlayer`).
-#include <sstream>
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "app/DebugActions.h"
@@ -47,6 +48,31 @@ class BoardGround : public Component {
   }
 };
 
+// The numbers of a KillPlayer value: none, or 3, 4 or 7 finite numbers
+// between commas. False for anything else.
+bool KillPlayerNumbers(const std::string& value, bool hasValue, std::vector<float>& n) {
+  n.clear();
+  if (!hasValue) return true;
+  const char* at = value.data();
+  const char* const end = at + value.size();
+  for (;;) {
+    float f = 0.0f;
+    const auto [next, ec] = std::from_chars(at, end, f);
+    if (ec != std::errc() || !std::isfinite(f)) return false;
+    n.push_back(f);
+    if (next == end) break;
+    if (*next != ',') return false;
+    at = next + 1;
+  }
+  return n.size() == 3 || n.size() == 4 || n.size() == 7;
+}
+
+std::string CheckKillPlayer(const std::string& value, bool hasValue) {
+  std::vector<float> n;
+  return KillPlayerNumbers(value, hasValue, n) ? ""
+                                               : "KillPlayer takes no value, dx,dy,dz[,force] or px,py,pz,dx,dy,dz,force";
+}
+
 // KillPlayer: a blow from in front of the player at its hips, force 100.
 // KillPlayer=dx,dy,dz[,force]: that direction, from half a unit before the hips.
 // KillPlayer=px,py,pz,dx,dy,dz,force: exactly that hit.
@@ -54,16 +80,7 @@ bool KillPlayer(const std::string& value, bool hasValue) {
   PlayerController* p = PlayerController::Instance();
   if (!p) return false;
   std::vector<float> n;
-  if (hasValue) {
-    std::stringstream in(value);
-    for (std::string part; std::getline(in, part, ',');) {
-      try {
-        n.push_back(std::stof(part));
-      } catch (const std::exception&) {
-        return false;
-      }
-    }
-  }
+  if (!KillPlayerNumbers(value, hasValue, n)) return false;
   const glm::vec3 hips = p->m_Hips ? p->m_Hips->transform().Position() : p->transform().Position();
   glm::vec3 dir = -p->transform().Forward();
   if (Halvik::Ostra::SkinnedMeshRig* rig = p->Rig()) dir = -rig->transform().Forward();
@@ -95,7 +112,7 @@ void BuildPlayer(LevelSceneContext& ctx) {
   GameObject::Create("BoardGround")->AddComponent<BoardGround>();
   ctx.player = player;
   if (ctx.level) ctx.level->m_PlayerController = player;
-  DebugActions::Register("KillPlayer", KillPlayer);
+  DebugActions::Register("KillPlayer", KillPlayer, CheckKillPlayer);
 }
 
 }  // namespace

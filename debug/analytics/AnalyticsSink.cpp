@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -19,6 +20,16 @@ std::string UtcNow() {
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
   return buf;
+}
+
+// Whether the file holds a line that was cut short (its last byte is no
+// newline), as a write interrupted by a crash or a full disk leaves it.
+bool EndsInHalfLine(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() <= 0) return false;
+  in.seekg(-1, std::ios::end);
+  char last = '\n';
+  return in.get(last) && last != '\n';
 }
 }  // namespace
 
@@ -42,6 +53,8 @@ void FileAnalyticsSink::Write(const char* event) {
   line += event;
   line += "\",\"level\":" + std::to_string(level_) + "}\n";
   if (!out_.is_open()) {
+    // A half line left behind ends here, so this event starts a line of its own.
+    if (EndsInHalfLine(path_)) line.insert(0, 1, '\n');
     out_.clear();
     out_.open(path_, std::ios::app | std::ios::binary);
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Where the level events go. The default sink appends one JSON object per
-// event to analytics.ndjson in the data folder, each line flushed; writing
-// failures become a log line, never a crash.
+// event to analytics.ndjson in the data folder, each line flushed and each
+// starting a line of its own, even after a line an earlier write cut short;
+// writing failures become a log line, never a crash.
 #include <fstream>
 #include <memory>
 #include <string>

@@ -1,7 +1,9 @@
 #include "debug/options/DebugOptions.h"
 
 #include <algorithm>
+#include <climits>
 
+#include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Statics.h"
 #include "game/flow/LevelController.h"
@@ -25,11 +27,28 @@ constexpr const char* kUtilities = "Utilities";
 constexpr const char* kStyles = "Visual Styles";
 constexpr const char* kPresets = "Preset Themes";
 
-template <class E, class NameOf>
-std::vector<std::string> Names(int count, NameOf nameOf) {
+// The names of an enumeration's values from 0, as the game writes them; its
+// first value past the end has none ("?").
+template <class E>
+std::vector<std::string> Names() {
   std::vector<std::string> out;
-  for (int i = 0; i < count; ++i) out.emplace_back(nameOf(static_cast<E>(i)));
-  return out;
+  for (int i = 0;; ++i) {
+    const char* name = Halvik::Ostra::EnumName(static_cast<E>(i));
+    if (name[0] == '?') return out;
+    out.emplace_back(name);
+  }
+}
+
+// Whether value is one of the enumeration's; if not, a log line says what the
+// option takes and nothing is changed.
+template <class E>
+bool Takes(const char* option, E value) {
+  const auto names = Names<E>();
+  const int v = static_cast<int>(value);
+  if (v >= 0 && v < static_cast<int>(names.size())) return true;
+  Engine::Log::Warning(std::string("debug option ") + option + " takes " + OptionRegistry::Alternatives(names) + ", not " +
+                       std::to_string(v));
+  return false;
 }
 }  // namespace
 
@@ -57,6 +76,7 @@ DebugOptions::FollowMode DebugOptions::CameraFollowMode() const {
 }
 
 void DebugOptions::SetCameraFollowMode(FollowMode mode) {
+  if (!Takes("CameraFollowMode", mode)) return;
   if (CameraController* cam = CameraController::Instance()) cam->SetCameraFollowMode(mode);
 }
 
@@ -68,6 +88,7 @@ CameraStyle DebugOptions::CameraAngle() const {
 }
 
 void DebugOptions::SetCameraAngle(CameraStyle value) {
+  if (!Takes("CameraAngle", value)) return;
   if (ThemeManager* t = ThemeManager::Instance())
     t->ChangeCameraStyle(value == CameraStyle::CreateNew ? CameraStyle::FrontView : value);
 }
@@ -78,6 +99,7 @@ void DebugOptions::SetCameraAngle(CameraStyle value) {
 }
 
 void DebugOptions::SetColorCombination(::ColorCombinations value) {
+  if (!Takes("ColorCombination", value)) return;
   if (ThemeManager* t = ThemeManager::Instance())
     t->ChangeColorCombination(value == ::ColorCombinations::CreateNew ? ::ColorCombinations::Purple : value);
 }
@@ -89,6 +111,7 @@ Halvik::Ostra::EnvironmentStyle DebugOptions::EnvironmentStyle() const {
 
 void DebugOptions::SetEnvironmentStyle(Halvik::Ostra::EnvironmentStyle value) {
   using Halvik::Ostra::EnvironmentStyle;
+  if (!Takes("EnvironmentStyle", value)) return;
   if (ThemeManager* t = ThemeManager::Instance())
     t->ChangeEnvironmentStyle(value == EnvironmentStyle::CreateNew ? EnvironmentStyle::OpenField1 : value);
 }
@@ -122,27 +145,28 @@ std::vector<OptionInfo> DebugOptions::Describe() {
   auto button = [](const char* name, const char* category, void (DebugOptions::*fn)()) {
     return OptionInfo{name, category, Kind::Button, {}, [fn] { (_current.*fn)(); }, {}, {}};
   };
-  auto nameFollow = [](FollowMode m) { return Halvik::Ostra::EnumName(m); };
-  auto nameCamera = [](CameraStyle s) { return Halvik::Ostra::EnumName(s); };
-  auto nameColors = [](::ColorCombinations c) { return Halvik::Ostra::EnumName(c); };
-  auto nameEnvironment = [](EnvironmentStyle e) { return Halvik::Ostra::EnumName(e); };
+  // 0 ... the level count; without a level the count is not known.
+  auto levelRange = [] {
+    const LevelController* level = LevelController::Instance();
+    return std::pair{0, level ? level->TotalLevelNumber() : INT_MAX};
+  };
   return {
       button("PreviousLevel", kLevels, &DebugOptions::PreviousLevel),
       button("NextLevel", kLevels, &DebugOptions::NextLevel),
       {"LevelNumber", kLevels, Kind::Int, {}, {}, [] { return _current.LevelNumber(); },
-       [](int v) { _current.SetLevelNumber(v); }},
+       [](int v) { _current.SetLevelNumber(v); }, levelRange},
       button("LoadLevel", kLevels, &DebugOptions::LoadLevel),
-      {"CameraFollowMode", kCamera, Kind::Enum, Names<FollowMode>(4, nameFollow), {},
+      {"CameraFollowMode", kCamera, Kind::Enum, Names<FollowMode>(), {},
        [] { return static_cast<int>(_current.CameraFollowMode()); },
        [](int v) { _current.SetCameraFollowMode(static_cast<FollowMode>(v)); }},
       button("ClearAll", kUtilities, &DebugOptions::ClearAll),
-      {"CameraAngle", kStyles, Kind::Enum, Names<CameraStyle>(4, nameCamera), {},
+      {"CameraAngle", kStyles, Kind::Enum, Names<CameraStyle>(), {},
        [] { return static_cast<int>(_current.CameraAngle()); },
        [](int v) { _current.SetCameraAngle(static_cast<CameraStyle>(v)); }},
-      {"ColorCombination", kStyles, Kind::Enum, Names<::ColorCombinations>(4, nameColors), {},
+      {"ColorCombination", kStyles, Kind::Enum, Names<::ColorCombinations>(), {},
        [] { return static_cast<int>(_current.ColorCombination()); },
        [](int v) { _current.SetColorCombination(static_cast<::ColorCombinations>(v)); }},
-      {"EnvironmentStyle", kStyles, Kind::Enum, Names<EnvironmentStyle>(3, nameEnvironment), {},
+      {"EnvironmentStyle", kStyles, Kind::Enum, Names<EnvironmentStyle>(), {},
        [] { return static_cast<int>(_current.EnvironmentStyle()); },
        [](int v) { _current.SetEnvironmentStyle(static_cast<EnvironmentStyle>(v)); }},
       button("OpenFieldPurpleTheme", kPresets, &DebugOptions::OpenFieldPurpleTheme),

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 
+#include "engine/core/Log.h"
 #include "engine/core/Statics.h"
 
 namespace Ostra::Debug {
@@ -18,6 +20,25 @@ bool ParseInt(std::string_view text, int& out) {
   const char* end = text.data() + text.size();
   auto [p, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && p == end && !text.empty();
+}
+
+std::pair<int, int> RangeOf(const OptionInfo& o) {
+  if (o.kind == OptionInfo::Kind::Enum) return {0, static_cast<int>(o.enumNames.size()) - 1};
+  return o.range ? o.range() : std::pair{INT_MIN, INT_MAX};
+}
+
+// The value of a property's text, when it is one the property takes.
+bool ValueOf(const OptionInfo& o, std::string_view text, int& v) {
+  if (o.kind == OptionInfo::Kind::Enum) {
+    auto it = std::find(o.enumNames.begin(), o.enumNames.end(), text);
+    if (it != o.enumNames.end()) {
+      v = static_cast<int>(it - o.enumNames.begin());
+      return true;
+    }
+  }
+  if (!ParseInt(text, v)) return false;
+  const auto [lo, hi] = RangeOf(o);
+  return v >= lo && v <= hi;
 }
 }  // namespace
 
@@ -38,27 +59,65 @@ const OptionInfo* OptionRegistry::Find(std::string_view name) {
   return nullptr;
 }
 
-bool OptionRegistry::Apply(std::string_view name, std::string_view value, bool hasValue) {
+bool OptionRegistry::Apply(std::string_view name, std::string_view value, bool hasValue, std::string* why) {
   const OptionInfo* o = Find(name);
-  if (!o) return false;
+  std::string problem = o ? Check(*o, value, hasValue) : "no debug option " + std::string(name);
+  if (problem.empty() && !(o->kind == OptionInfo::Kind::Button ? static_cast<bool>(o->press) : static_cast<bool>(o->set)))
+    problem = o->name + " does nothing here";
+  if (!problem.empty()) {
+    if (why) *why = std::move(problem);
+    return false;
+  }
   if (o->kind == OptionInfo::Kind::Button) {
-    if (hasValue || !o->press) return false;
     o->press();
     return true;
   }
-  if (!hasValue || !o->set) return false;
   int v = 0;
-  if (o->kind == OptionInfo::Kind::Enum) {
-    auto it = std::find(o->enumNames.begin(), o->enumNames.end(), value);
-    if (it != o->enumNames.end())
-      v = static_cast<int>(it - o->enumNames.begin());
-    else if (!ParseInt(value, v))
-      return false;
-  } else if (!ParseInt(value, v)) {
-    return false;
-  }
+  ValueOf(*o, value, v);
   o->set(v);
   return true;
+}
+
+std::string OptionRegistry::Check(const OptionInfo& o, std::string_view value, bool hasValue) {
+  if (o.kind == OptionInfo::Kind::Button) return hasValue ? o.name + " is a button: it takes no value" : "";
+  if (!hasValue) return o.name + " needs a value: " + Values(o);
+  int v = 0;
+  return ValueOf(o, value, v) ? "" : o.name + " takes " + Values(o);
+}
+
+bool OptionRegistry::Set(const OptionInfo& o, int v) {
+  if (o.kind == OptionInfo::Kind::Button || !o.set) return false;
+  const auto [lo, hi] = RangeOf(o);
+  if (o.kind == OptionInfo::Kind::Int) {
+    o.set(std::clamp(v, lo, std::max(lo, hi)));
+    return true;
+  }
+  if (v < lo || v > hi) {
+    Engine::Log::Warning("debug option " + o.name + " takes " + Values(o) + ", not " + std::to_string(v));
+    return false;
+  }
+  o.set(v);
+  return true;
+}
+
+std::string OptionRegistry::Values(const OptionInfo& o) {
+  if (o.kind == OptionInfo::Kind::Button) return "nothing";
+  const auto [lo, hi] = RangeOf(o);
+  if (o.kind == OptionInfo::Kind::Enum)
+    return Alternatives(o.enumNames) + " (or 0 to " + std::to_string(hi) + ")";
+  std::string s = "a whole number";
+  if (lo != INT_MIN) s += " from " + std::to_string(lo);
+  if (hi != INT_MAX) s += " to " + std::to_string(hi);
+  return s;
+}
+
+std::string OptionRegistry::Alternatives(const std::vector<std::string>& names) {
+  std::string s;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) s += i + 1 == names.size() ? " or " : ", ";
+    s += names[i];
+  }
+  return s;
 }
 
 std::vector<std::string> OptionRegistry::Categories(const OptionContainer& c) {

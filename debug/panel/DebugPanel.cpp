@@ -56,6 +56,8 @@ bool Observe(const void* native) {
   return false;
 }
 
+// Values reach the options through the registry, which keeps each one within
+// what its option takes.
 void DrawOption(const OptionInfo& o) {
   switch (o.kind) {
     case OptionInfo::Kind::Button:
@@ -63,7 +65,7 @@ void DrawOption(const OptionInfo& o) {
       break;
     case OptionInfo::Kind::Int: {
       int v = o.get ? o.get() : 0;
-      if (ImGui::InputInt(o.name.c_str(), &v) && o.set) o.set(v);
+      if (ImGui::InputInt(o.name.c_str(), &v)) OptionRegistry::Set(o, v);
       break;
     }
     case OptionInfo::Kind::Enum: {
@@ -71,7 +73,7 @@ void DrawOption(const OptionInfo& o) {
       const char* shown = v >= 0 && v < static_cast<int>(o.enumNames.size()) ? o.enumNames[static_cast<size_t>(v)].c_str() : "?";
       if (ImGui::BeginCombo(o.name.c_str(), shown)) {
         for (size_t i = 0; i < o.enumNames.size(); ++i)
-          if (ImGui::Selectable(o.enumNames[i].c_str(), static_cast<int>(i) == v) && o.set) o.set(static_cast<int>(i));
+          if (ImGui::Selectable(o.enumNames[i].c_str(), static_cast<int>(i) == v)) OptionRegistry::Set(o, static_cast<int>(i));
         ImGui::EndCombo();
       }
       break;
