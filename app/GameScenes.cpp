@@ -209,8 +209,9 @@ bool RegisterGameScenes(const Options& o, std::string& error) {
     error = e.what();
     return false;
   }
-  for (auto* warnings : {&Data().pack->Warnings})
-    for (auto& w : *warnings) Log::Warning(w);
+  for (auto& w : Data().pack->Warnings) Log::Warning(w);
+  if (Data().testLevel)
+    for (auto& w : Data().testLevel->Warnings) Log::Warning(w);
   SceneManager::Register(0, "Level", BuildLevelScene);
   return true;
 }

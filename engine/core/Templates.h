@@ -33,6 +33,9 @@ struct FieldInfo {
   FieldType type;
   std::function<void(Component&, const nlohmann::json&)> set;
   std::function<nlohmann::json(const Component&)> get;
+  // Throws FieldError for a value that set would refuse, with no component at
+  // hand: loaders run it on every value before anything is built. Optional.
+  std::function<void(const nlohmann::json&)> check;
 };
 
 class FieldTable {

@@ -24,6 +24,10 @@ Engine::FieldInfo EaseField(std::string name, Engine::Ease C::*member) {
                            },
                            [member](const Engine::Component& c) {
                              return nlohmann::json(Engine::EaseName(static_cast<const C&>(c).*member));
+                           },
+                           [](const nlohmann::json& v) {
+                             FieldsDetail::Require(Engine::FieldType::Enum, v);
+                             (void)ParseEase(v);
                            }};
 }
 
@@ -34,7 +38,11 @@ Engine::FieldInfo CurveField(std::string name, Engine::AnimationCurve C::*member
                              FieldsDetail::Require(Engine::FieldType::Object, v);
                              static_cast<C&>(c).*member = ParseCurve(v);
                            },
-                           [member](const Engine::Component& c) { return WriteCurve(static_cast<const C&>(c).*member); }};
+                           [member](const Engine::Component& c) { return WriteCurve(static_cast<const C&>(c).*member); },
+                           [](const nlohmann::json& v) {
+                             FieldsDetail::Require(Engine::FieldType::Object, v);
+                             (void)ParseCurve(v);
+                           }};
 }
 
 }  // namespace Halvik::Ostra::Blocks

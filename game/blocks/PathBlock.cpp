@@ -19,6 +19,14 @@ void PathBlock::Register() {
       .Add(Field("m_IsAffectedByColour", &PathBlock::m_IsAffectedByColour));
 }
 
+bool PathBlock::ClassCanHaveGem(std::string_view className) {
+  if (!Engine::Classes::IsA(className, "PathBlock")) return false;
+  // The kinds whose CanHaveGem answers false.
+  for (const char* none : {"PlayerSpawnBlock", "EndBlock", "DiamondBlock", "ItemBlock", "LockedDoorBlock", "EnemySpawnBlock"})
+    if (Engine::Classes::IsA(className, none)) return false;
+  return true;
+}
+
 bool PathBlock::HasEnemy() const { return static_cast<bool>(_enemyOnBlock); }
 EnemyBase* PathBlock::EnemyOnBlock() const { return _enemyOnBlock.Get(); }
 void PathBlock::SetEnemyOnBlock(EnemyBase* enemy) { _enemyOnBlock = enemy; }

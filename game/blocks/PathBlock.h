@@ -1,6 +1,8 @@
 #pragma once
 // The walkable cell. It may carry an enemy, which makes it impassable while the
 // enemy lives, and a gem, collected when the player passes.
+#include <string_view>
+
 #include <glm/vec3.hpp>
 
 #include "engine/render/MeshRenderer.h"
@@ -25,6 +27,9 @@ class PathBlock : public Block {
   void PlayerCollided(Direction movingDirection) override;
   void PlayerIsPassingThrough(Direction movingDirection) override;
   virtual bool CanHaveGem() const { return true; }
+  // CanHaveGem for the blocks of a class known by its registered name (false
+  // for a class that is no path block): the loader asks before any block exists.
+  static bool ClassCanHaveGem(std::string_view className);
 
   bool HasEnemy() const;
   EnemyBase* EnemyOnBlock() const;

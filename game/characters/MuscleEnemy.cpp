@@ -44,7 +44,12 @@ void MuscleEnemy::UpdateGuardedCell() {
 }
 
 void MuscleEnemy::PlayerReachedForwardBlock() {
-  if (!IsDead()) KillPlayer();
+  if (IsDead()) return;
+  KillPlayer();
+  // From here the player refuses every swipe, so the bat must come. The swing
+  // is usually on its way, timed at the start of the slide; a cell that
+  // announces no slide (a locked door opening) leaves it to the arrival.
+  if (!_attackStarted && !_attackCall.IsActive()) AttackPlayer();
 }
 
 void MuscleEnemy::KillPlayer() {
@@ -60,12 +65,14 @@ void MuscleEnemy::PlayerWillPassThroughForwardBlock(bool willStop) {
   const float t = player->GetMoveDuration(glm::length(from->transform().Position() - at->transform().Position()));
   if (t > ATTACK_LEAD)
     // Scaled time: slow motion stretches the wait.
-    Engine::Tweens::DelayedCall(t - ATTACK_LEAD, [this] { AttackPlayer(); }).SetTarget(gameObject());
+    _attackCall = Engine::Tweens::DelayedCall(t - ATTACK_LEAD, [this] { AttackPlayer(); }).SetTarget(gameObject());
   else
     AttackPlayer();
 }
 
 void MuscleEnemy::AttackPlayer() {
+  if (_attackStarted) return;  // one swing per player
+  _attackStarted = true;
   if (Engine::Trace::On())
     if (Blocks::Block* b = CurrentBlock()) Engine::Trace::Begin("enemy_attack").Int("c", b->Position().x).Int("r", b->Position().y);
   Attack();

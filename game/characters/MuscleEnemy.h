@@ -2,13 +2,15 @@
 // The bat enemy. It guards the cell in front of it: a slide that ends there
 // is met by a swing timed to the player's arrival (the wait is the player's
 // move time from where the slide began to the enemy's cell, less 0.05 s, on
-// scaled time), and the bat kills 0.2 s later. A player that bumps into it
-// from behind or from a side stabs it; face to face, nothing happens here (that
-// player stands on the guarded cell and is being attacked).
+// scaled time), and the bat kills 0.2 s later. A slide that stops there
+// without announcing itself (onto a locked door) is met on arrival. A player
+// that bumps into it from behind or from a side stabs it; face to face, nothing
+// happens here (that player stands on the guarded cell and is being attacked).
 #include <memory>
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/tween/Tween.h"
 #include "game/characters/EnemyBase.h"
 
 namespace Halvik::Ostra {
@@ -46,6 +48,8 @@ class MuscleEnemy : public EnemyBase {
   Engine::Ref<Blocks::Block> _previousForwardBlock;
   Engine::Subscription _reachedSub;
   Engine::Subscription _willPassSub;
+  Engine::Tween _attackCall;  // the wait before the swing, while it runs
+  bool _attackStarted = false;
 };
 
 }  // namespace Halvik::Ostra

@@ -39,13 +39,16 @@ std::string CellJson(const Block* b) {
 void PlayerController::Register() {
   auto& cls = Engine::Classes::Register("PlayerController", "",
                                         [](Engine::GameObject& o) { return o.AddComponent<PlayerController>(); });
+  static constexpr auto speed = [](const nlohmann::json& v) {
+    if (!v.is_number()) throw Engine::FieldError("m_MoveSpeed needs a number");
+    const float s = v.get<float>();
+    if (!(s > 0.0f)) throw Engine::FieldError("m_MoveSpeed must be above 0");
+    return s;
+  };
   cls.fields.Add({"m_MoveSpeed", Engine::FieldType::Float,
-                  [](Engine::Component& c, const nlohmann::json& v) {
-                    const float s = v.get<float>();
-                    if (!(s > 0.0f)) throw Engine::FieldError("m_MoveSpeed must be above 0");
-                    static_cast<PlayerController&>(c).m_MoveSpeed = s;
-                  },
-                  {}});
+                  [](Engine::Component& c, const nlohmann::json& v) { static_cast<PlayerController&>(c).m_MoveSpeed = speed(v); },
+                  {},
+                  [](const nlohmann::json& v) { (void)speed(v); }});
   cls.fields.Add({"m_PlayerMovedSFX", Engine::FieldType::String,
                   [](Engine::Component& c, const nlohmann::json& v) {
                     static_cast<PlayerController&>(c).m_PlayerMovedSFX = v.get<std::string>();

@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "game/blocks/PathBlock.h"
+
 namespace Halvik::Ostra {
 
 namespace {
@@ -29,6 +31,16 @@ std::optional<Direction> FacingOf(char c) {
     case '<': return Direction::Left;
     default: return std::nullopt;
   }
+}
+
+// A file without its level's "rows" or its pack's "levels": the same words
+// whichever was asked for, so the game and the level tool (which tells the
+// two kinds apart by these keys) say the same.
+std::string MissingGridOrLevels(const json& doc, bool wantedPack) {
+  if (wantedPack && doc.contains("rows")) return "missing \"levels\": this file holds \"rows\", so it is a level, not a pack";
+  if (!wantedPack && doc.contains("levels"))
+    return "missing \"rows\": this file holds \"levels\", so it is a pack, not a level";
+  return "missing \"rows\" or \"levels\": a level holds its grid in \"rows\", a pack its level files in \"levels\"";
 }
 
 std::vector<std::string> SplitCells(const std::string& row) {
@@ -189,13 +201,28 @@ class LevelParser {
 
   BlockGrid ReadGrid() {
     auto rows = doc_.find("rows");
-    if (rows == doc_.end()) ctx_.FailAt("", "missing \"rows\": the grid of the level");
+    if (rows == doc_.end()) ctx_.FailAt("", MissingGridOrLevels(doc_, false));
     if (!rows->is_array()) ctx_.FailAt("/rows", "\"rows\" must be an array of strings, row 0 first");
+    // The size limits come before anything is split or built.
+    using L = LevelLoader;
+    if (rows->size() > static_cast<size_t>(L::kMaxRows))
+      ctx_.FailAtCell(L::kMaxRows + 1, 1, "the grid has " + std::to_string(rows->size()) + " rows; a board has at most " +
+                                              std::to_string(L::kMaxRows));
     std::vector<std::vector<std::string>> tokens;
     for (size_t r = 0; r < rows->size(); ++r) {
       const json& row = (*rows)[r];
+      const int rowNumber = static_cast<int>(r + 1);
       if (!row.is_string()) ctx_.FailAt(JsonLocator::Child("/rows", r), "row " + std::to_string(r + 1) + " must be a string");
-      tokens.push_back(SplitCells(row.get<std::string>()));
+      const std::string& text = row.get_ref<const std::string&>();
+      if (text.size() > static_cast<size_t>(L::kMaxRowLength))
+        ctx_.FailAtCell(rowNumber, 1, "row " + std::to_string(rowNumber) + " is " + std::to_string(text.size()) +
+                                          " characters long; a row has at most " + std::to_string(L::kMaxRowLength));
+      tokens.push_back(SplitCells(text));
+      if (tokens.back().size() > static_cast<size_t>(L::kMaxColumns))
+        ctx_.FailAtCell(rowNumber, L::kMaxColumns + 1, "row " + std::to_string(rowNumber) + " has " +
+                                                           std::to_string(tokens.back().size()) +
+                                                           " cells; a board has at most " + std::to_string(L::kMaxColumns) +
+                                                           " columns");
     }
     bool any = false;
     for (auto& t : tokens) any = any || !t.empty();
@@ -208,6 +235,12 @@ class LevelParser {
                             std::to_string(tokens[r].size()) + " cells, row 1 has " + std::to_string(columns));
 
     const int C = static_cast<int>(columns), R = static_cast<int>(tokens.size());
+    if (static_cast<long>(C) * R > L::kMaxCells)
+      // At the first cell beyond the limit.
+      ctx_.FailAtCell(L::kMaxCells / C + 1, L::kMaxCells % C + 1,
+                      "the board has " + std::to_string(C) + " x " + std::to_string(R) + " = " +
+                          std::to_string(static_cast<long>(C) * R) + " cells; a board has at most " +
+                          std::to_string(L::kMaxCells));
     Grid<Cell> cells(C, R);
     for (int r = 0; r < R; ++r)
       for (int c = 0; c < C; ++c) cells.At(c, r) = ParseToken(tokens[static_cast<size_t>(r)][static_cast<size_t>(c)], r + 1, c + 1);
@@ -257,6 +290,14 @@ class LevelParser {
         if (cls == "EndBlock") end = {end.count + 1, c, r};
         if (NeedsFacing(cls) && cell.facing == Direction::None)
           ctx_.FailAtCell(r + 1, c + 1, "a " + cls + " needs a facing (^ > v <)");
+        if (cell.gem && !Blocks::PathBlock::ClassCanHaveGem(cls)) {
+          // The player never enters a block that is no path: its gem could never be taken.
+          if (!Engine::Classes::IsA(cls, "PathBlock"))
+            ctx_.FailAtCell(r + 1, c + 1, "gem on " + Quote(cell.block->name) + " (" + cls +
+                                              "): it could never be taken, the player never enters this block");
+          Warn(ctx_.WhereCell(r + 1, c + 1), "gem on " + Quote(cell.block->name) + " (" + cls +
+                                                 "): this kind of block carries no gem, the game leaves it out");
+        }
         if (Engine::Classes::IsA(cls, "EnemySpawnBlock")) {
           const GridStep s = StepOf(cell.facing);
           if (!cells.Contains(c + s.dc, r + s.dr))
@@ -349,7 +390,7 @@ LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string&
   if (!doc.is_object()) ctx.FailAt("", "a pack must be a JSON object");
   ctx.RequireFormat(doc);
   auto levels = doc.find("levels");
-  if (levels == doc.end()) ctx.FailAt("", "missing \"levels\": the level files in play order");
+  if (levels == doc.end()) ctx.FailAt("", MissingGridOrLevels(doc, true));
   if (!levels->is_array()) ctx.FailAt("/levels", "\"levels\" must be an array of level file paths");
   if (levels->empty()) ctx.FailAt("/levels", "the pack holds no levels");
 
@@ -370,7 +411,8 @@ LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string&
   }
   if (pack.LevelList.size() < 3)
     pack.Warnings.push_back(ctx.Where("/levels") + ": warning: the pack has " + std::to_string(pack.LevelList.size()) +
-                            " levels; after its last level the game goes on at the third");
+                            " levels; after its last level the game plays that level again (a pack of three or more "
+                            "goes on at its third)");
   return pack;
 }
 

@@ -27,6 +27,14 @@ class LevelLoader {
   // A file holding "levels" is a pack; anything else is read as a level.
   static bool LooksLikePack(std::string_view text);
 
+  // The largest board a level may hold. A phone shows a few dozen columns at
+  // most, and the benchmarks' 200 x 200 board fits; beyond these a level is
+  // refused before its grid is built.
+  static constexpr int kMaxColumns = 512;
+  static constexpr int kMaxRows = 512;
+  static constexpr int kMaxCells = 65536;      // columns x rows
+  static constexpr int kMaxRowLength = 4096;  // characters of one row's string
+
   struct DefaultCode {
     char code;
     const char* templateName;

@@ -155,6 +155,16 @@ std::string TemplateCatalogue::CheckField(std::string_view className, std::strin
   const Engine::FieldInfo* f = Engine::Classes::FindField(className, field);
   if (!f) return "class " + std::string(className) + " has no field " + std::string(field);
   if (auto why = CheckFieldValue(f->type, value)) return "field " + std::string(field) + " " + *why;
+  // The field's own rule (an ease's name, a curve's keys, a range), as its
+  // setter will apply it when the block is built.
+  if (!f->check) return "";
+  try {
+    f->check(value);
+  } catch (const Engine::FieldError& e) {
+    return "field " + std::string(field) + ": " + e.what();
+  } catch (const nlohmann::json::exception&) {
+    return "field " + std::string(field) + " needs a " + Engine::FieldTypeName(f->type) + ", not " + value.dump();
+  }
   return "";
 }
 

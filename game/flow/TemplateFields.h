@@ -66,6 +66,10 @@ Engine::FieldInfo Field(std::string name, T C::*member) {
                            },
                            [member](const Engine::Component& c) {
                              return FieldsDetail::Write(static_cast<const C&>(c).*member);
+                           },
+                           [](const nlohmann::json& v) {
+                             FieldsDetail::Require(type, v);
+                             (void)FieldsDetail::Read<T>(v);
                            }};
 }
 

@@ -80,6 +80,41 @@ TEST_F(RunnerTest, SameSeedSameTraceAndTheStoreOutlivesTheRun) {
   EXPECT_NE(c.out.find("\"key\":\"sandbox_core_runs\",\"value\":2"), std::string::npos) << c.out;
 }
 
+TEST_F(RunnerTest, ATestLevelLogsTheLoadersWarningsAsAPackOfItDoes) {
+  // Two spawn blocks and a gem the game leaves out.
+  const std::string level = (dir_ / "warned.json").string();
+  std::ofstream(level) << R"({"format": 1, "rows": ["#  #  #  #", "S* S  o  E", "#  #  #  #"]})";
+  const std::string pack = (dir_ / "pack.json").string();
+  std::ofstream(pack) << R"({"format": 1, "levels": ["warned.json", "warned.json", "warned.json"]})";
+  const std::string expected[] = {level + ":2:2: warning: 2 spawn blocks; the one in row 2, cell 2 counts",
+                                  level + ":2:1: warning: gem on \"spawn\" (PlayerSpawnBlock)"};
+  for (const std::string& args : {"--level " + level, "--pack " + pack}) {
+    SCOPED_TRACE(args);
+    const Result r = RunOstra("--headless --seconds 0.1 " + args + Data() + " 2>&1 >/dev/null");
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const std::string& w : expected) EXPECT_NE(r.out.find(w), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(RunnerTest, ABoardBeyondTheSizeLimitIsRefusedAtOnce) {
+  // Generated here rather than kept: 300 x 300 cells, over the 65536 allowed.
+  const std::string level = (dir_ / "big.json").string();
+  {
+    std::ofstream out(level);
+    out << R"({"format": 1, "rows": [)";
+    for (int r = 0; r < 300; ++r) {
+      out << (r ? ",\"" : "\"") << (r ? "o o" : "S E");
+      for (int c = 2; c < 300; ++c) out << " o";
+      out << "\"";
+    }
+    out << "]}";
+  }
+  const Result r = RunOstra("--headless --level " + level + Data() + " 2>&1");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find(level + ":219:137: the board has 300 x 300 = 90000 cells; a board has at most 65536"), std::string::npos)
+      << r.out;
+}
+
 TEST_F(RunnerTest, BadInputExitsWithStatusTwoAndOneMessage) {
   const std::string script = (dir_ / "bad.txt").string();
   std::ofstream(script) << "0 swipe Up\n1 swipe Diagonal\n";
@@ -87,7 +122,7 @@ TEST_F(RunnerTest, BadInputExitsWithStatusTwoAndOneMessage) {
     std::string args, expected;
   } cases[] = {
       {"--headless --script " + script, script + ":2: unknown direction"},
-      {"--headless --script " + (dir_ / "missing.txt").string(), "missing.txt:0: cannot open the script"},
+      {"--headless --script " + (dir_ / "missing.txt").string(), "missing.txt:0: cannot read the script: No such file or directory"},
       {"--headless --frobnicate", "unknown option"},
       {"--headless --sandbox nope", "unknown sandbox"},
   };

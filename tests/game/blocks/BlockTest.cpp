@@ -54,6 +54,16 @@ TEST_F(BlockTest, KindsAnswerTheBuildersQuestions) {
   for (Direction d : kFour) EXPECT_FALSE(wall->CanPassThrough(d));
 }
 
+TEST_F(BlockTest, EveryKindAnswersTheGemQuestionByClassAsItsBlocksDo) {
+  // The loader judges a cell's gem by class name before any block exists.
+  Board board = Build({"S o D E # W H> P T -> B> K L M< o"});
+  for (int c = 0; c < board.Columns(); ++c) {
+    Block* b = board.At(c, 0).Get();
+    auto* path = dynamic_cast<PathBlock*>(b);
+    EXPECT_EQ(PathBlock::ClassCanHaveGem(b->TypeName()), path && path->CanHaveGem()) << b->TypeName();
+  }
+}
+
 TEST_F(BlockTest, OperationsRaiseTheirEventsAndTraceLines) {
   Board board = Build({"S o E"});
   Block& b = *board.At(1, 0);

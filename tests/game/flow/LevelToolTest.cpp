@@ -57,6 +57,48 @@ TEST_F(LevelToolTest, CheckFailsWithTheLoadersMessageAndGoesOnWithTheOtherFiles)
   EXPECT_NE(r.out.find(good + ": ok"), std::string::npos);
 }
 
+// The tool and the game load through one validation: every broken level or
+// pack that the game refuses (tests/data/broken/cases.txt), the tool's check
+// refuses with the same message.
+TEST_F(LevelToolTest, CheckRefusesWhatTheGameRefusesWithTheSameMessage) {
+  const std::string dir = std::string(OSTRA_SOURCE_DIR) + "/tests/data/broken";
+  std::ifstream cases(dir + "/cases.txt");
+  ASSERT_TRUE(cases);
+  int checked = 0;
+  for (std::string line; std::getline(cases, line);) {
+    for (size_t p; (p = line.find("{dir}")) != std::string::npos;) line.replace(p, 5, dir);
+    const size_t bar = line.find(" | ");
+    if (line.empty() || line[0] == '#' || bar == std::string::npos) continue;
+    std::istringstream args(line.substr(0, bar));
+    std::vector<std::string> words{std::istream_iterator<std::string>(args), std::istream_iterator<std::string>()};
+    if (words.size() != 3 || words[0] != "--headless" || (words[1] != "--level" && words[1] != "--pack")) continue;
+    SCOPED_TRACE(line);
+    const ToolRun r = Tool({"--catalogue", kCatalogue, "check", words[2]});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.err.find(line.substr(bar + 3)), std::string::npos) << r.err;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+}
+
+TEST_F(LevelToolTest, CheckRefusesABoardBeyondTheSizeLimitsAndPassesTheBenchmarksBoard) {
+  auto board = [&](int columns, int rows) {
+    std::string text = R"({"format": 1, "rows": [)";
+    for (int r = 0; r < rows; ++r) {
+      text += r ? ",\"" : "\"";
+      for (int c = 0; c < columns; ++c) text += (c ? " " : "") + std::string(r == 0 && c < 2 ? (c ? "E" : "S") : "o");
+      text += "\"";
+    }
+    return Write(std::to_string(columns) + "x" + std::to_string(rows) + ".json", text + "]}");
+  };
+  const std::string big = board(300, 300);
+  const ToolRun refused = Tool({"--catalogue", kCatalogue, "check", big});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, big + ":219:137: the board has 300 x 300 = 90000 cells; a board has at most 65536\n");
+  const ToolRun fits = Tool({"--catalogue", kCatalogue, "check", board(200, 200)});
+  EXPECT_EQ(fits.status, 0) << fits.err;
+}
+
 TEST_F(LevelToolTest, SeveralSpawnsAreAWarningNotAFailure) {
   const std::string two = Write("two.json", R"({"format": 1, "rows": ["S S E"]})");
   ToolRun r = Tool({"--catalogue", kCatalogue, "check", two});

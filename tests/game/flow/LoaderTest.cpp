@@ -31,6 +31,17 @@ class LoaderTest : public TestSupport::GameTest {
   std::unique_ptr<TemplateCatalogue> partial_;
 };
 
+// A board of C x R path cells with the spawn and the end in its first row.
+std::string BigBoard(int columns, int rows) {
+  nlohmann::json doc = {{"format", 1}, {"rows", nlohmann::json::array()}};
+  for (int r = 0; r < rows; ++r) {
+    std::string row;
+    for (int c = 0; c < columns; ++c) row += (c ? " " : "") + std::string(r == 0 && c == 0 ? "S" : r == 0 && c == 1 ? "E" : "o");
+    doc["rows"].push_back(row);
+  }
+  return doc.dump();
+}
+
 // "@text" means: the column where text first occurs on line 1 of the file.
 std::string Where(const std::string& text, const std::string& at) {
   if (at[0] != '@') return "test.json:" + at + ": ";
@@ -55,7 +66,8 @@ TEST_F(LoaderTest, EveryErrorNamesFileRowAndColumn) {
       {"too many cells", R"({"format": 1, "rows": ["S E", "o o o"]})", "2:3", "row 2 has 3 cells, row 1 has 2"},
       {"empty grid", R"({"format": 1, "rows": []})", "@[]", "the grid is empty"},
       {"grid of blank rows", R"({"format": 1, "rows": ["", "   "]})", "@[\"\"", "the grid is empty"},
-      {"missing rows", R"({"format": 1})", "1:1", "missing \"rows\""},
+      {"missing rows", R"({"format": 1})", "1:1", "missing \"rows\" or \"levels\""},
+      {"a pack read as a level", R"({"format": 1, "levels": ["a.json"]})", "1:1", "so it is a pack, not a level"},
       {"a row that is no string", R"({"format": 1, "rows": ["S E", 7]})", "@7]", "row 2 must be a string"},
       {"unknown code", R"({"format": 1, "rows": ["S o", "o X", "E o"]})", "2:2", "unknown code 'X'"},
       {"bad facing", R"({"format": 1, "rows": ["S E o^^"]})", "1:3", "bad suffix \"^^\""},
@@ -82,6 +94,9 @@ TEST_F(LoaderTest, EveryErrorNamesFileRowAndColumn) {
       {"local template number given as text",
        R"({"format": 1, "templates": {"t": {"base": "hammer", "m_Interval": "slow"}}, "rows": ["S E"]})",
        "@\"slow\"", "field m_Interval needs a number"},
+      {"local template naming no ease",
+       R"({"format": 1, "templates": {"t": {"base": "timed_spike", "m_EaseTypeActive": "NoSuchEase"}}, "rows": ["S E"]})",
+       "@\"NoSuchEase\"", "template \"t\": field m_EaseTypeActive: \"NoSuchEase\" is no ease (Linear, "},
       {"local template naming its class", R"({"format": 1, "templates": {"t": {"base": "path", "class": "EndBlock"}}, "rows": ["S E"]})",
        "@\"class\"", "takes its class from its base"},
       {"no spawn block", R"({"format": 1, "rows": ["o E"]})", "@[\"o", "no spawn block"},
@@ -94,6 +109,14 @@ TEST_F(LoaderTest, EveryErrorNamesFileRowAndColumn) {
       {"enemy guarding a cell off the board", R"({"format": 1, "rows": ["S o", "E M>"]})", "2:2",
        "the cell it guards lies outside"},
       {"key without a locked door", R"({"format": 1, "rows": ["S K E"]})", "1:2", "a key on a board without a locked door"},
+      {"a gem on a wall", R"({"format": 1, "rows": ["S #* E"]})", "1:2", "gem on \"wall\" (ObstacleBlock): it could never be taken"},
+      {"a gem on a pillar", R"({"format": 1, "rows": ["S W* E"]})", "1:2", "gem on \"pillar\" (ObstacleBlock): it could never"},
+      {"a gem on a hammer", R"({"format": 1, "rows": ["S H>* E"]})", "1:2", "gem on \"hammer\" (HammerBlock): it could never"},
+      {"too many rows", BigBoard(2, LevelLoader::kMaxRows + 1), "513:1", "the grid has 513 rows; a board has at most 512"},
+      {"too many columns", BigBoard(LevelLoader::kMaxColumns + 1, 1), "1:513", "row 1 has 513 cells; a board has at most 512 columns"},
+      {"too many cells", BigBoard(300, 300), "219:137", "the board has 300 x 300 = 90000 cells; a board has at most 65536"},
+      {"a row too long", R"({"format": 1, "rows": ["S E)" + std::string(LevelLoader::kMaxRowLength, ' ') + R"("]})", "1:1",
+       "row 1 is 4099 characters long; a row has at most 4096"},
       {"a kind that is not available yet", R"({"format": 1, "rows": ["S M> E"]})", "1:2",
        "template \"enemy\" (EnemySpawnBlock), which is not available yet", true},
   };
@@ -106,13 +129,46 @@ TEST_F(LoaderTest, EveryErrorNamesFileRowAndColumn) {
 }
 
 TEST_F(LoaderTest, ValidBoardsOfEveryRuleLoad) {
-  const char* texts[] = {
+  const std::string texts[] = {
       R"({"format": 1, "rows": ["S H> o E"]})",
       R"({"format": 1, "rows": ["S M> o E"]})",
       R"({"format": 1, "rows": ["S K L E"]})",
       R"({"format": 1, "name": "x", "rows": ["  S   E  ", "o    o"]})",  // spaces are free
+      // The largest boards within the limits, the benchmarks' among them.
+      BigBoard(200, 200),
+      BigBoard(256, 256),
+      BigBoard(LevelLoader::kMaxColumns, LevelLoader::kMaxCells / LevelLoader::kMaxColumns),
+      BigBoard(2, LevelLoader::kMaxRows),
+      R"({"format": 1, "rows": ["S E)" + std::string(LevelLoader::kMaxRowLength - 3, ' ') + R"("]})",
   };
-  for (const char* t : texts) EXPECT_EQ(ErrorOf(t, Catalogue()), "(loaded)") << t;
+  for (const std::string& t : texts) EXPECT_EQ(ErrorOf(t, Catalogue()), "(loaded)") << t.substr(0, 80);
+}
+
+TEST_F(LoaderTest, AGemWhereTheGameLeavesItOutIsAWarning) {
+  // Floor, spikes and saw tracks carry gems; the other walkable kinds do not.
+  for (const char* ok : {"o*", "P*", "T*", "-^*", "B^*"}) {
+    auto level = LevelLoader(Catalogue()).ParseLevel(std::string(R"({"format": 1, "rows": ["S )") + ok + R"( E"]})", "test.json");
+    EXPECT_TRUE(level->Warnings.empty()) << ok << ": " << level->Warnings.front();
+  }
+  struct Row {
+    const char* rows;
+    int column;
+    const char* says;
+  } rows[] = {
+      {R"(["S* o E"])", 1, "test.json:1:1: warning: gem on \"spawn\" (PlayerSpawnBlock): this kind of block carries no gem, the game leaves it out"},
+      {R"(["S o E*"])", 3, "test.json:1:3: warning: gem on \"end\" (EndBlock)"},
+      {R"(["S D* E"])", 2, "test.json:1:2: warning: gem on \"diamond\" (DiamondBlock)"},
+      {R"(["S K* L E"])", 2, "test.json:1:2: warning: gem on \"key\" (ItemBlock)"},
+      {R"(["S L* E"])", 2, "test.json:1:2: warning: gem on \"door\" (LockedDoorBlock)"},
+      {R"(["S M>* o E"])", 2, "test.json:1:2: warning: gem on \"enemy\" (EnemySpawnBlock)"},
+  };
+  for (const Row& row : rows) {
+    auto level = LevelLoader(Catalogue()).ParseLevel(std::string(R"({"format": 1, "rows": )") + row.rows + "}", "test.json");
+    ASSERT_EQ(level->Warnings.size(), 1u) << row.rows;
+    EXPECT_EQ(level->Warnings[0].rfind(row.says, 0), 0u) << level->Warnings[0];
+    // The cell keeps its block; the builder leaves the gem out.
+    EXPECT_TRUE(level->BlockContainers().At(row.column - 1, 0)->HasGem);
+  }
 }
 
 TEST_F(LoaderTest, CellsCarryTemplateFacingAndGem) {
@@ -234,7 +290,8 @@ TEST_F(PackTest, PackErrorsAndWarnings) {
     std::string says;
   } rows[] = {
       {R"({"levels": ["a.json"]})", ":1:1: missing \"format\""},
-      {R"({"format": 1})", ":1:1: missing \"levels\""},
+      {R"({"format": 1})", ":1:1: missing \"rows\" or \"levels\""},
+      {R"({"format": 1, "rows": ["S E"]})", ":1:1: missing \"levels\": this file holds \"rows\", so it is a level, not a pack"},
       {R"({"format": 1, "levels": []})", ":1:25: the pack holds no levels"},
       {R"({"format": 1, "levels": [3]})", ":1:26: level entry 1 must be a file path"},
       {R"({"format": 1, "levels": ["gone.json"]})", "does not load: " + (dir_ / "gone.json").string() + ":1:1: cannot read"},
@@ -253,7 +310,7 @@ TEST_F(PackTest, PackErrorsAndWarnings) {
   LevelCollection c = LevelLoader(Catalogue()).LoadPack(pack);
   EXPECT_EQ(c.LevelList.size(), 2u);
   ASSERT_EQ(c.Warnings.size(), 1u);
-  EXPECT_NE(c.Warnings[0].find("the pack has 2 levels; after its last level the game goes on at the third"),
+  EXPECT_NE(c.Warnings[0].find("the pack has 2 levels; after its last level the game plays that level again"),
             std::string::npos);
 }
 

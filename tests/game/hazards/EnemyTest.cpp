@@ -58,6 +58,62 @@ TEST_F(EnemyTest, APlayerStoppingOnTheGuardedCellFromAnySideIsAttackedAndCannotE
   }
 }
 
+TEST_F(EnemyTest, StoppingOnTheGuardedCellIsFollowedByTheAttackWhateverTheCellIs) {
+  // Every way of becoming doomed: the guarded cell (2, 1) as each kind of
+  // block, reached from each open side, a locked door with the key in hand
+  // among them. A doomed player refuses every swipe, so the bat must land.
+  struct Case {
+    std::string name;
+    std::vector<std::string> rows;
+    std::vector<Direction> swipes;  // the last one ends on the guarded cell
+  };
+  std::vector<Case> cases;
+  for (const std::string cell : {"o", "E", "D", "K", "T", "P", "-^"})
+    for (const std::string from : {"left", "right", "above"}) {
+      const std::string a = from == "above" ? "S" : "#", l = from == "left" ? "S" : "#", r = from == "right" ? "S" : "#";
+      const std::string end = cell == "E" ? "#" : "E";
+      // The corner door only makes the key cell a valid level.
+      cases.push_back({cell + " from the " + from,
+                       {"L  #  " + a + "  #  #", "#  " + l + "  " + cell + "  " + r + "  #", "#  " + end + "  M^ #  #",
+                        "#  #  #  #  #"},
+                       {from == "left" ? Direction::Right : from == "right" ? Direction::Left : Direction::Down}});
+    }
+  // A locked door opens for the key and announces no slide.
+  cases.push_back({"door face to face",
+                   {"#  K  S  #  #", "#  #  L  #  #", "#  E  M^ #  #", "#  #  #  #  #"},
+                   {Direction::Left, Direction::Right, Direction::Down}});
+  cases.push_back({"door from the side",
+                   {"#  K  #  #  #", "#  S  L  #  #", "#  #  M^ #  E", "#  #  #  #  #"},
+                   {Direction::Up, Direction::Down, Direction::Right}});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Play(c.rows);
+    ASSERT_NE(Enemy(), nullptr);
+    for (size_t i = 0; i + 1 < c.swipes.size(); ++i) {
+      Swipe(c.swipes[i]);
+      Settle();
+      ASSERT_FALSE(Player()->IsAboutToGetKilled());
+    }
+    Swipe(c.swipes.back());
+    // A spike may strike first, on the way in; otherwise the player arrives doomed.
+    ASSERT_TRUE(RunUntil([] { return Player()->IsAboutToGetKilled() || Player()->IsDead(); }, 30)) << trace_;
+    EXPECT_EQ(Player()->CurrentBlock(), Level()->GetBlockAt(2, 1));
+    if (!Player()->IsDead()) {
+      Frames(7);
+      Swipe(Direction::Up);  // refused while the bat comes
+      const auto refused = Events("move_refused");
+      ASSERT_FALSE(refused.empty());
+      EXPECT_TRUE(refused.back()["reason"] == "doomed" || refused.back()["reason"] == "state") << refused.back().dump();
+    }
+    ASSERT_TRUE(RunUntil([&] { return !Events("player_killed").empty(); }, 60)) << "doomed with nothing coming";
+    EXPECT_EQ(Events("enemy_attack").size(), 1u) << "the swing comes whatever killed first";
+    EXPECT_EQ(Events("player_killed").size(), 1u);
+  }
+}
+
 TEST_F(EnemyTest, AStabFromBehindKillsTheEnemyWhichFreezesSinksAndFreesItsCell) {
   Play({"#  #  #  #  #",
         "#  #  o  #  #",
