@@ -4,6 +4,7 @@
 
 #include "app/DebugActions.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 
 namespace Ostra::App {
@@ -73,8 +74,15 @@ void ScriptPlayer::Apply(double now, double) {
         break;
       }
       case ScriptStep::Kind::Press:
-        if (!Targets().press || !Targets().press(s.name))
-          Engine::Log::Warning("script line " + std::to_string(s.line) + ": no button named " + s.name + " to press");
+        // A press is a finger at the button's centre: it reaches only what a
+        // player could press there and then.
+        if (!Targets().press || !Targets().press(s.name)) {
+          const std::string at = "script line " + std::to_string(s.line) + ": ";
+          if (Engine::SceneManager::Find(s.name))
+            Engine::Log::Warning(at + "button " + s.name + " cannot be pressed now (hidden, not interactable, or covered)");
+          else
+            Engine::Log::Warning(at + "no button named " + s.name + " to press");
+        }
         break;
       case ScriptStep::Kind::Debug:
         if (DebugActions::Has(s.name)) {

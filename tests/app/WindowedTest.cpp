@@ -1,9 +1,12 @@
-// The game in a real window under its own Xvfb: it opens, draws and writes a screenshot.
+// The game in a real window under its own Xvfb: it opens, draws and writes a
+// screenshot, and it answers real X pointer events as a user's mouse makes them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 
+#include "tests/support/LevelSceneFixture.h"
 #include "tests/support/Windowed.h"
 
 namespace {
@@ -22,6 +25,85 @@ TEST(WindowedTest, ScreenshotOfTheWindowIsNotBlank) {
     colours.insert(uint32_t(shot.rgba[i]) << 16 | uint32_t(shot.rgba[i + 1]) << 8 | shot.rgba[i + 2]);
   EXPECT_GE(colours.size(), 3u) << "a blank frame has one colour";
   std::filesystem::remove_all(dir);
+}
+
+// A key, then a locked door, then the end: one slide right takes the key and
+// stops at the door (which then opens); a second move would reach the end.
+const std::vector<std::string> kKeyAndDoor = {
+    "#  #  #  #  #  #  #  #  #",
+    "#  S> o  K  o  L  o  E  #",
+    "#  #  #  #  #  #  #  #  #",
+};
+
+class DrivenWindowTest : public TestSupport::LevelSceneTest {
+ protected:
+  void SetUp() override {
+    LevelSceneTest::SetUp();
+    if (!TestSupport::HaveXvfb() || !TestSupport::HaveXdotool())
+      GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/install-deps installs them)";
+  }
+  // Where the default 540 x 960 window shows a button's centre, in window
+  // pixels (origin top left), from the same scene built in-process.
+  glm::ivec2 ButtonInWindow(const char* name) {
+    Engine::Screen::Set(540, 960, 160);
+    Start(kKeyAndDoor);
+    Frames(60);
+    auto* rt = Find<Engine::RectTransform>(name);
+    if (!rt) return {-1, -1};
+    const glm::vec2 c = rt->ScreenRect().center();
+    return {static_cast<int>(std::lround(c.x)), 960 - static_cast<int>(std::lround(c.y))};
+  }
+  TestSupport::DrivenRun Drive(const std::string& args, const std::string& drive) {
+    return TestSupport::RunDriven("--level " + (dir_ / "level.json").string() + " --data-dir " +
+                                      (dir_ / "data").string() + " " + args,
+                                  drive, dir_.string());
+  }
+  static std::vector<nlohmann::json> Of(const TestSupport::DrivenRun& r, const std::string& ev) {
+    std::vector<nlohmann::json> out;
+    for (const std::string& l : r.trace)
+      if (l.find("\"ev\":\"" + ev + "\"") != std::string::npos) out.push_back(nlohmann::json::parse(l));
+    return out;
+  }
+};
+
+// A real drag, then quick clicks (press and release sent back to back, as
+// xdotool click does, within one frame): on the board a click is no swipe,
+// on the restart button it restarts. One straight stroke is one slide.
+TEST_F(DrivenWindowTest, AQuickClickIsAClickNeverASwipeAndOneStrokeIsOneSlide) {
+  const glm::ivec2 restart = ButtonInWindow("RestartButton");
+  ASSERT_GE(restart.x, 0);
+  std::string drag = "xdotool mousemove --window $WIN 40 600 mousedown 1\n";
+  for (int x = 70; x <= 520; x += 30) drag += "sleep 0.02; xdotool mousemove --window $WIN " + std::to_string(x) + " 600\n";
+  drag += "xdotool mouseup 1\n";
+  const std::string click = " mousedown 1 mouseup 1\n";
+  const TestSupport::DrivenRun r =
+      Drive("--dpi 160", "await '\"state\":\"Started\"'\nsleep 1\n" + drag +
+                             "await '\"ev\":\"move\"'\nsleep 1.5\n"
+                             "xdotool mousemove --window $WIN 270 480" + click + "sleep 1\n"
+                             "xdotool mousemove --window $WIN " + std::to_string(restart.x) + " " +
+                             std::to_string(restart.y) + click + "await '\"phase\":\"out_start\"'\n");
+  ASSERT_TRUE(r.ok) << r.log;
+  const auto swipes = Of(r, "swipe");
+  ASSERT_EQ(swipes.size(), 1u) << "the drag alone: neither click is a swipe\n" << r.log;
+  EXPECT_EQ(swipes[0]["dir"], "Right");
+  const auto moves = Of(r, "move");
+  ASSERT_EQ(moves.size(), 1u) << "one stroke, one slide";
+  EXPECT_EQ(moves[0]["to"], nlohmann::json::array({4, 1})) << "stopped at the locked door, key in hand";
+  for (const auto& l : Of(r, "level_state")) EXPECT_NE(l["state"], "Completed");
+  bool restarted = false;
+  for (const auto& l : Of(r, "transition")) restarted = restarted || l["phase"] == "out_start";
+  EXPECT_TRUE(restarted) << "the restart button restarted the level";
+}
+
+// --dpi sets the density in a window too: at 2000 dots per inch a 200-pixel
+// drag is a tenth of an inch, too short for a swipe; 600 pixels is enough.
+TEST_F(DrivenWindowTest, TheGivenDensityDecidesWhatASwipeIsInAWindow) {
+  Start(kKeyAndDoor);
+  std::ofstream(dir_ / "script.txt") << "1.0 drag 100 480 300 480 0.2\n2.0 drag 100 480 700 480 0.2\n3.0 end\n";
+  const TestSupport::DrivenRun r =
+      Drive("--dpi 2000 --script " + (dir_ / "script.txt").string(), "while kill -0 $GAME 2>/dev/null; do sleep 0.1; done");
+  ASSERT_TRUE(r.ok) << r.log;
+  EXPECT_EQ(Of(r, "swipe").size(), 1u) << r.log;
 }
 
 }  // namespace

@@ -136,4 +136,47 @@ TEST_F(PlayerScenarioTest, TheKillAidFailsTheLevelUnderSlowMotion) {
   EXPECT_TRUE(heavy);
 }
 
+// One straight stroke is one slide, however long and however fast it is
+// drawn: on a key-and-door board a second move would take the player through
+// the opened door to the end.
+TEST_F(PlayerScenarioTest, OneStraightStrokeOfAnyLengthOrSpeedIsOneMove) {
+  const std::vector<std::string> keyAndDoor = {
+      "#  #  #  #  #  #  #  #  #",
+      "#  S> o  K  o  L  o  E  #",
+      "#  #  #  #  #  #  #  #  #",
+  };
+  const struct {
+    int length;      // pixels at 420 dpi
+    double seconds;  // how long the stroke takes
+  } strokes[] = {{120, 0.05}, {900, 0.25}, {1000, 1.5}, {400, 3.0}};
+  for (const auto& st : strokes) {
+    SCOPED_TRACE(testing::Message() << st.length << " px over " << st.seconds << " s");
+    const auto lines = Run(keyAndDoor, "0.5 drag 40 900 " + std::to_string(40 + st.length) + " 930 " +
+                                           std::to_string(st.seconds) + "\n+" + std::to_string(st.seconds + 2.0) +
+                                           " end\n");
+    const auto moves = Of(lines, "move");
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0]["to"], json::array({4, 1}));
+    EXPECT_EQ(Of(lines, "swipe").size(), 1u);
+  }
+}
+
+// A scripted press is a finger at the button's centre: the restart button
+// is not pressed while its panel is still popping in (not interactable), nor
+// under the wipe that the first press started.
+TEST_F(PlayerScenarioTest, AScriptedPressReachesOnlyWhatAFingerCould) {
+  const auto lines = Run(hall_, "0.05 press RestartButton\n1 press RestartButton\n1.2 press RestartButton\n3 end\n");
+  int clicks = 0, restarts = 0;
+  for (const auto& l : Of(lines, "sound")) clicks += l["name"] == "ButtonClick";
+  for (const auto& l : Of(lines, "transition")) restarts += l["phase"] == "out_start";
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(restarts, 1);
+  std::vector<std::string> refused;
+  for (const auto& l : Of(lines, "log"))
+    if (l["level"] == "warning") refused.push_back(l["text"]);
+  EXPECT_EQ(refused, (std::vector<std::string>{
+                         "script line 1: button RestartButton cannot be pressed now (hidden, not interactable, or covered)",
+                         "script line 3: button RestartButton cannot be pressed now (hidden, not interactable, or covered)"}));
+}
+
 }  // namespace
