@@ -203,8 +203,8 @@ bool RegisterGameScenes(const Options& o, std::string& error) {
     Data().pack = std::make_shared<LevelCollection>(loader.LoadPack(o.pack.empty() ? assets + "/levels/pack.json" : o.pack));
     if (Data().pack->LevelList.empty()) throw LevelFileError(Data().pack->File + ":1:1: the pack holds no levels");
     if (!o.level.empty()) Data().testLevel = loader.LoadLevel(o.level);
-    std::ifstream in(assets + "/scene.json");
-    Data().tunables = nlohmann::json::parse(in);
+    const std::string scene = assets + "/scene.json";
+    Data().tunables = ParseJsonText(ReadTextFile(scene), scene);
   } catch (const std::exception& e) {
     error = e.what();
     return false;

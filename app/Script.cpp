@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/core/DataFile.h"
 #include "engine/input/Input.h"
 
 namespace Ostra::App {
@@ -112,15 +113,12 @@ std::vector<ScriptStep> ParseScript(const std::string& text, const std::string& 
 }
 
 std::vector<ScriptStep> LoadScript(const std::string& path) {
-  std::stringstream ss;
-  if (path == "-") {
-    ss << std::cin.rdbuf();
-    return ParseScript(ss.str(), "<stdin>");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError{path + ":0: cannot open the script"};
-  ss << in.rdbuf();
-  return ParseScript(ss.str(), path);
+  const bool standardInput = path == "-";
+  const Engine::DataFile::Result file =
+      standardInput ? Engine::DataFile::ReadStream(std::cin) : Engine::DataFile::Read(path);
+  const std::string name = standardInput ? "<stdin>" : path;
+  if (!file) throw ScriptError{name + ":0: cannot read the script: " + file.error};
+  return ParseScript(file.text, name);
 }
 
 }  // namespace Ostra::App

@@ -9,6 +9,7 @@
 #include "app/LevelScene.h"
 #include "app/scene/Surroundings.h"
 #include "engine/core/Core.h"
+#include "engine/core/DataFile.h"
 #include "engine/render/Render.h"
 #include "game/flow/LevelController.h"
 #include "game/themes/ThemeChangeResponse.h"
@@ -23,8 +24,9 @@ using namespace Halvik::Ostra;
 
 const nlohmann::json& ThemeContent() {
   static const nlohmann::json j = [] {
-    std::ifstream in(AssetsDir() + "/themes.json");
-    return nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    // The theme manager has read and checked the same file at start-up.
+    const DataFile::Result file = DataFile::Read(AssetsDir() + "/themes.json");
+    return nlohmann::json::parse(file.text, nullptr, /*allow_exceptions=*/false);
   }();
   return j;
 }

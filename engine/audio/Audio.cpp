@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/audio/SoundFile.h"
+#include "engine/core/DataFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Statics.h"
@@ -162,11 +163,9 @@ void Audio::Shutdown() {
 bool Audio::DeviceOpen() { return S().device != nullptr; }
 
 void Audio::LoadGroups(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw AudioDataError(path + ":1:1: cannot read the sound file");
-  std::stringstream text;
-  text << in.rdbuf();
-  LoadGroupsFromText(text.str(), path);
+  const DataFile::Result file = DataFile::Read(path);
+  if (!file) throw AudioDataError(path + ":1:1: cannot read the sound file: " + file.error);
+  LoadGroupsFromText(file.text, path);
 }
 
 void Audio::LoadGroupsFromText(std::string_view json, std::string_view fileName) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <istream>
 #include <system_error>
 
 namespace Engine {
@@ -99,6 +100,26 @@ DataFile::Result DataFile::Read(const std::string& path, std::uintmax_t maxBytes
   return r;
 }
 
+DataFile::Result DataFile::ReadStream(std::istream& in, std::uintmax_t maxBytes) {
+  Result r;
+  char buffer[16384];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    const auto n = static_cast<std::uintmax_t>(in.gcount());
+    if (r.text.size() + n > maxBytes) {
+      r.text.clear();
+      r.error = "it is larger than " + LimitText(maxBytes) + ", the limit for a data file";
+      return r;
+    }
+    r.text.append(buffer, static_cast<size_t>(n));
+  }
+  if (in.bad()) {
+    r.text.clear();
+    r.error = "a read error";
+  }
+  return r;
+}
+
 std::optional<std::string> DataFile::ResolveInside(const std::string& folder, std::string_view entry,
                                                    std::string& why) {
   namespace fs = std::filesystem;
@@ -121,7 +142,8 @@ std::optional<std::string> DataFile::ResolveInside(const std::string& folder, st
     return std::nullopt;
   }
   const fs::path base = folder.empty() ? fs::path(".") : fs::path(folder);
-  const fs::path joined = (base / normal).lexically_normal();
+  fs::path joined = (base / normal).lexically_normal();
+  if (joined.filename().empty() && joined.has_parent_path()) joined = joined.parent_path();  // "folder/."
   // Symbolic links are followed as far as they exist; the result must still
   // lie under the folder's own real path.
   std::error_code ec;

@@ -13,6 +13,7 @@
 // A pack, or any table naming further files, resolves its entries with
 // ResolveInside: relative paths that stay inside the table's folder.
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ class DataFile {
 
   // The whole file, or the reason it cannot be read.
   static Result Read(const std::string& path, std::uintmax_t maxBytes = kMaxBytes);
+
+  // What a stream holds up to its end (standard input given as "-"), refused
+  // once it passes the limit.
+  static Result ReadStream(std::istream& in, std::uintmax_t maxBytes = kMaxBytes);
 
   // Why `path` would be refused, from its status alone (nothing is opened);
   // empty when it is a regular file within the limit.

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/DataFile.h"
+
 namespace Halvik::Ostra {
 
 namespace {
@@ -178,11 +180,9 @@ nlohmann::json ParseJsonText(std::string_view text, const std::string& file) {
 }
 
 std::string ReadTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LevelFileError(path, 1, 1, "cannot read the file");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  Engine::DataFile::Result r = Engine::DataFile::Read(path);
+  if (!r) throw LevelFileError(path, 1, 1, "cannot read the file: " + r.error);
+  return std::move(r.text);
 }
 
 std::string FileContext::Where(const std::string& pointer) const {

@@ -42,7 +42,8 @@ class JsonLocator {
 // Parses a file's text, turning a syntax error into a LevelFileError with the
 // parser's line and column.
 nlohmann::json ParseJsonText(std::string_view text, const std::string& file);
-// Reads a whole file; a file that cannot be read is refused at 1:1.
+// Reads a whole data file (Engine::DataFile: a regular file within its size
+// limit); one that cannot be read is refused at 1:1 with the reason.
 std::string ReadTextFile(const std::string& path);
 
 // Positions a message inside one parsed file.

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
+
+#include "engine/core/DataFile.h"
 
 #include "game/blocks/PathBlock.h"
 
@@ -401,7 +404,13 @@ LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string&
     const std::string ptr = JsonLocator::Child("/levels", i);
     const json& entry = (*levels)[i];
     if (!entry.is_string()) ctx.FailAt(ptr, "level entry " + std::to_string(i + 1) + " must be a file path");
-    const std::string path = (dir / entry.get<std::string>()).lexically_normal().string();
+    // Entries are files inside the pack's folder: nothing else is opened.
+    std::string why;
+    const std::optional<std::string> resolved = Engine::DataFile::ResolveInside(dir.string(), entry.get<std::string>(), why);
+    if (!resolved)
+      ctx.FailAt(ptr, "level " + Quote(entry.get<std::string>()) + " " + why +
+                          ": a pack's levels are paths inside the pack's folder");
+    const std::string& path = *resolved;
     try {
       pack.LevelList.push_back(LoadLevel(path));
     } catch (const LevelFileError& e) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/DataFile.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Trace.h"
 
@@ -51,11 +52,9 @@ ThemeManager::ThemeManager(::ColorCombinations colors, Ostra::CameraStyle camera
     : m_DefaultColorCombination(colors), m_DefaultCameraStyle(camera), m_DefaultEnvironmentStyle(environment) {}
 
 void ThemeManager::RegisterAsset(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ThemeDataError(path + ":1:1: cannot read the file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  RegisterAssetFromText(text.str(), path);
+  const Engine::DataFile::Result file = Engine::DataFile::Read(path);
+  if (!file) throw ThemeDataError(path + ":1:1: cannot read the file: " + file.error);
+  RegisterAssetFromText(file.text, path);
 }
 
 void ThemeManager::RegisterAssetFromText(std::string_view text, const std::string& fileName) {

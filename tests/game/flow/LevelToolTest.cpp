@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "game/flow/LevelLoader.h"
 #include "tools/ostra-levels/LevelTool.h"
@@ -127,7 +128,35 @@ TEST_F(LevelToolTest, UsageErrorsExitTwo) {
   EXPECT_EQ(Tool({"show", "a.json", "b.json"}).status, 2);
   ToolRun missing = Tool({"--catalogue", kCatalogue, "check", (dir_ / "none.json").string()});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("none.json:1:1: cannot read the file"), std::string::npos);
+  EXPECT_NE(missing.err.find("none.json:1:1: cannot read the file: No such file or directory"), std::string::npos);
+}
+
+// Levels, packs and catalogues that are no regular files are refused with the
+// reason before they are opened (a FIFO would block, /dev/zero never ends).
+TEST_F(LevelToolTest, RefusesWhatIsNoDataFileWithTheReason) {
+  const std::string fifo = (dir_ / "fifo.json").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string good = Write("good.json", R"({"format": 1, "rows": ["S E"]})");
+  const std::string dir = dir_.string();
+  const std::string outside = Write("outside.json", R"({"format": 1, "levels": ["../good.json"]})");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--catalogue", kCatalogue, "check", fifo}, fifo + ":1:1: cannot read the file: is not a regular file"},
+      {{"--catalogue", kCatalogue, "show", "/dev/zero"}, "/dev/zero:1:1: cannot read the file: is not a regular file"},
+      {{"--catalogue", kCatalogue, "check", dir}, dir + ":1:1: cannot read the file: is a directory"},
+      {{"--catalogue", fifo, "check", good}, fifo + ":1:1: cannot read the file: is not a regular file"},
+      {{"--catalogue", dir, "check", good}, dir + ":1:1: cannot read the file: is a directory"},
+      {{"--catalogue", kCatalogue, "check", outside},
+       outside + ":1:26: level \"../good.json\" leads out of the folder: a pack's levels are paths inside the pack's folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    ToolRun r = Tool(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
 }
 
 using namespace Halvik::Ostra;
