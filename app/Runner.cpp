@@ -73,11 +73,112 @@ bool RegisterScenes(const Options& o, std::string& error) {
   return true;
 }
 
+// What a run has started, ended in one order on every way out of it (a normal
+// end, a refused run, an exception): the scenes and every registered static
+// first, while the physics world, the audio device and the window their
+// objects use still exist, then audio, the platform and the trace. Nothing of
+// the run is left for the static destructors after main.
+class Session {
+ public:
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session() { End(); }
+
+  // The platform is the session's from its successful Init on.
+  void Own(std::unique_ptr<Engine::Platform> platform) {
+    platform_ = std::move(platform);
+    running_ = platform_.get();
+  }
+  Engine::Platform& Platform() { return *platform_; }
+
+  void End() {
+    if (ended_) return;
+    ended_ = true;
+    Engine::Statics::ResetAll();
+    Engine::Audio::Shutdown();
+    running_ = nullptr;
+    if (platform_) platform_->Shutdown();
+    platform_.reset();
+    Engine::Trace::Close();
+  }
+
+ private:
+  std::unique_ptr<Engine::Platform> platform_;
+  bool ended_ = false;
+};
+
+// What both frame loops drive besides the engine.
+struct Drive {
+  ScriptPlayer& script;
+  Autoplay* autoplay;  // null without --autoplay
+  double limit;        // seconds of real time; below 0, none
+  FrameStats& stats;
+};
+
+// Headless: every frame advances exactly kHeadlessStep of real time, as fast
+// as the machine allows, until the limit, the script's end or a quit.
+void RunHeadless(Drive& d) {
+  using namespace Engine;
+  for (long frame = 0;; ++frame) {
+    const double now = static_cast<double>(frame) * kHeadlessStep;
+    if (d.limit >= 0 && now >= d.limit - 1e-9) break;
+    d.script.Apply(now, kHeadlessStep);
+    if (d.script.EndReached()) break;
+    if (d.autoplay) d.autoplay->Apply(now);
+    Runtime::Frame(frame == 0 ? 0.0 : kHeadlessStep);
+    d.stats.FrameDone();
+    if (Runtime::QuitRequested()) break;
+  }
+}
+
+// In a window: frames follow the clock (at most 0.25 s a frame; time stands
+// still in the background) at the target frame rate, until the window
+// closes, the limit, the script's end or a quit.
+void RunWindowed(Engine::Platform& platform, Drive& d) {
+  using namespace Engine;
+  double last = platform.Now();
+  bool first = true;
+  for (;;) {
+    PlatformEvents ev;
+    platform.PollEvents(ev);
+    if (ev.quit) break;
+    if (ev.backgrounded) {
+      // Time stands still in the background and resumes without a jump.
+      platform.Sleep(0.05);
+      last = platform.Now();
+      continue;
+    }
+    const double now = platform.Now();
+    double dt = first ? 0.0 : std::min(now - last, 0.25);
+    last = now;
+    first = false;
+    const double rt = Time::realtimeSinceStartup() + dt;
+    if (d.limit >= 0 && rt >= d.limit) break;
+    d.script.Apply(rt, dt);
+    if (d.script.EndReached()) break;
+    if (d.autoplay) d.autoplay->Apply(rt);
+    Runtime::Frame(dt);
+    if (Runtime::QuitRequested()) break;
+    platform.Present();
+    d.stats.FrameDone();
+    const int fps = Time::targetFrameRate();
+    if (fps > 0) {
+      const double spare = 1.0 / fps - (platform.Now() - now);
+      if (spare > 0.002) platform.Sleep(spare - 0.001);
+    }
+  }
+}
+
 }  // namespace
 
 Engine::Platform* RunningPlatform() { return running_; }
 
-int Run(const Options& o) {
+namespace {
+
+// The run from its options to the end of its frame loop; the caller's session
+// tears it down.
+int Play(const Options& o, const SceneRegistration& registerScenes, Session& session) {
   using namespace Engine;
   Random::InitState(o.seed ? *o.seed : (o.headless ? 0ull : static_cast<unsigned long long>(
                                                                    std::chrono::steady_clock::now().time_since_epoch().count())));
@@ -118,15 +219,11 @@ int Run(const Options& o) {
   }
   std::string error;
   if (!platform->Init(cfg, &error)) return Fail(1, error);
-  running_ = platform.get();
+  session.Own(std::move(platform));
   // Headless runs open no audio device; sounds are still traced.
   if (!Audio::Init(!o.headless) && !o.headless) Log::Warning("No audio device: the game runs without sound");
 
-  if (!RegisterScenes(o, error)) {
-    running_ = nullptr;
-    platform->Shutdown();
-    return Fail(2, error);
-  }
+  if (!registerScenes(o, error)) return Fail(2, error);
   // The first scene is in place before the first frame.
   SceneManager::LoadScene(0);
   SceneManager::ActivatePending();
@@ -134,69 +231,37 @@ int Run(const Options& o) {
   const double limit = o.seconds ? *o.seconds : (o.headless ? 60.0 : -1.0);
   FrameStats stats;
   stats.on = o.stats;
+  Drive drive{script, autoplay.get(), limit, stats};
   if (o.headless) {
-    for (long frame = 0;; ++frame) {
-      const double now = static_cast<double>(frame) * kHeadlessStep;
-      if (limit >= 0 && now >= limit - 1e-9) break;
-      script.Apply(now, kHeadlessStep);
-      if (script.EndReached()) break;
-      if (autoplay) autoplay->Apply(now);
-      Runtime::Frame(frame == 0 ? 0.0 : kHeadlessStep);
-      stats.FrameDone();
-      if (Runtime::QuitRequested()) break;
-    }
+    RunHeadless(drive);
   } else {
-    double last = platform->Now();
-    bool first = true;
-    for (;;) {
-      PlatformEvents ev;
-      platform->PollEvents(ev);
-      if (ev.quit) break;
-      if (ev.backgrounded) {
-        // Time stands still in the background and resumes without a jump.
-        platform->Sleep(0.05);
-        last = platform->Now();
-        continue;
-      }
-      const double now = platform->Now();
-      double dt = first ? 0.0 : std::min(now - last, 0.25);
-      last = now;
-      first = false;
-      const double rt = Time::realtimeSinceStartup() + dt;
-      if (limit >= 0 && rt >= limit) break;
-      script.Apply(rt, dt);
-      if (script.EndReached()) break;
-      if (autoplay) autoplay->Apply(rt);
-      Runtime::Frame(dt);
-      if (Runtime::QuitRequested()) break;
-      platform->Present();
-      stats.FrameDone();
-      const int fps = Time::targetFrameRate();
-      if (fps > 0) {
-        const double spare = 1.0 / fps - (platform->Now() - now);
-        if (spare > 0.002) platform->Sleep(spare - 0.001);
-      }
-    }
+    RunWindowed(session.Platform(), drive);
     if (!o.screenshot.empty()) {
       // The last frame was shown already; draw it once more to read it back.
       Runtime::RenderOnly();
-      if (!platform->SaveScreenshot(o.screenshot, &error)) {
-        Statics::ResetAll();
-        running_ = nullptr;
-        platform->Shutdown();
-        Trace::Close();
-        return Fail(1, error);
-      }
+      if (!session.Platform().SaveScreenshot(o.screenshot, &error)) return Fail(1, error);
     }
   }
 
   stats.Summary();
-  Statics::ResetAll();
-  Audio::Shutdown();
-  running_ = nullptr;
-  platform->Shutdown();
-  Trace::Close();
   return 0;
+}
+
+}  // namespace
+
+int Run(const Options& o) { return Run(o, RegisterScenes); }
+
+int Run(const Options& o, const SceneRegistration& registerScenes) {
+  Session session;
+  try {
+    return Play(o, registerScenes, session);
+  } catch (const std::exception& e) {
+    session.End();
+    return Fail(1, e.what());
+  } catch (...) {
+    session.End();
+    return Fail(1, "an unknown exception");
+  }
 }
 
 }  // namespace Ostra::App

@@ -1,4 +1,3 @@
-#include <exception>
 #include <iostream>
 
 #include "app/Options.h"
@@ -18,10 +17,5 @@ int main(int argc, char** argv) {
     std::cout << UsageText();
     return 0;
   }
-  try {
-    return Run(options);
-  } catch (const std::exception& e) {
-    std::cerr << "ostra: " << e.what() << "\n";
-    return 1;
-  }
+  return Run(options);
 }
