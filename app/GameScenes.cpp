@@ -61,11 +61,8 @@ std::vector<PartEntry>& Parts() {
 }
 
 
-Ease EaseByName(const std::string& name, Ease fallback) {
-  for (int i = 0; i < kEaseCount; ++i)
-    if (name == EaseName(static_cast<Ease>(i))) return static_cast<Ease>(i);
-  return fallback;
-}
+// An ease of the tunables (checked when scene.json was read), or the fallback when absent.
+Ease EaseByName(const std::string& name, Ease fallback) { return EaseFromName(name).value_or(fallback); }
 
 
 // The run-wide objects: the game controller with the wipe, the loader and the
@@ -204,7 +201,7 @@ bool RegisterGameScenes(const Options& o, std::string& error) {
     if (Data().pack->LevelList.empty()) throw LevelFileError(Data().pack->File + ":1:1: the pack holds no levels");
     if (!o.level.empty()) Data().testLevel = loader.LoadLevel(o.level);
     const std::string scene = assets + "/scene.json";
-    Data().tunables = ParseJsonText(ReadTextFile(scene), scene);
+    Data().tunables = LoadSceneTunables(scene);
   } catch (const std::exception& e) {
     error = e.what();
     return false;

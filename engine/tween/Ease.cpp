@@ -1,6 +1,7 @@
 #include "engine/tween/Ease.h"
 
 #include <cmath>
+#include <string>
 
 namespace Engine {
 
@@ -100,6 +101,21 @@ float EaseValue(Ease ease, float t) {
 const char* EaseName(Ease ease) {
   const int i = static_cast<int>(ease);
   return i >= 0 && i < kEaseCount ? kNames[i] : "?";
+}
+
+std::optional<Ease> EaseFromName(std::string_view name) {
+  for (int i = 0; i < kEaseCount; ++i)
+    if (name == kNames[i]) return static_cast<Ease>(i);
+  return std::nullopt;
+}
+
+const char* EaseNameList() {
+  static const std::string list = [] {
+    std::string s;
+    for (int i = 0; i < kEaseCount; ++i) s += (i ? ", " : "") + std::string(kNames[i]);
+    return s;
+  }();
+  return list.c_str();
 }
 
 }  // namespace Engine

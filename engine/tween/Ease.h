@@ -3,6 +3,8 @@
 // progress, 0 at t = 0 and exactly 1 at t = 1 (Back and Elastic overshoot
 // in between).
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace Engine {
 
@@ -27,5 +29,9 @@ inline constexpr int kEaseCount = static_cast<int>(Ease::Count);
 float EaseValue(Ease ease, float t);
 // "Linear", "InSine", ... ("?" outside the enumeration).
 const char* EaseName(Ease ease);
+// The ease of that name, or none: the one lookup for data files and fields.
+std::optional<Ease> EaseFromName(std::string_view name);
+// Every name, comma separated, for messages.
+const char* EaseNameList();
 
 }  // namespace Engine

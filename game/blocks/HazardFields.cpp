@@ -1,16 +1,13 @@
 #include "game/blocks/HazardFields.h"
 
+#include "engine/core/Json.h"
+
 namespace Halvik::Ostra::Blocks {
 
 Engine::Ease ParseEase(const nlohmann::json& v) {
-  const std::string name = v.get<std::string>();
-  std::string names;
-  for (int i = 0; i < Engine::kEaseCount; ++i) {
-    const auto e = static_cast<Engine::Ease>(i);
-    if (name == Engine::EaseName(e)) return e;
-    names += (i ? ", " : "") + std::string(Engine::EaseName(e));
-  }
-  throw Engine::FieldError("\"" + name + "\" is no ease (" + names + ")");
+  const std::string& name = v.get_ref<const std::string&>();
+  if (std::optional<Engine::Ease> e = Engine::EaseFromName(name)) return *e;
+  throw Engine::FieldError(Engine::Quoted(name) + " is no ease (" + Engine::EaseNameList() + ")");
 }
 
 Engine::AnimationCurve ParseCurve(const nlohmann::json& v) {
@@ -20,9 +17,9 @@ Engine::AnimationCurve ParseCurve(const nlohmann::json& v) {
   Engine::AnimationCurve curve;
   for (const auto& k : *keys) {
     if (!k.is_array() || k.size() < 2 || k.size() > 4)
-      throw Engine::FieldError("a curve key is [time, value] or [time, value, inTangent, outTangent], not " + k.dump());
+      throw Engine::FieldError("a curve key is [time, value] or [time, value, inTangent, outTangent], not " + Engine::Brief(k));
     for (const auto& x : k)
-      if (!x.is_number()) throw Engine::FieldError("a curve key holds numbers, not " + k.dump());
+      if (!x.is_number()) throw Engine::FieldError("a curve key holds numbers, not " + Engine::Brief(k));
     Engine::Keyframe f{k[0].get<float>(), k[1].get<float>(), 0.0f, 0.0f};
     if (k.size() > 2) f.inTangent = k[2].get<float>();
     if (k.size() > 3) f.outTangent = k[3].get<float>();

@@ -1,42 +1,23 @@
 #pragma once
 // A refused data file: one message "FILE:ROW:COL: what is wrong".
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
+
 namespace Halvik::Ostra {
 
-class LevelFileError : public std::runtime_error {
- public:
-  LevelFileError(const std::string& file, int row, int col, const std::string& what)
-      : std::runtime_error(file + ":" + std::to_string(row) + ":" + std::to_string(col) + ": " + what) {}
-  explicit LevelFileError(const std::string& message) : std::runtime_error(message) {}
-};
+// The engine's data file error: "FILE:ROW:COL: what is wrong".
+using LevelFileError = Engine::DataError;
 
-// Where each key and value of a JSON text starts (line and column from 1), by
-// JSON pointer ("/templates/hammer_slow/m_Interval"), so messages about a
-// well-formed file can point into it.
-class JsonLocator {
- public:
-  struct Pos {
-    int line = 1;
-    int col = 1;
-  };
-  JsonLocator() = default;
-  explicit JsonLocator(std::string_view text);
-  // The value's position; the nearest enclosing value's when it is absent.
-  Pos Value(const std::string& pointer) const;
-  // The key's position inside its object; the value's when there is none.
-  Pos Key(const std::string& pointer) const;
+// JSON pointers ("/templates/hammer_slow/m_Interval") name the values that
+// messages point at.
+struct JsonLocator {
   static std::string Child(const std::string& pointer, std::string_view key);
   static std::string Child(const std::string& pointer, size_t index);
-
- private:
-  std::map<std::string, Pos, std::less<>> values_;
-  std::map<std::string, Pos, std::less<>> keys_;
 };
 
 // Parses a file's text, turning a syntax error into a LevelFileError with the
@@ -46,12 +27,17 @@ nlohmann::json ParseJsonText(std::string_view text, const std::string& file);
 // limit); one that cannot be read is refused at 1:1 with the reason.
 std::string ReadTextFile(const std::string& path);
 
-// Positions a message inside one parsed file.
+// One parsed file (Engine::JsonDocument: nesting limited, every value's
+// position kept), with messages placed by JSON pointer.
 class FileContext {
  public:
-  FileContext(std::string file, std::string_view text) : file_(std::move(file)), locator_(text) {}
-  const std::string& File() const { return file_; }
+  FileContext(std::string file, std::string_view text) : doc_(text, std::move(file)) {}
+  const std::string& File() const { return doc_.File(); }
+  const nlohmann::json& Json() const { return doc_.Json(); }
+  const Engine::JsonDocument& Document() const { return doc_; }
+  // At the value the pointer names, or the nearest enclosing one when it is absent.
   [[noreturn]] void FailAt(const std::string& pointer, const std::string& what) const;
+  // At the member's key (an unknown field points at its name).
   [[noreturn]] void FailAtKey(const std::string& pointer, const std::string& what) const;
   // Grid cells count from 1 in row and column.
   [[noreturn]] void FailAtCell(int row, int col, const std::string& what) const;
@@ -61,8 +47,7 @@ class FileContext {
   std::string WhereCell(int row, int col) const;
 
  private:
-  std::string file_;
-  JsonLocator locator_;
+  Engine::JsonDocument doc_;
 };
 
 }  // namespace Halvik::Ostra

@@ -18,8 +18,9 @@ using TemplatePtr = std::shared_ptr<const BlockTemplate>;
 
 constexpr char kEmptyCode = '.';
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
-std::string CodeText(char c) { return std::string("'") + c + "'"; }
+// Input is quoted as a short, escaped excerpt, however long or binary it is.
+std::string Quote(std::string_view s) { return Engine::Quoted(s); }
+std::string CodeText(char c) { return "'" + Engine::Excerpt(std::string_view(&c, 1)) + "'"; }
 
 bool NeedsFacing(const std::string& cls) {
   return Engine::Classes::IsA(cls, "HammerBlock") || Engine::Classes::IsA(cls, "SawBladePathBlock") ||
@@ -68,7 +69,7 @@ struct Cell {
 class LevelParser {
  public:
   LevelParser(const TemplateCatalogue& cat, std::string_view text, const std::string& file)
-      : cat_(cat), doc_(ParseJsonText(text, file)), ctx_(file, text) {}
+      : cat_(cat), ctx_(file, text), doc_(ctx_.Json()) {}
 
   std::shared_ptr<LevelData> Run() {
     if (!doc_.is_object()) ctx_.FailAt("", "a level must be a JSON object");
@@ -123,7 +124,7 @@ class LevelParser {
         if (!fi) ctx_.FailAtKey(fptr, "template " + Quote(it.key()) + ": " + why);
         if (!why.empty()) ctx_.FailAt(fptr, "template " + Quote(it.key()) + ": " + why);
         if (fi->type == Engine::FieldType::Template && !cat_.Find(f.value().get<std::string>()))
-          ctx_.FailAt(fptr, "template " + Quote(it.key()) + ": field " + f.key() + " names template " +
+          ctx_.FailAt(fptr, "template " + Quote(it.key()) + ": field " + Engine::Excerpt(f.key()) + " names template " +
                                 Quote(f.value().get<std::string>()) + ", which the catalogue does not define");
         t->overrides[f.key()] = f.value();
       }
@@ -327,8 +328,8 @@ class LevelParser {
   }
 
   const TemplateCatalogue& cat_;
-  json doc_;
   FileContext ctx_;
+  const json& doc_;
   std::vector<std::string>* warnings_ = nullptr;
   std::map<std::string, TemplatePtr, std::less<>> locals_;
   std::map<std::string, TemplatePtr, std::less<>> fromCatalogue_;
@@ -380,16 +381,17 @@ std::shared_ptr<LevelData> LevelLoader::LoadLevel(const std::string& path) const
 
 bool LevelLoader::LooksLikePack(std::string_view text) {
   try {
-    json doc = json::parse(text);
+    const Engine::JsonDocument parsed(text, "");
+    const json& doc = parsed.Json();
     return doc.is_object() && doc.contains("levels") && !doc.contains("rows");
-  } catch (const json::exception&) {
+  } catch (const Engine::DataError&) {
     return false;
   }
 }
 
 LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string& file) const {
-  const json doc = ParseJsonText(text, file);
   FileContext ctx(file, text);
+  const json& doc = ctx.Json();
   if (!doc.is_object()) ctx.FailAt("", "a pack must be a JSON object");
   ctx.RequireFormat(doc);
   auto levels = doc.find("levels");

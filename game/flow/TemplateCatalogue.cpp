@@ -55,28 +55,56 @@ namespace {
 
 const std::set<std::string, std::less<>> kReservedKeys = {"class", "base", "look"};
 
+// How many templates one chain of bases may hold: far above any catalogue's
+// need, and it keeps a hostile one from costing time.
+constexpr size_t kMaxBaseChain = 64;
+
+std::string Named(const std::string& name) { return "template " + Engine::Quoted(name); }
+
+// Resolves templates with their bases, iteratively: the chain from a template
+// down to the first one already resolved (or one without a base) is walked
+// first, then resolved from its far end.
 struct Resolver {
   const nlohmann::json& all;  // the "templates" object
   const FileContext& ctx;
   const TemplateCatalogue& catalogue;
   std::map<std::string, CatalogueTemplate, std::less<>>& out;
-  std::set<std::string, std::less<>> visiting;
 
   const CatalogueTemplate& Resolve(const std::string& name) {
     if (auto it = out.find(name); it != out.end()) return it->second;
-    const std::string ptr = JsonLocator::Child("/templates", name);
-    const nlohmann::json& def = all.at(name);
-    if (!def.is_object()) ctx.FailAt(ptr, "template \"" + name + "\" must be an object");
-    if (!visiting.insert(name).second) ctx.FailAt(ptr, "template \"" + name + "\" derives from itself");
-
-    CatalogueTemplate t;
-    t.name = name;
-    if (auto b = def.find("base"); b != def.end()) {
+    std::vector<std::string> chain;
+    std::set<std::string, std::less<>> seen;
+    for (std::string cur = name;;) {
+      const std::string ptr = JsonLocator::Child("/templates", cur);
+      const nlohmann::json& def = all.at(cur);
+      if (!def.is_object()) ctx.FailAt(ptr, Named(cur) + " must be an object");
+      if (!seen.insert(cur).second) ctx.FailAt(ptr, Named(cur) + " derives from itself");
+      if (chain.size() == kMaxBaseChain)
+        ctx.FailAt(JsonLocator::Child("/templates", name),
+                   Named(name) + " has a chain of bases longer than " + std::to_string(kMaxBaseChain) + " templates");
+      chain.push_back(cur);
+      auto b = def.find("base");
+      if (b == def.end()) break;
       const std::string bptr = JsonLocator::Child(ptr, "base");
       if (!b->is_string()) ctx.FailAt(bptr, "\"base\" must be a template name");
       const std::string base = b->get<std::string>();
-      if (!all.contains(base)) ctx.FailAt(bptr, "unknown base template \"" + base + "\"");
-      const CatalogueTemplate& bt = Resolve(base);
+      if (!all.contains(base)) ctx.FailAt(bptr, "unknown base template " + Engine::Quoted(base));
+      if (out.count(base)) break;
+      cur = base;
+    }
+    const CatalogueTemplate* t = nullptr;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) t = &ResolveOne(*it);
+    return *t;
+  }
+
+  // One template whose base, if any, is resolved already.
+  const CatalogueTemplate& ResolveOne(const std::string& name) {
+    const std::string ptr = JsonLocator::Child("/templates", name);
+    const nlohmann::json& def = all.at(name);
+    CatalogueTemplate t;
+    t.name = name;
+    if (auto b = def.find("base"); b != def.end()) {
+      const CatalogueTemplate& bt = out.at(b->get<std::string>());
       t.className = bt.className;
       t.look = bt.look;
       t.fields = bt.fields;
@@ -86,18 +114,19 @@ struct Resolver {
       if (!c->is_string()) ctx.FailAt(cptr, "\"class\" must be a class name");
       const std::string cls = c->get<std::string>();
       const Engine::ClassInfo* info = Engine::Classes::Find(cls);
-      if (!info) ctx.FailAt(cptr, "unknown class \"" + cls + "\"");
+      if (!info) ctx.FailAt(cptr, "unknown class " + Engine::Quoted(cls));
       if (!info->add) ctx.FailAt(cptr, "class \"" + cls + "\" cannot be placed on its own");
       if (!t.className.empty() && !Engine::Classes::IsA(cls, t.className))
         ctx.FailAt(cptr, "class \"" + cls + "\" is no kind of its base's class \"" + t.className + "\"");
       t.className = cls;
     }
-    if (t.className.empty()) ctx.FailAt(ptr, "template \"" + name + "\" names no \"class\" and no \"base\"");
+    if (t.className.empty()) ctx.FailAt(ptr, Named(name) + " names no \"class\" and no \"base\"");
     if (auto l = def.find("look"); l != def.end()) {
       const std::string lptr = JsonLocator::Child(ptr, "look");
       if (!l->is_string()) ctx.FailAt(lptr, "\"look\" must be a look name");
       if (!Blocks::BlockLooks::Has(l->get<std::string>()))
-        ctx.FailAt(lptr, "unknown look \"" + l->get<std::string>() + "\"; there are: " + Blocks::BlockLooks::NameList());
+        ctx.FailAt(lptr, "unknown look " + Engine::Quoted(l->get<std::string>()) + "; there are: " +
+                             Blocks::BlockLooks::NameList());
       t.look = l->get<std::string>();
     }
     for (auto it = def.begin(); it != def.end(); ++it) {
@@ -108,12 +137,11 @@ struct Resolver {
       if (!f) ctx.FailAtKey(fptr, why);
       if (!why.empty()) ctx.FailAt(fptr, why);
       if (f->type == Engine::FieldType::Template && !all.contains(it.value().get<std::string>()))
-        ctx.FailAt(fptr, "field " + it.key() + " names template \"" + it.value().get<std::string>() +
-                             "\", which the catalogue does not define");
+        ctx.FailAt(fptr, "field " + it.key() + " names template " + Engine::Quoted(it.value().get<std::string>()) +
+                             ", which the catalogue does not define");
       t.fields[it.key()] = it.value();
     }
-    // Inherited fields must suit the derived class too (they do, since it is a kind of the base's).
-    visiting.erase(name);
+    // Inherited fields suit the derived class too, since it is a kind of the base's.
     return out.emplace(name, std::move(t)).first->second;
   }
 };
@@ -124,8 +152,8 @@ TemplateCatalogue TemplateCatalogue::Load(const std::string& path) { return Pars
 
 TemplateCatalogue TemplateCatalogue::Parse(std::string_view text, const std::string& file) {
   RegisterGameClasses();
-  const nlohmann::json doc = ParseJsonText(text, file);
   FileContext ctx(file, text);
+  const nlohmann::json& doc = ctx.Json();
   if (!doc.is_object()) ctx.FailAt("", "the catalogue must be a JSON object");
   ctx.RequireFormat(doc);
   auto all = doc.find("templates");
@@ -134,13 +162,13 @@ TemplateCatalogue TemplateCatalogue::Parse(std::string_view text, const std::str
 
   TemplateCatalogue cat;
   cat.file_ = file;
-  Resolver r{*all, ctx, cat, cat.templates_, {}};
+  Resolver r{*all, ctx, cat, cat.templates_};
   for (auto it = all->begin(); it != all->end(); ++it) r.Resolve(it.key());
   for (auto& [name, t] : cat.templates_) {
     if (t.look.empty()) t.look = Blocks::BlockLooks::DefaultFor(t.className);
     if (!t.look.empty() && !Blocks::BlockLooks::Suits(t.look, t.className))
       ctx.FailAt(JsonLocator::Child("/templates", name),
-                 "look \"" + t.look + "\" does not suit class " + t.className + " of template \"" + name + "\"");
+                 "look \"" + t.look + "\" does not suit class " + t.className + " of " + Named(name));
   }
   return cat;
 }
@@ -153,7 +181,7 @@ const CatalogueTemplate* TemplateCatalogue::Find(std::string_view name) const {
 std::string TemplateCatalogue::CheckField(std::string_view className, std::string_view field,
                                           const nlohmann::json& value) const {
   const Engine::FieldInfo* f = Engine::Classes::FindField(className, field);
-  if (!f) return "class " + std::string(className) + " has no field " + std::string(field);
+  if (!f) return "class " + std::string(className) + " has no field " + Engine::Excerpt(field);
   if (auto why = CheckFieldValue(f->type, value)) return "field " + std::string(field) + " " + *why;
   // The field's own rule (an ease's name, a curve's keys, a range), as its
   // setter will apply it when the block is built.

@@ -1,5 +1,7 @@
 #include "game/flow/TemplateFields.h"
 
+#include "engine/core/Json.h"
+
 namespace Halvik::Ostra {
 
 namespace {
@@ -31,7 +33,7 @@ std::optional<std::string> CheckFieldValue(Engine::FieldType type, const nlohman
   if (type == FieldType::Vec2) what += " [x, y]";
   if (type == FieldType::Vec3) what += " [x, y, z]";
   if (type == FieldType::Color) what += " [r, g, b] or [r, g, b, a]";
-  return what + ", not " + v.dump();
+  return what + ", not " + Engine::Brief(v);
 }
 
 }  // namespace Halvik::Ostra

@@ -1,0 +1,493 @@
+#include "engine/core/Json.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace Engine {
+
+using nlohmann::json;
+
+DataError::DataError(std::string_view file, int row, int col, std::string_view what)
+    : std::runtime_error(std::string(file) + ":" + std::to_string(row) + ":" + std::to_string(col) + ": " +
+                         std::string(what)) {}
+
+// ---------------------------------------------------------------------------
+// Excerpts
+
+std::string Excerpt(std::string_view text, size_t maxChars) {
+  static const char* const kHex = "0123456789abcdef";
+  std::string out;
+  size_t shown = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (shown == maxChars) {
+      out += "...";
+      break;
+    }
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+    ++shown;
+  }
+  return out;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + Excerpt(text) + "\""; }
+
+namespace {
+
+// A JSON text of v, stopping once it is longer than budget characters (the
+// nesting is bounded by the parse, so the recursion is too).
+void BriefInto(const json& v, std::string& out, size_t budget) {
+  if (out.size() > budget) return;
+  if (v.is_string()) {
+    out += "\"" + Excerpt(v.get_ref<const std::string&>(), budget) + "\"";
+  } else if (v.is_array()) {
+    out += '[';
+    bool first = true;
+    for (const json& e : v) {
+      if (out.size() > budget) break;
+      if (!first) out += ", ";
+      first = false;
+      BriefInto(e, out, budget);
+    }
+    out += ']';
+  } else if (v.is_object()) {
+    out += '{';
+    bool first = true;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (out.size() > budget) break;
+      if (!first) out += ", ";
+      first = false;
+      out += "\"" + Excerpt(it.key(), budget) + "\": ";
+      BriefInto(it.value(), out, budget);
+    }
+    out += '}';
+  } else {
+    out += v.dump();
+  }
+}
+
+}  // namespace
+
+std::string Brief(const json& value, size_t maxChars) {
+  std::string out;
+  BriefInto(value, out, maxChars);
+  if (out.size() > maxChars) out = out.substr(0, maxChars) + "...";
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+namespace {
+
+// Reads the text for the parser and counts what it has read, so each parse
+// event knows how far the parser got.
+class CountingIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  CountingIterator() = default;
+  CountingIterator(const char* p, const char** shared) : p_(p), shared_(shared) {}
+  reference operator*() const { return *p_; }
+  CountingIterator& operator++() {
+    ++p_;
+    if (shared_) *shared_ = p_;
+    return *this;
+  }
+  CountingIterator operator++(int) {
+    CountingIterator old = *this;
+    ++*this;
+    return old;
+  }
+  bool operator==(const CountingIterator& o) const { return p_ == o.p_; }
+  bool operator!=(const CountingIterator& o) const { return p_ != o.p_; }
+
+ private:
+  const char* p_ = nullptr;
+  const char** shared_ = nullptr;
+};
+
+bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+}  // namespace
+
+// Builds the tree from the parser's events (as nlohmann's own DOM parser does)
+// and records where each key and value starts.
+class JsonBuilder {
+ public:
+  JsonBuilder(JsonDocument& doc, std::string_view text, int maxDepth)
+      : doc_(doc), text_(text), maxDepth_(maxDepth), read_(text.data()) {}
+
+  void Run() {
+    const bool ok = json::sax_parse(CountingIterator(text_.data(), &read_),
+                                    CountingIterator(text_.data() + text_.size(), nullptr), this);
+    if (!ok) throw DataError(doc_.file_, error_.line, error_.col, "malformed JSON: " + errorText_);
+    std::sort(doc_.entries_.begin(), doc_.entries_.end(),
+              [](const JsonDocument::Entry& a, const JsonDocument::Entry& b) { return a.value < b.value; });
+  }
+
+  // The parser's events.
+  bool null() { return Add(nullptr); }
+  bool boolean(bool v) { return Add(v); }
+  bool number_integer(json::number_integer_t v) { return Add(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return Add(v); }
+  bool number_float(json::number_float_t v, const std::string&) { return Add(v); }
+  bool string(std::string& v) { return Add(std::move(v)); }
+  bool binary(json::binary_t& v) { return Add(std::move(v)); }
+  bool start_object(std::size_t) { return Open(json::value_t::object); }
+  bool start_array(std::size_t) { return Open(json::value_t::array); }
+  bool end_object() { return Close(); }
+  bool end_array() {
+    Frame& f = stack_.back();
+    auto& elements = f.value->get_ref<json::array_t&>();
+    // The elements stay where they are from now on: the array is complete.
+    for (size_t i = 0; i < elements.size(); ++i) doc_.entries_.push_back({&elements[i], f.pending[i], f.pending[i]});
+    return Close();
+  }
+  bool key(std::string& k) {
+    const JsonDocument::Pos at = TokenStart();
+    Frame& f = stack_.back();
+    if (f.value->contains(k)) return Refuse(at, "duplicate key " + Quoted(k));
+    member_ = &(*f.value)[k];
+    keyPos_ = at;
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string& lastToken, const nlohmann::detail::exception& e) {
+    std::string what = e.what();
+    // Keep the parser's own words, without its prefix and position, and quote
+    // at most an excerpt of what it read.
+    if (size_t p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    if (what.rfind("parse error", 0) == 0)
+      if (size_t p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
+    if (size_t p = what.find("; last read: '"); p != std::string::npos)
+      what = what.substr(0, p) + "; last read: '" + Excerpt(lastToken) + "'";
+    if (e.id == 406) {
+      // A number out of range: the parser names the number but stands after it.
+      what = "number overflow parsing '" + Excerpt(lastToken) + "'";
+      error_ = TokenStart();
+    } else {
+      error_ = PosAt(position == 0 ? 0 : position - 1);
+    }
+    errorText_ = what;
+    return false;
+  }
+
+ private:
+  struct Frame {
+    json* value;
+    std::vector<JsonDocument::Pos> pending;  // positions of an array's elements
+  };
+
+  bool Refuse(JsonDocument::Pos at, std::string what) {
+    error_ = at;
+    errorText_ = std::move(what);
+    return false;
+  }
+
+  // Where the token the parser just read begins: the first character after
+  // the previous event that is no white space or separator.
+  JsonDocument::Pos TokenStart() {
+    size_t i = last_;
+    const size_t end = static_cast<size_t>(read_ - text_.data());
+    while (i < end && std::string_view(" \t\r\n,:").find(text_[i]) != std::string_view::npos) ++i;
+    last_ = end;
+    return PosAt(i);
+  }
+
+  // Line and column of an offset, moving a cursor through the text (forward
+  // in every event, so the whole parse walks the text once).
+  JsonDocument::Pos PosAt(size_t offset) {
+    offset = std::min(offset, text_.size());
+    if (offset < cursor_) {
+      cursor_ = 0;
+      at_ = {};
+    }
+    for (; cursor_ < offset; ++cursor_) {
+      if (text_[cursor_] == '\n') {
+        ++at_.line;
+        at_.col = 1;
+      } else if (StartsCharacter(text_[cursor_])) {
+        ++at_.col;
+      }
+    }
+    return at_;
+  }
+
+  // Places a value where the parser is: the root, the next element of an
+  // array, or the member whose key came last.
+  template <class V>
+  json* Place(V&& v, JsonDocument::Pos at) {
+    if (stack_.empty()) {
+      doc_.root_ = json(std::forward<V>(v));
+      doc_.rootPos_ = at;
+      return &doc_.root_;
+    }
+    Frame& f = stack_.back();
+    if (f.value->is_array()) {
+      auto& elements = f.value->get_ref<json::array_t&>();
+      elements.emplace_back(std::forward<V>(v));
+      f.pending.push_back(at);
+      return &elements.back();
+    }
+    *member_ = json(std::forward<V>(v));
+    doc_.entries_.push_back({member_, keyPos_, at});
+    return member_;
+  }
+
+  template <class V>
+  bool Add(V&& v) {
+    Place(std::forward<V>(v), TokenStart());
+    return true;
+  }
+
+  bool Open(json::value_t type) {
+    const JsonDocument::Pos at = TokenStart();
+    if (static_cast<int>(stack_.size()) >= maxDepth_)
+      return Refuse(at, "nesting deeper than " + std::to_string(maxDepth_) + " levels");
+    json* v = Place(json(type), at);
+    stack_.push_back({v, {}});
+    return true;
+  }
+
+  bool Close() {
+    TokenStart();
+    stack_.pop_back();
+    return true;
+  }
+
+  JsonDocument& doc_;
+  std::string_view text_;
+  int maxDepth_;
+  const char* read_;  // how far the parser has read
+  size_t last_ = 0;   // where the previous event's token ended
+  size_t cursor_ = 0;
+  JsonDocument::Pos at_;
+  std::vector<Frame> stack_;
+  json* member_ = nullptr;
+  JsonDocument::Pos keyPos_;
+  JsonDocument::Pos error_;
+  std::string errorText_;
+};
+
+JsonDocument::JsonDocument(std::string_view text, std::string file, int maxDepth) : file_(std::move(file)) {
+  JsonBuilder(*this, text, maxDepth).Run();
+}
+
+JsonValue JsonDocument::Root() const { return JsonValue(*this, root_, "the file"); }
+
+const JsonDocument::Entry* JsonDocument::Find(const json& v) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), &v,
+                             [](const Entry& e, const json* p) { return e.value < p; });
+  return it != entries_.end() && it->value == &v ? &*it : nullptr;
+}
+
+JsonDocument::Pos JsonDocument::ValuePos(const json& v) const {
+  if (&v == &root_) return rootPos_;
+  const Entry* e = Find(v);
+  return e ? e->at : Pos{};
+}
+
+JsonDocument::Pos JsonDocument::KeyPos(const json& v) const {
+  if (&v == &root_) return rootPos_;
+  const Entry* e = Find(v);
+  return e ? e->key : Pos{};
+}
+
+namespace {
+// The next reference token of a JSON pointer, unescaped; pointer moves past it.
+std::string NextToken(std::string_view& pointer) {
+  pointer.remove_prefix(1);  // the slash
+  const size_t end = std::min(pointer.find('/'), pointer.size());
+  std::string token;
+  for (size_t i = 0; i < end; ++i) {
+    if (pointer[i] == '~' && i + 1 < end) {
+      token += pointer[i + 1] == '1' ? '/' : '~';
+      ++i;
+    } else {
+      token += pointer[i];
+    }
+  }
+  pointer.remove_prefix(end);
+  return token;
+}
+
+const json* Step(const json& v, const std::string& token) {
+  if (v.is_object()) {
+    auto it = v.find(token);
+    return it == v.end() ? nullptr : &*it;
+  }
+  if (v.is_array() && !token.empty() && token.size() < 10 &&
+      token.find_first_not_of("0123456789") == std::string::npos) {
+    const size_t i = std::stoul(token);
+    return i < v.size() ? &v[i] : nullptr;
+  }
+  return nullptr;
+}
+}  // namespace
+
+const json& JsonDocument::Nearest(std::string_view pointer) const {
+  const json* v = &root_;
+  while (!pointer.empty() && pointer[0] == '/') {
+    const json* next = Step(*v, NextToken(pointer));
+    if (!next) break;
+    v = next;
+  }
+  return *v;
+}
+
+bool JsonDocument::Has(std::string_view pointer) const {
+  const json* v = &root_;
+  while (!pointer.empty() && pointer[0] == '/') {
+    v = Step(*v, NextToken(pointer));
+    if (!v) return false;
+  }
+  return true;
+}
+
+std::string JsonDocument::Where(const json& v) const {
+  const Pos p = ValuePos(v);
+  return file_ + ":" + std::to_string(p.line) + ":" + std::to_string(p.col);
+}
+
+void JsonDocument::Fail(const json& v, std::string_view what) const {
+  const Pos p = ValuePos(v);
+  throw DataError(file_, p.line, p.col, what);
+}
+
+void JsonDocument::FailKey(const json& v, std::string_view what) const {
+  const Pos p = KeyPos(v);
+  throw DataError(file_, p.line, p.col, what);
+}
+
+// ---------------------------------------------------------------------------
+// Typed reads
+
+namespace {
+const char* TypeName(const json& v) {
+  switch (v.type()) {
+    case json::value_t::object: return "an object";
+    case json::value_t::array: return "an array";
+    case json::value_t::string: return "a string";
+    case json::value_t::boolean: return "a bool";
+    case json::value_t::null: return "null";
+    default: return "a number";
+  }
+}
+
+std::string NumberText(double d) {
+  std::string s = json(d).dump();
+  if (s.size() > 2 && s.ends_with(".0")) s.resize(s.size() - 2);
+  return s;
+}
+}  // namespace
+
+void JsonValue::FailType(std::string_view needs) const {
+  Fail("\"" + Excerpt(name_) + "\" must be " + std::string(needs) + ", not " +
+       (v_->is_structured() ? std::string(TypeName(*v_)) : Brief(*v_)));
+}
+
+void JsonValue::FailUnknownName(const std::string& s, std::string_view kind, std::string_view names) const {
+  Fail("\"" + Excerpt(name_) + "\": unknown " + std::string(kind) + " " + Quoted(s) + " (" + std::string(names) + ")");
+}
+
+const json& JsonValue::Object() const {
+  if (!v_->is_object()) FailType("an object");
+  return *v_;
+}
+
+JsonValue JsonValue::Member(std::string_view key) const {
+  if (std::optional<JsonValue> m = Find(key)) return *m;
+  Fail("\"" + Excerpt(name_) + "\" is missing \"" + std::string(key) + "\"");
+}
+
+std::optional<JsonValue> JsonValue::Find(std::string_view key) const {
+  const json& o = Object();
+  auto it = o.find(key);
+  if (it == o.end()) return std::nullopt;
+  return JsonValue(*doc_, *it, std::string(key));
+}
+
+void JsonValue::AllowOnly(std::initializer_list<std::string_view> keys) const {
+  AllowOnly(std::vector<std::string>(keys.begin(), keys.end()));
+}
+
+void JsonValue::AllowOnly(const std::vector<std::string>& keys) const {
+  const json& o = Object();
+  for (auto it = o.begin(); it != o.end(); ++it) {
+    if (std::find(keys.begin(), keys.end(), it.key()) != keys.end()) continue;
+    std::string known;
+    for (const std::string& k : keys) known += (known.empty() ? "" : ", ") + k;
+    doc_->FailKey(it.value(), "unknown key " + Quoted(it.key()) + " in \"" + Excerpt(name_) + "\" (" +
+                                  (known.empty() ? std::string("it takes none") : "it takes " + known) + ")");
+  }
+}
+
+std::vector<std::pair<std::string, JsonValue>> JsonValue::Members() const {
+  const json& o = Object();
+  std::vector<std::pair<std::string, JsonValue>> out;
+  for (auto it = o.begin(); it != o.end(); ++it) out.emplace_back(it.key(), JsonValue(*doc_, it.value(), it.key()));
+  return out;
+}
+
+std::vector<JsonValue> JsonValue::Elements(size_t minCount, size_t maxCount) const {
+  if (!v_->is_array()) FailType("an array");
+  if (v_->size() < minCount || v_->size() > maxCount) {
+    const std::string count = minCount == maxCount ? std::to_string(minCount)
+                              : maxCount == SIZE_MAX ? "at least " + std::to_string(minCount)
+                                                     : std::to_string(minCount) + " to " + std::to_string(maxCount);
+    Fail("\"" + Excerpt(name_) + "\" must hold " + count + " values, not " + std::to_string(v_->size()));
+  }
+  std::vector<JsonValue> out;
+  for (size_t i = 0; i < v_->size(); ++i) out.emplace_back(*doc_, (*v_)[i], name_ + "[" + std::to_string(i) + "]");
+  return out;
+}
+
+bool JsonValue::Bool() const {
+  if (!v_->is_boolean()) FailType("true or false");
+  return v_->get<bool>();
+}
+
+double JsonValue::Number(double min, double max) const {
+  const std::string range = "a number from " + NumberText(min) + " to " + NumberText(max);
+  if (!v_->is_number()) FailType(range);
+  const double d = v_->get<double>();
+  if (!(d >= min && d <= max)) Fail("\"" + Excerpt(name_) + "\" must be " + range + ", not " + Brief(*v_));
+  return d;
+}
+
+long long JsonValue::Integer(long long min, long long max) const {
+  const std::string range = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+  if (!v_->is_number_integer()) FailType(range);
+  if (v_->is_number_unsigned() && v_->get<unsigned long long>() > static_cast<unsigned long long>(max))
+    Fail("\"" + Excerpt(name_) + "\" must be " + range + ", not " + Brief(*v_));
+  const long long n = v_->get<long long>();
+  if (n < min || n > max) Fail("\"" + Excerpt(name_) + "\" must be " + range + ", not " + Brief(*v_));
+  return n;
+}
+
+std::string JsonValue::String() const {
+  if (!v_->is_string()) FailType("a string");
+  return v_->get<std::string>();
+}
+
+std::vector<float> JsonValue::Floats(size_t minCount, size_t maxCount, float min, float max) const {
+  std::vector<float> out;
+  for (const JsonValue& e : Elements(minCount, maxCount)) out.push_back(e.Float(min, max));
+  return out;
+}
+
+}  // namespace Engine

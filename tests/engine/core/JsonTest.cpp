@@ -1,0 +1,148 @@
+// The strict JSON reader: where values are written, what it refuses, and what
+// a message quotes of hostile input.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/Json.h"
+
+using namespace Engine;
+
+namespace {
+
+std::string ErrorOf(std::string_view text, const std::string& file = "f.json") {
+  try {
+    JsonDocument doc(text, file);
+  } catch (const DataError& e) {
+    return e.what();
+  }
+  return "accepted";
+}
+
+std::string At(const JsonDocument& doc, const nlohmann::json& v) {
+  const auto p = doc.ValuePos(v);
+  return std::to_string(p.line) + ":" + std::to_string(p.col);
+}
+
+std::string KeyAt(const JsonDocument& doc, const nlohmann::json& v) {
+  const auto p = doc.KeyPos(v);
+  return std::to_string(p.line) + ":" + std::to_string(p.col);
+}
+
+TEST(JsonTest, UsageExample) {
+  JsonDocument doc(R"({"format": 1, "transition": {"inDuration": 0.6}})", "assets/scene.json");
+  JsonValue root = doc.Root();
+  root.AllowOnly({"format", "transition"});
+  EXPECT_FLOAT_EQ(root.Member("transition").Member("inDuration").Float(0, 60), 0.6f);
+}
+
+TEST(JsonTest, EveryKeyAndValueKeepsWhereItIsWritten) {
+  // Elements of arrays that grow past their first capacity, nested arrays,
+  // numbers followed directly by a bracket, and a multi-byte character that
+  // counts as one column.
+  const std::string text =
+      "{\"a\": [1,2,3,4,5,6,7,8,9,10,[11,[12]],13],\n"
+      " \"b\": {\"c\": \"\xC3\xA9\", \"d\":true},\n"
+      "  \"\xC3\xA9\": [ {\"e\" :null} ]}";
+  JsonDocument doc(text, "f.json");
+  const nlohmann::json& j = doc.Json();
+  EXPECT_EQ(At(doc, j), "1:1");
+  EXPECT_EQ(At(doc, j["a"]), "1:7");
+  EXPECT_EQ(KeyAt(doc, j["a"]), "1:2");
+  EXPECT_EQ(At(doc, j["a"][0]), "1:8");
+  EXPECT_EQ(At(doc, j["a"][9]), "1:26");
+  EXPECT_EQ(At(doc, j["a"][10]), "1:29");
+  EXPECT_EQ(At(doc, j["a"][10][1][0]), "1:34");
+  EXPECT_EQ(At(doc, j["a"][11]), "1:39");
+  EXPECT_EQ(At(doc, j["b"]["c"]), "2:13");
+  EXPECT_EQ(KeyAt(doc, j["b"]["d"]), "2:18");
+  EXPECT_EQ(At(doc, j["b"]["d"]), "2:22");
+  EXPECT_EQ(KeyAt(doc, j["\xC3\xA9"]), "3:3");
+  EXPECT_EQ(At(doc, j["\xC3\xA9"][0]["e"]), "3:16");
+  EXPECT_EQ(At(doc, doc.Nearest("/b/nothing/here")), "2:7") << "the nearest enclosing value";
+  EXPECT_EQ(At(doc, doc.Nearest("/a/10/1")), "1:33");
+  EXPECT_FALSE(doc.Has("/a/99"));
+}
+
+TEST(JsonTest, MalformedTextIsRefusedAtItsPlace) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\"a\": [1, 2,]}", "f.json:1:13: malformed JSON: syntax error while parsing value"},
+      {"{\"a\":\n  1e99999}", "f.json:2:3: malformed JSON: number overflow parsing '1e99999'"},
+      {"{\"a\": 1,\n \"a\": 2}", "f.json:2:2: malformed JSON: duplicate key \"a\""},
+      {"", "f.json:1:1: malformed JSON: syntax error while parsing value - unexpected end of input"},
+      {std::string(32, '[') + std::string(32, ']'), "accepted"},
+      {std::string(33, '[') + std::string(33, ']'), "f.json:1:33: malformed JSON: nesting deeper than 32 levels"},
+      {"{\"a\": " + std::string(40, '['), "f.json:1:38: malformed JSON: nesting deeper than 32 levels"},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ErrorOf(text).rfind(expected, 0), 0u) << ErrorOf(text);
+  }
+}
+
+TEST(JsonTest, HostileInputEndsInOneShortMessage) {
+  // 100,000 nested brackets: refused at the 33rd, without recursion.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_EQ(ErrorOf(deep), "f.json:1:33: malformed JSON: nesting deeper than 32 levels");
+  // A megabyte-long token that is no JSON, and one with binary bytes: the
+  // message quotes a short excerpt.
+  const std::string longToken = "[" + std::string(1 << 20, 'x') + "]";
+  const std::string e1 = ErrorOf(longToken);
+  EXPECT_LT(e1.size(), 200u) << e1.substr(0, 300);
+  EXPECT_NE(e1.find("malformed JSON"), std::string::npos) << e1;
+  const std::string binary = std::string("[\"ab\x01\xff") + std::string(1 << 20, 'y');
+  const std::string e2 = ErrorOf(binary);
+  EXPECT_LT(e2.size(), 300u) << e2.substr(0, 400);
+  EXPECT_EQ(e2.find('\x01'), std::string::npos) << "control bytes are escaped";
+  EXPECT_EQ(e2.find('\xff'), std::string::npos);
+}
+
+TEST(JsonTest, ExcerptsAreShortAndEscaped) {
+  EXPECT_EQ(Excerpt("Purple"), "Purple");
+  EXPECT_EQ(Excerpt("a\"b\\c\n\x01\xC3\xA9"), "a\\\"b\\\\c\\x0a\\x01\\xc3\\xa9");
+  EXPECT_EQ(Excerpt(std::string(1000, 'z'), 5), "zzzzz...");
+  EXPECT_EQ(Quoted("x"), "\"x\"");
+  EXPECT_EQ(Brief(nlohmann::json::array({1, "two", true})), "[1, \"two\", true]");
+  EXPECT_EQ(Brief(nlohmann::json(std::vector<int>(1000, 7)), 10), "[7, 7, 7, ...");
+}
+
+enum class Colour { Red, Blue };
+std::optional<Colour> ColourFromName(std::string_view s) {
+  if (s == "Red") return Colour::Red;
+  if (s == "Blue") return Colour::Blue;
+  return std::nullopt;
+}
+
+TEST(JsonTest, TypedReadsFailAtTheValueOrItsKey) {
+  const std::string text =
+      "{\"n\": 5, \"s\": \"x\", \"c\": \"Blue\", \"v\": [1, 2],\n"
+      " \"o\": {\"k\": 1, \"extra\": 2}}";
+  JsonDocument doc(text, "f.json");
+  JsonValue root = doc.Root();
+  EXPECT_EQ(root.Member("c").Named(ColourFromName, "colour", "Red, Blue"), Colour::Blue);
+  EXPECT_EQ(root.Member("n").Integer(0, 9), 5);
+  EXPECT_EQ(root.Member("v").Floats(2, 2, 0, 9), (std::vector<float>{1, 2}));
+  auto fails = [](auto read) -> std::string {
+    try {
+      read();
+    } catch (const DataError& e) {
+      return e.what();
+    }
+    return "accepted";
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {fails([&] { root.Member("n").Number(0, 1); }), "f.json:1:7: \"n\" must be a number from 0 to 1, not 5"},
+      {fails([&] { root.Member("s").Bool(); }), "f.json:1:15: \"s\" must be true or false, not \"x\""},
+      {fails([&] { root.Member("o").String(); }), "f.json:2:7: \"o\" must be a string, not an object"},
+      {fails([&] { root.Member("s").Named(ColourFromName, "colour", "Red, Blue"); }),
+       "f.json:1:15: \"s\": unknown colour \"x\" (Red, Blue)"},
+      {fails([&] { root.Member("v").Floats(3, 3, 0, 9); }), "f.json:1:38: \"v\" must hold 3 values, not 2"},
+      {fails([&] { root.Member("o").AllowOnly({"k"}); }),
+       "f.json:2:16: unknown key \"extra\" in \"o\" (it takes k)"},
+      {fails([&] { root.Member("o").Member("missing"); }), "f.json:2:7: \"o\" is missing \"missing\""},
+      {fails([&] { root.Member("n").Integer(0, 4); }), "f.json:1:7: \"n\" must be a whole number from 0 to 4, not 5"},
+  };
+  for (const auto& [got, expected] : cases) EXPECT_EQ(got, expected);
+}
+
+}  // namespace
