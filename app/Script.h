@@ -1,5 +1,6 @@
 #pragma once
 // Input scripts: one timed step per line (see the README's "Input scripts").
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,19 @@ struct ScriptError {
 std::vector<ScriptStep> ParseScript(const std::string& text, const std::string& fileName);
 // Reads FILE ("-" is standard input) and parses it.
 std::vector<ScriptStep> LoadScript(const std::string& path);
+
+// What the scene being run offers a script by name. Each check says why a
+// step cannot be carried out, or "" when it can; a check that is not set
+// lets every name pass.
+struct ScriptNames {
+  std::function<std::string(const std::string& button)> press;
+  std::function<std::string(const std::string& name, const std::string& value, bool hasValue)> debug;
+};
+// Checks every press and debug step against names; throws ScriptError naming
+// the file (as LoadScript had it from path) and the first line that fails.
+void CheckScript(const std::vector<ScriptStep>& steps, const std::string& path, const ScriptNames& names);
+// The names of the scene just built: the level scene's buttons (a sandbox's
+// presses are not checked), and the debug actions and options registered.
+ScriptNames SceneScriptNames(bool levelScene);
 
 }  // namespace Ostra::App

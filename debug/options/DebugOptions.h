@@ -3,7 +3,8 @@
 // the camera follow mode and the visual theme. One instance for the whole
 // process; the panel reflects its properties (editable fields) and its
 // parameterless operations (buttons), grouped by category. Options that need a
-// level or camera controller do nothing while none exists.
+// level or camera controller do nothing while none exists. A value outside an
+// enumeration is refused, with a log line that says what the option takes.
 #include <functional>
 #include <string>
 #include <vector>

@@ -1,15 +1,20 @@
 // The debug options and the analytics hooks, in the level scene run in-process.
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "app/DebugActions.h"
+#include "app/LevelButtons.h"
 #include "app/Runner.h"
+#include "app/Script.h"
 #include "app/ScriptPlayer.h"
 #include "debug/analytics/AnalyticsManager.h"
 #include "debug/options/DebugOptions.h"
 #include "debug/options/OptionRegistry.h"
 #include "debug/panel/DebugPanel.h"
 #include "engine/audio/Audio.h"
+#include "engine/ui/UI.h"
 #include "game/characters/PlayerController.h"
 #include "game/flow/LevelController.h"
 #include "game/themes/ThemeManager.h"
@@ -163,6 +168,141 @@ TEST_F(DebugSceneTest, ScriptStepsReachTheOptionsAndFallBackOnTheHandlerSetBefor
   EXPECT_EQ(before.size(), 1u);
 }
 
+// What the options and the theme hold, to show that a refused value changed nothing.
+struct Held {
+  int levelNumber, storedFollowMode, followMode, colors, camera, environment;
+  bool operator==(const Held&) const = default;
+};
+Held Now() {
+  const DebugOptions& o = DebugOptions::Current();
+  return {o.LevelNumber(), Prefs::GetInt("fm_", -100), static_cast<int>(o.CameraFollowMode()), static_cast<int>(o.ColorCombination()),
+          static_cast<int>(o.CameraAngle()), static_cast<int>(o.EnvironmentStyle())};
+}
+
+TEST_F(DebugSceneTest, AValueAnOptionDoesNotTakeIsRefusedWithWhatItTakesAndChangesNothing) {
+  Start();
+  using Ostra::Debug::OptionRegistry;
+  const std::string count = std::to_string(LevelController::Instance()->TotalLevelNumber());
+  const std::string levels = "LevelNumber takes a whole number from 0 to " + count;
+  const std::string modes = "CameraFollowMode takes Follow, LightFollow, LightFollow2 or Static (or 0 to 3)";
+  const std::string colours = "ColorCombination takes CreateNew, Purple, GreenField or LightBlue (or 0 to 3)";
+  const struct {
+    const char* name;
+    std::string value;
+    bool hasValue;
+    std::string why;
+  } refused[] = {
+      {"CameraFollowMode", "-1", true, modes},
+      {"CameraFollowMode", "4", true, modes},
+      {"CameraFollowMode", "Sideways", true, modes},
+      {"ColorCombination", "7", true, colours},
+      {"CameraAngle", "-1", true, "CameraAngle takes CreateNew, FrontView, TiltedView or TiltedZoomedView (or 0 to 3)"},
+      {"EnvironmentStyle", "3", true, "EnvironmentStyle takes CreateNew, OpenField1 or RoofTop1 (or 0 to 2)"},
+      {"LevelNumber", "abc", true, levels},
+      {"LevelNumber", "-5", true, levels},
+      {"LevelNumber", std::to_string(std::stoi(count) + 1), true, levels},
+      {"LevelNumber", "99999999999", true, levels},
+      {"LevelNumber", "2.5", true, levels},
+      {"LevelNumber", "", false, "LevelNumber needs a value: a whole number from 0 to " + count},
+      {"NextLevel", "3", true, "NextLevel is a button: it takes no value"},
+      {"Teleport", "", false, "no debug option Teleport"},
+  };
+  DebugOptions::Current().SetLevelNumber(1);
+  int heard = 0;
+  auto sub = ThemeManager::Instance()->ThemeChanged.Subscribe([&](Halvik::Ostra::VisualConfigType, int) { ++heard; });
+  const Held before = Now();
+  const size_t traced = trace_.size();
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+    std::string why;
+    EXPECT_FALSE(OptionRegistry::Apply(c.name, c.value, c.hasValue, &why));
+    EXPECT_EQ(why, c.why);
+    if (const auto* o = OptionRegistry::Find(c.name)) {
+      EXPECT_EQ(OptionRegistry::Check(*o, c.value, c.hasValue), c.why);
+    }
+  }
+  Frames(2);
+  EXPECT_EQ(Now(), before);
+  EXPECT_EQ(heard, 0) << "no theme change announced";
+  EXPECT_EQ(trace_.find("follow_mode", traced), std::string::npos) << trace_.substr(traced);
+  // Both ends of each range are taken, by name or by number.
+  for (auto [name, value] : {std::pair{"CameraFollowMode", "3"}, std::pair{"CameraFollowMode", "Follow"},
+                             std::pair{"ColorCombination", "3"}, std::pair{"LevelNumber", "0"}}) {
+    std::string why;
+    EXPECT_TRUE(OptionRegistry::Apply(name, value, true, &why)) << name << "=" << value << ": " << why;
+  }
+  EXPECT_TRUE(OptionRegistry::Apply("LevelNumber", count, true));
+  EXPECT_EQ(DebugOptions::Current().LevelNumber(), std::stoi(count));
+  EXPECT_EQ(Prefs::GetInt("fm_", -100), 0);
+  EXPECT_EQ(ThemeManager::Instance()->CurrentColorCombination(), ::ColorCombinations::LightBlue);
+}
+
+TEST_F(DebugSceneTest, TheSettersAndThePanelsPathRefuseAValueOutsideTheEnumerationWithALogLine) {
+  Start();
+  using Ostra::Debug::OptionRegistry;
+  DebugOptions& o = DebugOptions::Current();
+  std::vector<std::string> log;
+  const int obs = Log::AddObserver([&](LogLevel, std::string_view t) { log.emplace_back(t); });
+  int heard = 0;
+  auto sub = ThemeManager::Instance()->ThemeChanged.Subscribe([&](Halvik::Ostra::VisualConfigType, int) { ++heard; });
+  const Held before = Now();
+  o.SetCameraFollowMode(static_cast<DebugOptions::FollowMode>(-1));
+  o.SetColorCombination(static_cast<::ColorCombinations>(7));
+  o.SetCameraAngle(static_cast<CameraStyle>(4));
+  o.SetEnvironmentStyle(static_cast<EnvironmentStyle>(-2));
+  EXPECT_FALSE(OptionRegistry::Set(*OptionRegistry::Find("ColorCombination"), 7));
+  EXPECT_FALSE(OptionRegistry::Set(*OptionRegistry::Find("CameraFollowMode"), 4));
+  EXPECT_EQ(Now(), before);
+  EXPECT_EQ(heard, 0);
+  ASSERT_GE(log.size(), 6u);
+  EXPECT_EQ(log[0], "debug option CameraFollowMode takes Follow, LightFollow, LightFollow2 or Static, not -1");
+  EXPECT_EQ(log[1], "debug option ColorCombination takes CreateNew, Purple, GreenField or LightBlue, not 7");
+  EXPECT_EQ(log[4], "debug option ColorCombination takes CreateNew, Purple, GreenField or LightBlue (or 0 to 3), not 7");
+  // The panel's number field stays within the level count, as the option does.
+  EXPECT_TRUE(OptionRegistry::Set(*OptionRegistry::Find("LevelNumber"), -5));
+  EXPECT_EQ(o.LevelNumber(), 0);
+  EXPECT_TRUE(OptionRegistry::Set(*OptionRegistry::Find("CameraFollowMode"), 3));
+  EXPECT_EQ(Prefs::GetInt("fm_", -100), 3);
+  Log::RemoveObserver(obs);
+}
+
+TEST_F(DebugSceneTest, AScriptIsCheckedAgainstTheButtonsAndDebugStepsOfTheBuiltScene) {
+  Start();
+  // Every button of the level scene is one a script may name, and no other.
+  std::vector<Button*> buttons;
+  Scene* scene = SceneManager::ActiveScene();
+  for (size_t i = 0; i < scene->RootCount(); ++i) scene->Root(i)->GetComponentsInChildren<Button>(buttons, true);
+  std::set<std::string> inScene, listed(Ostra::App::LevelButtons::kAll.begin(), Ostra::App::LevelButtons::kAll.end());
+  for (Button* b : buttons) inScene.insert(b->gameObject()->name());
+  EXPECT_EQ(inScene, listed);
+
+  const Ostra::App::ScriptNames names = Ostra::App::SceneScriptNames(true);
+  for (const std::string& b : listed) EXPECT_EQ(names.press(b), "") << b;
+  EXPECT_EQ(names.press("JumpButton"), "the level scene has no such button (RestartButton, NextButton or FailedRestartButton)");
+  const std::string count = std::to_string(LevelController::Instance()->TotalLevelNumber());
+  const struct {
+    const char* name;
+    const char* value;
+    bool hasValue;
+    bool fits;
+  } steps[] = {
+      {"KillPlayer", "", false, true},        {"KillPlayer", "0,0.3,1", true, true},   {"KillPlayer", "0,0.3,1,150", true, true},
+      {"KillPlayer", "1,2,3,4,5,6,7", true, true}, {"KillPlayer", "1,2", true, false}, {"KillPlayer", "1,2,x", true, false},
+      {"KillPlayer", "1,2,3,", true, false},  {"KillPlayer", "nan,1,1", true, false},  {"KillPlayer", "1,2,3,4,5", true, false},
+      {"LevelNumber", "-5", true, false},     {"LoadLevel", "", false, true},          {"ClearAll", "now", true, false},
+      {"Teleport", "", false, false},
+  };
+  for (const auto& c : steps) EXPECT_EQ(names.debug(c.name, c.value, c.hasValue).empty(), c.fits) << c.name << "=" << c.value;
+  EXPECT_EQ(names.debug("LevelNumber", count.c_str(), true), "");
+  const std::string unknown = names.debug("Teleport", "", false);
+  EXPECT_EQ(unknown.rfind("no such debug option (PreviousLevel, NextLevel, ", 0), 0u) << unknown;
+  EXPECT_NE(unknown.find("RoofTopPurpleTheme or KillPlayer)"), std::string::npos) << unknown;
+  // A refused KillPlayer changes nothing when it runs anyway.
+  EXPECT_FALSE(Ostra::App::DebugActions::Run("KillPlayer", "1,2", true));
+  Frames(30);
+  EXPECT_NE(LevelController::Instance()->CurrentState(), Halvik::Ostra::LevelState::Failed);
+}
+
 TEST(OptionRegistryTest, TheContainerListsItsOptionsByCategoryInDeclarationOrder) {
   Statics::ResetAll();
   DebugOptions::OnStartup();
@@ -274,6 +414,48 @@ TEST_F(FileSinkTest, EachEventIsOneFlushedLineAndAnUnwritableFileIsALogLine) {
   Log::RemoveObserver(obs);
   ASSERT_EQ(log.size(), 1u) << "one line for a run of failures";
   EXPECT_NE(log[0].find("Analytics: cannot write"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+TEST_F(FileSinkTest, AnEventAfterALineCutShortStartsALineOfItsOwn) {
+  const fs::path dir = fs::temp_directory_path() / "ostra-analytics-half-line";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "analytics.ndjson";
+  auto lines = [&] {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  };
+  const std::string whole = R"({"time":"2026-12-22T21:53:46Z","rt":1,"event":"level_started","level":3})";
+  const std::string half = R"({"time":"2026-12-22T21:53:47Z","rt":2,"ev)";
+  // Ending in a half line, in a whole line, and empty.
+  for (const std::string& before : {whole + "\n" + half, whole + "\n", std::string()}) {
+    SCOPED_TRACE(before);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << before;
+    {
+      Ostra::Debug::FileAnalyticsSink sink(file.string());
+      sink.LevelStarted(4);
+      sink.LevelCompleted();
+    }
+    Ostra::Debug::FileAnalyticsSink again(file.string());  // a later run
+    again.LevelFailed();
+    const auto l = lines();
+    const size_t kept = before.empty() ? 0 : before.find(half) != std::string::npos ? 2 : 1;
+    ASSERT_EQ(l.size(), kept + 3);
+    if (kept > 0) {
+      EXPECT_EQ(l[0], whole);
+    }
+    if (kept > 1) {
+      EXPECT_EQ(l[1], half) << "the half line stays for inspection";
+    }
+    const std::vector<std::string> events = {"level_started", "level_completed", "level_failed"};
+    for (size_t i = 0; i < 3; ++i) {
+      const auto j = nlohmann::json::parse(l[kept + i]);
+      EXPECT_EQ(j.at("event"), events[i]);
+    }
+  }
   fs::remove_all(dir);
 }
 
