@@ -36,6 +36,8 @@ struct FieldInfo {
   // Throws FieldError for a value that set would refuse, with no component at
   // hand: loaders run it on every value before anything is built. Optional.
   std::function<void(const nlohmann::json&)> check;
+  // A Template field: the class the named template must be a kind of.
+  std::string templateClass;
 };
 
 class FieldTable {

@@ -9,7 +9,7 @@ namespace Halvik::Ostra::Blocks {
 void EnemySpawnBlock::Register() {
   Engine::Classes::Register("EnemySpawnBlock", "PathBlock",
                             [](Engine::GameObject& o) { return o.AddComponent<EnemySpawnBlock>(); })
-      .fields.Add(TemplateField("m_EnemyTemplate", &EnemySpawnBlock::m_EnemyTemplate));
+      .fields.Add(TemplateField("m_EnemyTemplate", &EnemySpawnBlock::m_EnemyTemplate, "EnemyBase"));
 }
 
 void EnemySpawnBlock::Init(int c, int r, Direction facingDirection) {

@@ -10,7 +10,7 @@ namespace Halvik::Ostra::Blocks {
 void ItemBlock::Register() {
   Engine::Classes::Register("ItemBlock", "PathBlock", [](Engine::GameObject& o) { return o.AddComponent<ItemBlock>(); })
       .fields.Add(Field("m_IsSingleInstanceBlock", &ItemBlock::m_IsSingleInstanceBlock))
-      .Add(TemplateField("m_Item", &ItemBlock::m_Item))
+      .Add(TemplateField("m_Item", &ItemBlock::m_Item, "ItemBase"))
       .Add(Field("m_ItemOffset", &ItemBlock::m_ItemOffset));
 }
 

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "engine/core/DataFile.h"
-
 #include "game/blocks/PathBlock.h"
 
 namespace Halvik::Ostra {
@@ -126,6 +125,9 @@ class LevelParser {
         if (fi->type == Engine::FieldType::Template && !cat_.Find(f.value().get<std::string>()))
           ctx_.FailAt(fptr, "template " + Quote(it.key()) + ": field " + Engine::Excerpt(f.key()) + " names template " +
                                 Quote(f.value().get<std::string>()) + ", which the catalogue does not define");
+        if (fi->type == Engine::FieldType::Template)
+          if (std::string kind = cat_.CheckNamedTemplate(*fi, f.value().get<std::string>()); !kind.empty())
+            ctx_.FailAt(fptr, "template " + Quote(it.key()) + ": " + kind);
         t->overrides[f.key()] = f.value();
       }
       locals_[it.key()] = std::move(t);

@@ -164,6 +164,16 @@ TemplateCatalogue TemplateCatalogue::Parse(std::string_view text, const std::str
   cat.file_ = file;
   Resolver r{*all, ctx, cat, cat.templates_};
   for (auto it = all->begin(); it != all->end(); ++it) r.Resolve(it.key());
+  // What a template field names is judged once every template has its class.
+  for (auto& [name, t] : cat.templates_) {
+    const nlohmann::json& def = all->at(name);
+    for (auto it = def.begin(); it != def.end(); ++it) {
+      const Engine::FieldInfo* f = kReservedKeys.count(it.key()) ? nullptr : Engine::Classes::FindField(t.className, it.key());
+      if (!f || f->type != Engine::FieldType::Template) continue;
+      const std::string why = cat.CheckNamedTemplate(*f, it.value().get<std::string>());
+      if (!why.empty()) ctx.FailAt(JsonLocator::Child(JsonLocator::Child("/templates", name), it.key()), why);
+    }
+  }
   for (auto& [name, t] : cat.templates_) {
     if (t.look.empty()) t.look = Blocks::BlockLooks::DefaultFor(t.className);
     if (!t.look.empty() && !Blocks::BlockLooks::Suits(t.look, t.className))
@@ -193,6 +203,15 @@ std::string TemplateCatalogue::CheckField(std::string_view className, std::strin
   } catch (const nlohmann::json::exception&) {
     return "field " + std::string(field) + " needs a " + Engine::FieldTypeName(f->type) + ", not " + value.dump();
   }
+  return "";
+}
+
+std::string TemplateCatalogue::CheckNamedTemplate(const Engine::FieldInfo& field, const std::string& name) const {
+  const CatalogueTemplate* t = Find(name);
+  if (!t) return "field " + field.name + " names template \"" + name + "\", which the catalogue does not define";
+  if (!field.templateClass.empty() && !Engine::Classes::IsA(t->className, field.templateClass))
+    return "field " + field.name + " names template \"" + name + "\", a " + t->className + ", which is no " +
+           field.templateClass;
   return "";
 }
 

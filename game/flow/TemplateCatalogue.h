@@ -41,6 +41,9 @@ class TemplateCatalogue {
 
   // Why a value cannot be given to a class's field, or "" when it can.
   std::string CheckField(std::string_view className, std::string_view field, const nlohmann::json& value) const;
+  // Why a template field cannot name this template ("" when it can): it must be
+  // in the catalogue and of the field's kind (an enemy, an item).
+  std::string CheckNamedTemplate(const Engine::FieldInfo& field, const std::string& name) const;
 
  private:
   std::string file_;

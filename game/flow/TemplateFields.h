@@ -73,11 +73,13 @@ Engine::FieldInfo Field(std::string name, T C::*member) {
                            }};
 }
 
-// A field naming another template, kept by name until the owner instantiates it.
+// A field naming another template, of a kind of templateClass, kept by name
+// until the owner instantiates it.
 template <class C>
-Engine::FieldInfo TemplateField(std::string name, std::string C::*member) {
+Engine::FieldInfo TemplateField(std::string name, std::string C::*member, std::string templateClass) {
   Engine::FieldInfo f = Field(std::move(name), member);
   f.type = Engine::FieldType::Template;
+  f.templateClass = std::move(templateClass);
   return f;
 }
 

@@ -102,7 +102,11 @@ TEST_F(BuilderTest, EmptyCellsBecomeObstaclesStoredBackIntoTheLevel) {
 }
 
 TEST_F(BuilderTest, GemsOnlyOnPathBlocksThatCanHaveThem) {
-  Board board = Build({"S* o* D*", "E* #* o"});
+  // The loader refuses a gem on a wall; the builder, given one, leaves it out.
+  level_ = Level({"S* o* D*", "E* # o"});
+  level_->BlockContainers().At(1, 1)->HasGem = true;
+  builder_ = MakeBuilder();
+  Board board = builder_->BuildLevel(level_->BlockContainers());
   auto gemOf = [&](int c, int r) -> Currency::Gem* {
     auto* path = dynamic_cast<Blocks::PathBlock*>(board.At(c, r).Get());
     return path ? path->GetGem() : nullptr;

@@ -97,6 +97,9 @@ TEST_F(LoaderTest, EveryErrorNamesFileRowAndColumn) {
       {"local template naming no ease",
        R"({"format": 1, "templates": {"t": {"base": "timed_spike", "m_EaseTypeActive": "NoSuchEase"}}, "rows": ["S E"]})",
        "@\"NoSuchEase\"", "template \"t\": field m_EaseTypeActive: \"NoSuchEase\" is no ease (Linear, "},
+      {"local template naming an enemy that is none",
+       R"({"format": 1, "templates": {"t": {"base": "enemy", "m_EnemyTemplate": "hammer"}}, "rows": ["S E"]})",
+       "@\"hammer\"", "template \"t\": field m_EnemyTemplate names template \"hammer\", a HammerBlock, which is no EnemyBase"},
       {"local template naming its class", R"({"format": 1, "templates": {"t": {"base": "path", "class": "EndBlock"}}, "rows": ["S E"]})",
        "@\"class\"", "takes its class from its base"},
       {"no spawn block", R"({"format": 1, "rows": ["o E"]})", "@[\"o", "no spawn block"},
@@ -226,6 +229,10 @@ TEST_F(LoaderTest, CatalogueErrors) {
        "look \"wall\" does not suit class PathBlock"},
       {"nested template not defined", R"({"a": {"class": "ItemBlock", "m_Item": "ghost"}})", "@\"ghost\"",
        "names template \"ghost\", which the catalogue does not define"},
+      {"nested template of the wrong kind", R"({"p": {"class": "PathBlock"}, "a": {"class": "ItemBlock", "m_Item": "p"}})",
+       "@\"p\"}", "field m_Item names template \"p\", a PathBlock, which is no ItemBase"},
+      {"no such ease", R"({"a": {"class": "TimedSpikeBlock", "m_EaseTypeHide": "Sideways"}})", "@\"Sideways\"",
+       "field m_EaseTypeHide: \"Sideways\" is no ease"},
   };
   for (const Row& row : rows) {
     const std::string text = R"({"format": 1, "templates": )" + row.templates + "}";
