@@ -177,4 +177,23 @@ TEST_F(UIPanelTest, ButtonClickPopFollowsTheButtonsOwnFlagOnlyWhenAsked) {
   }
 }
 
+// A fast click: press and release reach the input between the same two frames.
+TEST_F(UIPanelTest, ButtonClickPopGrowsBackAfterAQuickClick) {
+  GameObject* o = Element("Pop", root_, {0, 0}, {200, 100});
+  o->AddComponent<Image>();
+  auto* b = o->AddComponent<Button>();
+  int clicks = 0;
+  b->onClick.AddListener([&] { ++clicks; });
+  auto* pop = o->AddComponent<ButtonClickPop>();
+  pop->m_RootRect = o->GetComponent<RectTransform>();
+  pop->m_Button = b;
+  Frames(1);
+  const glm::vec2 centre = o->GetComponent<RectTransform>()->ScreenRect().center();
+  Input::FeedPointerDown(1, centre);
+  Input::FeedPointerUp(1, centre);
+  Frames(20);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_NEAR(o->transform().LocalScale().x, 1.0f, 1e-5f) << "not left shrunk";
+}
+
 }  // namespace
