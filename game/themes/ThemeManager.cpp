@@ -1,11 +1,9 @@
 #include "game/themes/ThemeManager.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/DataFile.h"
+#include "engine/core/Json.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Trace.h"
 
@@ -13,37 +11,83 @@ namespace Halvik::Ostra {
 
 namespace {
 
-// Line and column (from 1) of a byte offset.
-std::string Where(const std::string& file, std::string_view text, size_t offset) {
-  int line = 1, col = 1;
-  for (size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
-  }
-  return file + ":" + std::to_string(line) + ":" + std::to_string(col);
+using Engine::JsonValue;
+
+// The three names of a theme key; a dimension left out means any value.
+void CheckKey(const JsonValue& key) {
+  key.AllowOnly({"ColorCombinations", "CameraStyle", "EnvironmentStyle"});
+  if (auto v = key.Find("ColorCombinations")) v->Named(ParseColorCombinations, "colour combination", ColorCombinationNames());
+  if (auto v = key.Find("CameraStyle")) v->Named(ParseCameraStyle, "camera style", CameraStyleNames());
+  if (auto v = key.Find("EnvironmentStyle")) v->Named(ParseEnvironmentStyle, "environment style", EnvironmentStyleNames());
 }
 
-// Where a key is written in the text: good enough to point at a value of a
-// file this small.
-std::string WhereKey(const std::string& file, std::string_view text, const std::string& key) {
-  const size_t at = text.find("\"" + key + "\"");
-  return Where(file, text, at == std::string_view::npos ? 0 : at);
+void CheckColour(const JsonValue& v) { v.Floats(3, 4, 0, 1); }
+
+void CheckFog(const JsonValue& fog) {
+  fog.AllowOnly({"FogColor", "m_LinearFogDistance"});
+  CheckColour(fog.Member("FogColor"));
+  fog.Member("m_LinearFogDistance").Floats(2, 2, 0, 1e6f);
+}
+
+void CheckSky(const JsonValue& sky) {
+  sky.AllowOnly({"top", "horizon", "bottom", "exponent"});
+  for (const char* k : {"top", "horizon", "bottom"})
+    if (auto c = sky.Find(k)) CheckColour(*c);
+  if (auto e = sky.Find("exponent")) e->Number(0.01, 100);
+}
+
+// A "default" look and a "map" of theme keys to looks.
+void CheckMapped(const JsonValue& section, void (*checkLook)(const JsonValue&)) {
+  section.AllowOnly({"default", "map"});
+  if (auto d = section.Find("default")) checkLook(*d);
+  if (auto map = section.Find("map"))
+    for (const JsonValue& e : map->Elements()) {
+      e.AllowOnly({"key", "value"});
+      CheckKey(e.Member("key"));
+      checkLook(e.Member("value"));
+    }
+}
+
+// Every section besides the three defaults, as the theme responses and the
+// theme changer of the level scene read them.
+void CheckSections(const JsonValue& root) {
+  root.AllowOnly({"ThemeManager", "materials", "fog", "sky", "environments", "changer"});
+  if (auto materials = root.Find("materials"))
+    for (auto& [group, colours] : materials->Members())
+      for (auto& [name, colour] : colours.Members()) {
+        if (!ParseColorCombinations(name))
+          colour.FailKey("material " + Engine::Quoted(group) + ": unknown colour combination " + Engine::Quoted(name) +
+                         " (" + ColorCombinationNames() + ")");
+        CheckColour(colour);
+      }
+  if (auto fog = root.Find("fog")) CheckMapped(*fog, CheckFog);
+  if (auto sky = root.Find("sky")) CheckMapped(*sky, CheckSky);
+  if (auto environments = root.Find("environments"))
+    for (auto& [name, env] : environments->Members()) {
+      if (!ParseEnvironmentStyle(name))
+        env.FailKey("unknown environment " + Engine::Quoted(name) + " (" + EnvironmentStyleNames() + ")");
+      env.AllowOnly({"key"});
+      CheckKey(env.Member("key"));
+    }
+  if (auto changer = root.Find("changer")) {
+    changer->AllowOnly({"m_FrequencyInLoop", "m_ThemeChangeIntervals", "m_Themes"});
+    if (auto f = changer->Find("m_FrequencyInLoop")) f->Integer(1, 1000000);
+    if (auto i = changer->Find("m_ThemeChangeIntervals"))
+      for (const JsonValue& n : i->Elements()) n.Integer(1, 1000000);
+    if (auto themes = changer->Find("m_Themes"))
+      for (const JsonValue& k : themes->Elements()) CheckKey(k);
+  }
 }
 
 template <class E>
-E ReadDefault(const nlohmann::json& section, const char* key, std::optional<E> (*parse)(std::string_view),
-              const std::string& file, std::string_view text) {
-  auto it = section.find(key);
-  if (it == section.end()) throw ThemeDataError(WhereKey(file, text, "ThemeManager") + ": missing " + key);
-  if (!it->is_string()) throw ThemeDataError(WhereKey(file, text, key) + ": " + key + " needs a value name");
-  const std::string name = it->get<std::string>();
-  const std::optional<E> v = parse(name);
-  if (!v) throw ThemeDataError(WhereKey(file, text, key) + ": " + key + ": unknown value \"" + name + "\"");
-  return *v;
+E ReadDefault(const JsonValue& section, const char* key, std::optional<E> (*parse)(std::string_view)) {
+  const std::optional<JsonValue> v = section.Find(key);
+  if (!v) section.FailKey(std::string("missing ") + key);
+  if (!v->Raw().is_string()) v->FailKey(std::string(key) + " needs a value name");
+  const std::string name = v->Raw().get<std::string>();
+  const std::optional<E> value = parse(name);
+  if (!value) v->FailKey(std::string(key) + ": unknown value " + Engine::Quoted(name));
+  return *value;
 }
 
 }  // namespace
@@ -58,31 +102,15 @@ void ThemeManager::RegisterAsset(const std::string& path) {
 }
 
 void ThemeManager::RegisterAssetFromText(std::string_view text, const std::string& fileName) {
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    const size_t at = e.byte > 0 ? e.byte - 1 : 0;
-    std::string what = e.what();
-    // nlohmann's text carries its own position; keep what follows it.
-    const size_t column = what.find("column ");
-    const size_t cut = column == std::string::npos ? std::string::npos : what.find(": ", column);
-    if (cut != std::string::npos) what = what.substr(cut + 2);
-    throw ThemeDataError(Where(fileName, text, at) + ": " + what);
-  } catch (const nlohmann::json::exception& e) {
-    // A number too large for a double, which the parser reports without a position.
-    std::string what = e.what();
-    if (const size_t cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
-    throw ThemeDataError(Where(fileName, text, 0) + ": " + what);
-  }
-  if (!j.is_object() || !j.contains("ThemeManager") || !j["ThemeManager"].is_object())
+  const Engine::JsonDocument doc(text, fileName);
+  const JsonValue root = doc.Root();
+  if (!root.Raw().is_object() || !root.Raw().contains("ThemeManager") || !root.Raw()["ThemeManager"].is_object())
     throw ThemeDataError(fileName + ":1:1: needs a \"ThemeManager\" object");
-  const nlohmann::json& s = j["ThemeManager"];
-  const auto colors =
-      ReadDefault<::ColorCombinations>(s, "m_DefaultColorCombination", ParseColorCombinations, fileName, text);
-  const auto camera = ReadDefault<Ostra::CameraStyle>(s, "m_DefaultCameraStyle", ParseCameraStyle, fileName, text);
-  const auto environment =
-      ReadDefault<Ostra::EnvironmentStyle>(s, "m_DefaultEnvironmentStyle", ParseEnvironmentStyle, fileName, text);
+  const JsonValue s = root.Member("ThemeManager");
+  const auto colors = ReadDefault<::ColorCombinations>(s, "m_DefaultColorCombination", ParseColorCombinations);
+  const auto camera = ReadDefault<Ostra::CameraStyle>(s, "m_DefaultCameraStyle", ParseCameraStyle);
+  const auto environment = ReadDefault<Ostra::EnvironmentStyle>(s, "m_DefaultEnvironmentStyle", ParseEnvironmentStyle);
+  CheckSections(root);
   Engine::Resources::Register(kAssetPath, [=] { return std::make_unique<ThemeManager>(colors, camera, environment); });
 }
 

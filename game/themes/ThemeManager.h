@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/Json.h"
 #include "framework/utilities/EnumGeneratorAttribute.h"
 #include "framework/utilities/ScriptableSingletonBase.h"
 #include "game/themes/ThemeStyles.h"
@@ -24,10 +25,7 @@
 namespace Halvik::Ostra {
 
 // A refused theme file: "FILE:ROW:COL: what is wrong".
-class ThemeDataError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using ThemeDataError = Engine::DataError;
 
 class ThemeManager : public AssetSingletons::ScriptableSingletonBase<ThemeManager> {
  public:
@@ -37,7 +35,9 @@ class ThemeManager : public AssetSingletons::ScriptableSingletonBase<ThemeManage
 
   // Registers the asset with the engine's resource lookup from a theme file
   // ({"ThemeManager": {"m_DefaultColorCombination": "Purple", ...}}). The
-  // file is read and checked now; throws ThemeDataError.
+  // file is read and checked now, every section of it (materials, fog, sky,
+  // environments, changer: each name, key and value the level scene reads);
+  // throws ThemeDataError "FILE:ROW:COL: message".
   static void RegisterAsset(const std::string& path);
   static void RegisterAssetFromText(std::string_view text, const std::string& fileName);
 

@@ -1,6 +1,7 @@
 #include "game/themes/ThemeStyles.h"
 
 #include <array>
+#include <string>
 #include <utility>
 
 namespace Halvik::Ostra {
@@ -39,7 +40,28 @@ std::optional<E> ParseIn(const Names<E, N>& names, std::string_view s) {
   return std::nullopt;
 }
 
+template <class E, size_t N>
+std::string ListOf(const Names<E, N>& names) {
+  std::string list;
+  for (auto& [value, name] : names)
+    if (static_cast<int>(value) != 0) list += (list.empty() ? "" : ", ") + std::string(name);
+  return list;
+}
+
 }  // namespace
+
+const char* ColorCombinationNames() {
+  static const std::string list = ListOf(kColors);
+  return list.c_str();
+}
+const char* CameraStyleNames() {
+  static const std::string list = ListOf(kCameras);
+  return list.c_str();
+}
+const char* EnvironmentStyleNames() {
+  static const std::string list = ListOf(kEnvironments);
+  return list.c_str();
+}
 
 const char* EnumName(ColorCombinations v) { return NameIn(kColors, v); }
 const char* EnumName(CameraStyle v) { return NameIn(kCameras, v); }

@@ -23,5 +23,9 @@ const char* EnumName(VisualConfigType v);
 std::optional<ColorCombinations> ParseColorCombinations(std::string_view name);
 std::optional<CameraStyle> ParseCameraStyle(std::string_view name);
 std::optional<EnvironmentStyle> ParseEnvironmentStyle(std::string_view name);
+// The real values' names, comma separated, for messages ("Purple, GreenField, LightBlue").
+const char* ColorCombinationNames();
+const char* CameraStyleNames();
+const char* EnvironmentStyleNames();
 
 }  // namespace Halvik::Ostra

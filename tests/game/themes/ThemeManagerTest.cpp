@@ -113,7 +113,7 @@ TEST_F(ThemeManagerTest, TheShippedThemeFileLoads) {
 
 TEST_F(ThemeManagerTest, BadThemeFilesAreRefusedWithAPosition) {
   const std::pair<const char*, const char*> cases[] = {
-      {"{\"ThemeManager\": {\n  \"m_DefaultColorCombination\": \"Purple\",,", "t.json:2:41: syntax error while parsing object key"},
+      {"{\"ThemeManager\": {\n  \"m_DefaultColorCombination\": \"Purple\",,", "t.json:2:41: malformed JSON: syntax error while parsing object key"},
       {"{\"ThemeManager\": {\n \"m_DefaultColorCombination\": \"Pink\",\n \"m_DefaultCameraStyle\": \"FrontView\",\n"
        " \"m_DefaultEnvironmentStyle\": \"RoofTop1\"}}",
        "t.json:2:2: m_DefaultColorCombination: unknown value \"Pink\""},
@@ -123,7 +123,7 @@ TEST_F(ThemeManagerTest, BadThemeFilesAreRefusedWithAPosition) {
       {"{\"ThemeManager\": {\"m_DefaultColorCombination\": \"Purple\", \"m_DefaultCameraStyle\": \"FrontView\"}}",
        "t.json:1:2: missing m_DefaultEnvironmentStyle"},
       {"[]", "t.json:1:1: needs a \"ThemeManager\" object"},
-      {"{\"ThemeManager\": {\"x\": 1e999}}", "t.json:1:1: number overflow parsing '1e999'"},
+      {"{\"ThemeManager\": {\"x\": 1e999}}", "t.json:1:24: malformed JSON: number overflow parsing '1e999'"},
   };
   for (auto& [text, message] : cases) {
     try {
@@ -134,6 +134,41 @@ TEST_F(ThemeManagerTest, BadThemeFilesAreRefusedWithAPosition) {
     }
   }
   EXPECT_THROW(ThemeManager::RegisterAsset("/no/such/themes.json"), ThemeDataError);
+}
+
+TEST_F(ThemeManagerTest, EverySectionIsCheckedWhenTheFileIsRead) {
+  // An unknown name anywhere the level scene reads one (it used to end the
+  // run during the scene's build) is refused here, at its place.
+  const std::string defaults =
+      "{\"ThemeManager\": {\"m_DefaultColorCombination\": \"Purple\", \"m_DefaultCameraStyle\": \"FrontView\","
+      " \"m_DefaultEnvironmentStyle\": \"RoofTop1\"},\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"\"fog\": {\"map\": [{\"key\": {\"ColorCombinations\": \"Pink\"}, \"value\": {\"FogColor\": [1, 1, 1],"
+       " \"m_LinearFogDistance\": [1, 2]}}]}}",
+       "t.json:2:47: \"ColorCombinations\": unknown colour combination \"Pink\" (Purple, GreenField, LightBlue)"},
+      {"\"sky\": {\"map\": [{\"key\": {\"EnvironmentStyle\": \"Moon\"}, \"value\": {}}]}}",
+       "t.json:2:46: \"EnvironmentStyle\": unknown environment style \"Moon\""},
+      {"\"environments\": {\"OpenField1\": {\"key\": {\"ColorCombinations\": \"Teal\"}}}}",
+       "t.json:2:62: \"ColorCombinations\": unknown colour combination \"Teal\""},
+      {"\"changer\": {\"m_Themes\": [{\"CameraStyle\": \"Sideways\"}]}}",
+       "t.json:2:42: \"CameraStyle\": unknown camera style \"Sideways\" (FrontView, TiltedView, TiltedZoomedView)"},
+      {"\"changer\": {\"m_Themes\": [{\"CameraStyles\": \"FrontView\"}]}}",
+       "t.json:2:27: unknown key \"CameraStyles\""},
+      {"\"materials\": {\"Wall\": {\"Pink\": [1, 1, 1]}}}", "t.json:2:24: material \"Wall\": unknown colour combination \"Pink\""},
+      {"\"materials\": {\"Wall\": {\"Purple\": [1, 1]}}}", "t.json:2:34: \"Purple\" must hold 3 to 4 values, not 2"},
+      {"\"fog\": {\"default\": {\"FogColor\": [1, 1, 1]}}}", "t.json:2:20: \"default\" is missing \"m_LinearFogDistance\""},
+      {"\"changer\": {\"m_FrequencyInLoop\": 0}}", "t.json:2:34: \"m_FrequencyInLoop\" must be a whole number from 1"},
+      {"\"chnager\": {}}", "t.json:2:1: unknown key \"chnager\""},
+  };
+  for (const auto& [section, message] : cases) {
+    SCOPED_TRACE(section);
+    try {
+      ThemeManager::RegisterAssetFromText(defaults + section, "t.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const ThemeDataError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
+    }
+  }
 }
 
 }  // namespace
