@@ -19,14 +19,12 @@
 #include <vector>
 
 #include "engine/audio/Synth.h"
+#include "engine/core/Json.h"
 
 namespace Engine {
 
 // A sound file that does not load; what() reads "FILE:ROW:COL: message".
-class AudioDataError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using AudioDataError = DataError;
 
 struct SoundGroup {
   std::string name;

@@ -60,7 +60,7 @@ TEST_F(SoundFileTest, MistakesAreRefusedWithTheirPlace) {
        "at most 5 seconds"},
       {"{\"groups\": {\"A\": {\"variations\": [{\"synth\": \"tone\", \"seed\": -3}]}}}", "s.json:1:52",
        "non-negative integer"},
-      {"{\"groups\": {\"A\": {\"volume\": 1e999, \"variations\": [{\"synth\": \"tone\"}]}}}", "s.json:1:1",
+      {"{\"groups\": {\"A\": {\"volume\": 1e999, \"variations\": [{\"synth\": \"tone\"}]}}}", "s.json:1:29",
        "number overflow"},
   };
   for (const Case& c : cases) {
