@@ -38,12 +38,19 @@ Options ParseOptions(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
       return args[++i];
     };
+    // Where the run writes: an empty name would quietly mean "nowhere" (or,
+    // for the data folder, the player's own).
+    auto place = [&](const char* what) -> const std::string& {
+      const std::string& v = value();
+      if (v.empty()) throw UsageError{a + " needs " + what + ", not an empty name"};
+      return v;
+    };
     if (a == "--headless") o.headless = true;
     else if (a == "--pack") o.pack = value();
     else if (a == "--level") o.level = value();
-    else if (a == "--data-dir") o.dataDir = value();
+    else if (a == "--data-dir") o.dataDir = place("a folder");
     else if (a == "--script") o.script = value();
-    else if (a == "--trace") o.trace = value();
+    else if (a == "--trace") o.trace = place("a file or -");
     else if (a == "--seconds") o.seconds = ParseNumber(a, value());
     else if (a == "--seed") {
       const std::string& v = value();
@@ -67,7 +74,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
         throw UsageError{"--dpi needs a density from 1 to 100000 dots per inch, not \"" + v + "\""};
       o.dpi = static_cast<float>(d);
     }
-    else if (a == "--screenshot") o.screenshot = value();
+    else if (a == "--screenshot") o.screenshot = place("a file");
     else if (a == "--sandbox") o.sandbox = value();
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--levels") o.autoplayLevels = ParseInt(a, value(), 1, 100000);

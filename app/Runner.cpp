@@ -4,8 +4,13 @@
 #include <iostream>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/Autoplay.h"
 #include "app/Sandbox.h"
@@ -60,6 +65,35 @@ int Fail(int status, const std::string& message) {
   std::cerr << "ostra: " << message << "\n";
   return status;
 }
+
+// Why a file cannot be written at `path`, tried before the run changes
+// anything (the store among it): the file is opened for writing, and removed
+// again when it did not exist, so a missing folder or a read-only disk shows
+// now and not after the run. Empty when it can.
+std::string CannotWrite(const std::string& path) {
+  const bool existed = ::access(path.c_str(), F_OK) == 0;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  if (!existed) ::unlink(path.c_str());
+  return {};
+}
+
+// Autoplay without --data-dir plays on a store of its own, removed at exit, so
+// it never changes the player's progress.
+struct ScratchFolder {
+  std::string path;
+  bool Make() {
+    std::string name = (std::filesystem::temp_directory_path() / "ostra-autoplay-XXXXXX").string();
+    if (!::mkdtemp(name.data())) return false;
+    path = name;
+    return true;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
 
 bool RegisterScenes(const Options& o, std::string& error) {
   if (o.sandbox.empty()) return RegisterGameScenes(o, error);
@@ -193,19 +227,29 @@ int Play(const Options& o, const SceneRegistration& registerScenes, Session& ses
   }
   ScriptPlayer script(std::move(steps));
 
-  std::string dataDir = o.dataDir.empty() ? Device::UserDataFolder() : o.dataDir;
+  // Every output is checked before the store is opened, so a run refused for
+  // its outputs leaves the stored progress as it was, and whatever the run
+  // writes to the store is traced.
+  if (!o.screenshot.empty())
+    if (const std::string why = CannotWrite(o.screenshot); !why.empty())
+      return Fail(2, "cannot write the screenshot to " + o.screenshot + ": " + why);
+  if (!o.trace.empty() && !Trace::OpenFile(o.trace)) return Fail(2, "cannot write the trace to " + o.trace);
+
+  ScratchFolder scratch;
+  std::string dataDir = o.dataDir;
+  if (dataDir.empty() && o.autoplay) {
+    if (!scratch.Make()) return Fail(1, std::string("cannot make a folder for autoplay's store: ") + std::strerror(errno));
+    dataDir = scratch.path;
+  }
+  if (dataDir.empty()) dataDir = Device::UserDataFolder();
+  if (dataDir.empty()) return Fail(2, "there is no per-user data folder (no home folder); name one with --data-dir");
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (!std::filesystem::is_directory(dataDir)) return Fail(2, "cannot use the data folder " + dataDir);
   Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
 
   std::unique_ptr<Autoplay> autoplay;
-  if (o.autoplay) {
-    autoplay = std::make_unique<Autoplay>(o.autoplayLevels, o.autoplayRandom, o.seed.value_or(0));
-    autoplay->ResetProgress();
-  }
-
-  if (!o.trace.empty() && !Trace::OpenFile(o.trace)) return Fail(2, "cannot write the trace to " + o.trace);
+  if (o.autoplay) autoplay = std::make_unique<Autoplay>(o.autoplayLevels, o.autoplayRandom, o.seed.value_or(0));
 
   std::unique_ptr<Platform> platform = o.headless ? CreateHeadlessPlatform() : CreateSdlPlatform();
   PlatformConfig cfg;
@@ -227,6 +271,9 @@ int Play(const Options& o, const SceneRegistration& registerScenes, Session& ses
   // The first scene is in place before the first frame.
   SceneManager::LoadScene(0);
   SceneManager::ActivatePending();
+  // The run is valid: only now is the progress reset for autoplay, before the
+  // first frame, where the level controller reads it.
+  if (autoplay) autoplay->ResetProgress();
 
   const double limit = o.seconds ? *o.seconds : (o.headless ? 60.0 : -1.0);
   FrameStats stats;
@@ -244,6 +291,7 @@ int Play(const Options& o, const SceneRegistration& registerScenes, Session& ses
   }
 
   stats.Summary();
+  Prefs::Flush();  // a last try for progress the disk refused during the run
   return 0;
 }
 

@@ -45,7 +45,7 @@ class CoreDemo : public Component {
     hook_ = Runtime::AddHook(Phase::Render, [this] { Draw(); });
   }
   void Start() override {
-    const int runs = Prefs::GetInt("sandbox_core_runs", 0) + 1;
+    const int runs = Prefs::GetIntInRange("sandbox_core_runs", 0, 0, INT32_MAX - 1) + 1;
     Prefs::SetInt("sandbox_core_runs", runs);
     Log::Info("core sandbox: run " + std::to_string(runs) + " on this data folder");
     Tasks::Start(this, Pulse());

@@ -30,6 +30,7 @@
 #include "game/ui/LevelFailedUI.h"
 #include "game/ui/LevelProgressionUI.h"
 #include "game/ui/RestartButtonUI.h"
+#include "game/ui/SaveNoticeUI.h"
 
 namespace Ostra::App {
 
@@ -467,6 +468,19 @@ void BuildFailedScreen(Transform* ui, const Tunables& t) {
   panel->m_RestartButton = b;
 }
 
+// Told once when progress cannot be saved; it sits low, over nothing that is played.
+void BuildSaveNotice(Transform* ui, const Tunables& t) {
+  PanelParts parts = PanelShell("SaveNoticeUI", ui);
+  auto* panel = AddPanel<Halvik::Ostra::UI::SaveNoticeUI>(parts, t, "saveNotice");
+  panel->m_ShowDuration = t.F("/screens/saveNotice/duration", 4.0f);
+  GameObject* safe = SafeFrame(&parts.canvas->transform(), t);
+  const glm::vec2 size(900, 110);
+  GameObject* plate = Box("NoticePlate", &safe->transform(), {0.5f, 0}, {0.5f, 0}, {0, 0}, size);
+  Plate(plate, size, 55, kInk);
+  Label(Box("NoticeText", &plate->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size), "Progress cannot be saved", 56,
+        kWhite);
+}
+
 void BuildLevelUI(LevelSceneContext& ctx) {
   const Tunables t{ctx.tunables};
   GameObject* root = GameObject::Create("LevelUI");
@@ -489,6 +503,7 @@ void BuildLevelUI(LevelSceneContext& ctx) {
   Halvik::Ostra::UI::GemLabel* label = BuildGemLabel(ui, t, order + 10);
   BuildCompletedScreen(ui, t, label, canvas->ScaleFactor());
   BuildFailedScreen(ui, t);
+  BuildSaveNotice(ui, t);
   root->SetActive(true);
 }
 

@@ -65,7 +65,8 @@ class Device {
   static void OverridePlatform(std::optional<RuntimePlatform> p);
   static std::string Model();
   static std::string OperatingSystem();
-  // The per-user folder for the store and logs (created if missing).
+  // The per-user folder for the store and logs (created if missing); empty
+  // when the platform names none (no home folder).
   static std::string UserDataFolder();
   static void Reset();
 };

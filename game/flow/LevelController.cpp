@@ -85,6 +85,13 @@ void LevelController::ChooseLevel() {
                            std::to_string(count) + " levels of the pack");
       SetLevelInfo(_currentLevelIndex, _currentLevelNumber);
     }
+    // A stored number below 1 (the file was edited) is no level number: the
+    // level's place in the pack stands in for it, and is stored.
+    if (Engine::Prefs::HasKey(CURRENT_LEVEL_NUMBER)) {
+      _currentLevelNumber = Engine::Prefs::GetIntInRange(CURRENT_LEVEL_NUMBER, _currentLevelIndex + 1, 1, INT32_MAX);
+      if (_currentLevelNumber != Engine::Prefs::GetInt(CURRENT_LEVEL_NUMBER))
+        SetLevelInfo(_currentLevelIndex, _currentLevelNumber);
+    }
     if (count > 0) m_CurrentLevelData = m_LevelCollection->LevelList[static_cast<size_t>(_currentLevelIndex)];
   }
   TraceChosen();
@@ -177,9 +184,11 @@ void LevelController::CheckForSceneTransitionInCompleted() {
 
 void LevelController::LevelCompleted(Direction) {
   EnterState(LevelState::Completed);
-  // A test level is played beside the player's progress: completing it moves
-  // nothing on (the next scene plays it again).
-  if (!_isPlayingTestLevel) SetLevelInfo(_currentLevelIndex + 1, _currentLevelNumber + 1);
+  // The shown number grows without end, up to the largest it can hold. A test
+  // level is played beside the player's progress: completing it moves nothing
+  // on (the next scene plays it again).
+  if (!_isPlayingTestLevel)
+    SetLevelInfo(_currentLevelIndex + 1, _currentLevelNumber < INT32_MAX ? _currentLevelNumber + 1 : INT32_MAX);
   Halvik::Utilities::AudioController::Play(m_LevelCompletedSFX, 1.0f, std::nullopt);
   if (PlayerController* p = m_PlayerController.Get()) p->RotateAndDance();
 }

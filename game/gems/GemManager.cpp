@@ -20,7 +20,8 @@ void GemManager::OnLevelLoaded() {
   _levelStateSub.Reset();
   if (LevelController* level = LevelController::Instance())
     _levelStateSub = level->OnLevelStateChanged.Subscribe([this](LevelState s) { OnLevelStateChanged(s); });
-  _totalGemInAccount = Engine::Prefs::GetInt(GEM_IN_ACCOUNT_KEY, 0);
+  // A negative account (an edited file) counts as none.
+  _totalGemInAccount = Engine::Prefs::GetIntInRange(GEM_IN_ACCOUNT_KEY, 0, 0, INT32_MAX);
 }
 
 void GemManager::OnLevelStateChanged(LevelState state) {
@@ -31,7 +32,9 @@ void GemManager::OnLevelStateChanged(LevelState state) {
 }
 
 void GemManager::AddCollectedGemToAccount() {
-  _totalGemInAccount += _totalGemCollected;
+  // The account stops at the largest number it can hold.
+  _totalGemInAccount = _totalGemCollected > INT32_MAX - _totalGemInAccount ? INT32_MAX
+                                                                            : _totalGemInAccount + _totalGemCollected;
   if (Engine::Trace::On())
     Engine::Trace::Begin("gems_banked").Int("collected", _totalGemCollected).Int("account", _totalGemInAccount);
   Engine::Prefs::SetInt(GEM_IN_ACCOUNT_KEY, _totalGemInAccount);

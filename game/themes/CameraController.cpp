@@ -30,7 +30,9 @@ void CameraController::Awake() {
 }
 
 void CameraController::Start() {
-  const auto mode = static_cast<FollowMode>(Engine::Prefs::GetInt(FOLLOW_MODE, static_cast<int>(FollowMode::LightFollow2)));
+  // Only the four modes are taken from the store; anything else is the default.
+  const auto mode = static_cast<FollowMode>(Engine::Prefs::GetIntInRange(
+      FOLLOW_MODE, static_cast<int>(FollowMode::LightFollow2), 0, static_cast<int>(std::size(kFollowModeNames)) - 1));
   _currentFollowMode = mode;
   SetCameraFollowMode(mode);
   SetCameraToActive(m_DefaultCamera.Get());
