@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,13 @@ inline std::string_view Text(const uint8_t* data, size_t size) {
 }
 
 inline std::string AssetsDir() { return OSTRA_ASSETS_DIR; }
+
+// A finding that is no crash by itself: said on standard error, then ended as
+// one, so libFuzzer keeps the input.
+[[noreturn]] inline void Fail(const char* what, const char* detail) {
+  std::fprintf(stderr, "fuzz finding: %s: %s\n", what, detail);
+  std::abort();
+}
 
 // The shipped catalogue, loaded once; the engine log stays quiet.
 inline const Halvik::Ostra::TemplateCatalogue& ShippedCatalogue() {
