@@ -50,15 +50,6 @@ GameData& Data() {
   return d;
 }
 
-struct PartEntry {
-  int order;
-  const char* name;
-  ScenePart part;
-};
-std::vector<PartEntry>& Parts() {
-  static std::vector<PartEntry> parts;
-  return parts;
-}
 
 
 // An ease of the tunables (checked when scene.json was read), or the fallback when absent.
@@ -152,26 +143,35 @@ void BuildInput(LevelSceneContext& ctx) {
   input->SetActive(true);
 }
 
+// The level scene, top to bottom: each part creates its objects in turn.
+// Objects a part hangs under the game controller outlive reloads; those in
+// gameController->m_EnableObjectsOnCreation start switched off.
+using ScenePart = void (*)(LevelSceneContext&);
+constexpr ScenePart kLevelSceneParts[] = {
+    BuildGameController,      // the run-wide root, inactive: the wipe, the scene loader, the sound facade
+    BuildGemManager,          // run-wide: the gem account
+    BuildAnalytics,           // run-wide: the analytics hooks
+    ActivateGameController,   // the game controller wakes (a reloaded scene's copy removes itself here)
+    BuildEnvironment,         // light, fog, sky and the surroundings' roots
+    BuildLevelController,     // the level controller and the board builder, inactive
+    BuildPlayer,              // the player
+    AddPlayerBody,            // the player's body collider on the character layer
+    AddEquipment,             // the player's equipment
+    ActivateLevelController,  // the level controller wakes: its Awake sees every reference above
+    BuildInput,               // swipes and keys to the player
+    BuildCamera,              // the camera, its virtual cameras and their controller
+    BuildThemes,              // the theme responses and the theme changer
+    BuildLevelUI,             // caption, restart button, result screens, gem label (they read the level at Awake)
+    BuildDebugTools,          // the debug options and their panel
+};
+
 void BuildLevelScene(Scene&) {
   LevelSceneContext ctx{Data().tunables};
-  auto parts = Parts();
-  std::stable_sort(parts.begin(), parts.end(), [](const PartEntry& a, const PartEntry& b) { return a.order < b.order; });
-  for (auto& p : parts) p.part(ctx);
+  for (ScenePart part : kLevelSceneParts) part(ctx);
   Targets().press = [](const std::string& name) { return EventSystem::ClickButton(name); };
 }
 
-OSTRA_SCENE_PART(100, "game controller", BuildGameController);
-OSTRA_SCENE_PART(190, "game controller activation", ActivateGameController);
-OSTRA_SCENE_PART(300, "level controller", BuildLevelController);
-OSTRA_SCENE_PART(450, "level controller activation", ActivateLevelController);
-OSTRA_SCENE_PART(500, "input", BuildInput);
-
 }  // namespace
-
-bool AddScenePart(int order, const char* name, ScenePart part) {
-  Parts().push_back({order, name, std::move(part)});
-  return true;
-}
 
 Engine::GameObject* Solid(const std::string& name, Engine::Transform* parent, const std::shared_ptr<Engine::Mesh>& mesh,
                           const std::shared_ptr<Engine::Material>& mat, glm::vec3 pos, glm::vec3 scale) {

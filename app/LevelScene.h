@@ -1,21 +1,8 @@
 #pragma once
 // The level scene is assembled from parts, each a function that creates its
-// objects; parts run in the order of their number, which fixes creation order
-// (= Awake order = Start order). Each subsystem keeps its part in its own file
-// under app/scene/ and registers it with OSTRA_SCENE_PART.
-//
-//   100  GameController root, inactive, with the wipe, loader and sound facade
-//   110-189  more run-wide objects under the game controller (they outlive reloads);
-//        objects listed in gameController->m_EnableObjectsOnCreation start off
-//   190  the game controller activates (a reloaded copy removes itself here)
-//   200  environment: light, fog, sky
-//   300  level controller and builder, inactive
-//   400  player
-//   450  the level controller activates (its Awake sees every reference)
-//   500  input
-//   600  cameras
-//   700  level UI (screens, gem label: they read LevelController::Instance at Awake)
-//   800  debug tools
+// objects. app/GameScenes.cpp lists them in the order they run, which is
+// creation order (= Awake order = Start order). Each subsystem keeps its part
+// in its own file under app/scene/; the run-wide ones are in GameScenes.cpp.
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,13 +34,18 @@ struct LevelSceneContext {
   bool gameControllerSurvived = false;  // false in a reloaded scene's copy
 };
 
-using ScenePart = std::function<void(LevelSceneContext&)>;
-bool AddScenePart(int order, const char* name, ScenePart part);
-
-#define OSTRA_SCENE_PART_CAT2(a, b) a##b
-#define OSTRA_SCENE_PART_CAT(a, b) OSTRA_SCENE_PART_CAT2(a, b)
-#define OSTRA_SCENE_PART(ORDER, NAME, FN) \
-  static const bool OSTRA_SCENE_PART_CAT(scene_part_, __LINE__) = ::Ostra::App::AddScenePart(ORDER, NAME, FN)
+// The parts in app/scene/, in the order they run; GameScenes.cpp places them
+// among its own.
+void BuildGemManager(LevelSceneContext& ctx);   // Gems.cpp
+void BuildAnalytics(LevelSceneContext& ctx);    // Analytics.cpp
+void BuildEnvironment(LevelSceneContext& ctx);  // Environment.cpp
+void BuildPlayer(LevelSceneContext& ctx);       // Player.cpp
+void AddPlayerBody(LevelSceneContext& ctx);     // PlayerBody.cpp
+void AddEquipment(LevelSceneContext& ctx);      // Equipment.cpp
+void BuildCamera(LevelSceneContext& ctx);       // Camera.cpp
+void BuildThemes(LevelSceneContext& ctx);       // Themes.cpp
+void BuildLevelUI(LevelSceneContext& ctx);      // LevelUI.cpp
+void BuildDebugTools(LevelSceneContext& ctx);   // DebugTools.cpp
 
 // Helpers the parts share.
 glm::vec4 TunableColour(const nlohmann::json& j, glm::vec4 fallback);

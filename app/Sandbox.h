@@ -1,6 +1,7 @@
 #pragma once
 // Small scenes that show one engine or framework facility on its own:
-// `ostra --sandbox NAME`. Each registers itself with OSTRA_SANDBOX.
+// `ostra --sandbox NAME`. Each is built by a function in app/sandboxes/;
+// app/Sandbox.cpp lists them.
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,15 +18,22 @@ struct SandboxInfo {
 
 class Sandboxes {
  public:
-  static bool Add(SandboxInfo info);
   static const SandboxInfo* Find(const std::string& name);
+  // Every sandbox's name, in alphabetical order.
   static std::vector<std::string> Names();
 };
 
-#define OSTRA_SANDBOX_CAT2(a, b) a##b
-#define OSTRA_SANDBOX_CAT(a, b) OSTRA_SANDBOX_CAT2(a, b)
-#define OSTRA_SANDBOX(NAME, DESCRIPTION, BUILD) \
-  static const bool OSTRA_SANDBOX_CAT(sandbox_registered_, __LINE__) = \
-      ::Ostra::App::Sandboxes::Add({NAME, DESCRIPTION, BUILD})
+// The builders, one in each file of app/sandboxes/.
+void BuildBoardSandbox(Engine::Scene& scene);
+void BuildCoreSandbox(Engine::Scene& scene);
+void BuildHelpersSandbox(Engine::Scene& scene);
+void BuildMediaSandbox(Engine::Scene& scene);
+void BuildPhysicsSandbox(Engine::Scene& scene);
+void BuildPoolSandbox(Engine::Scene& scene);
+void BuildRagdollSandbox(Engine::Scene& scene);
+void BuildRenderSandbox(Engine::Scene& scene);
+void BuildTweenSandbox(Engine::Scene& scene);
+void BuildViewConeSandbox(Engine::Scene& scene);
+void BuildWidgetsSandbox(Engine::Scene& scene);
 
 }  // namespace Ostra::App

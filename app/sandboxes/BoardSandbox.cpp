@@ -59,6 +59,8 @@ class BoardCycler : public Component {
   float next_ = 0;
 };
 
+}  // namespace
+
 void BuildBoardSandbox(Scene&) {
   RenderSettings::ambientSkyColor = {0.55f, 0.58f, 0.66f};
   RenderSettings::ambientEquatorColor = {0.42f, 0.42f, 0.46f};
@@ -92,9 +94,5 @@ void BuildBoardSandbox(Scene&) {
   cycler->builder = builder;
   cycler->camera = cam;
 }
-
-}  // namespace
-
-OSTRA_SANDBOX("board", "the shipped levels built from their files, one every 3 s", BuildBoardSandbox);
 
 }  // namespace Ostra::App

@@ -109,6 +109,4 @@ void BuildCoreSandbox(Scene&) {
   root->AddComponent<CoreDemo>();
 }
 
-OSTRA_SANDBOX("core", "the engine core: objects, tasks, time scale, store, input", BuildCoreSandbox);
-
 }  // namespace Ostra::App

@@ -75,6 +75,8 @@ class PathWalker : public Component {
   int shownCm_ = 0;
 };
 
+}  // namespace
+
 void BuildHelpersSandbox(Scene&) {
   RenderSettings::ambientSkyColor = {0.55f, 0.58f, 0.66f};
   GameObject* sun = GameObject::Create("Sun");
@@ -122,10 +124,5 @@ void BuildHelpersSandbox(Scene&) {
   walker->SetName("Walker");
   walker->AddComponent<PathWalker>(label);
 }
-
-}  // namespace
-
-OSTRA_SANDBOX("helpers", "navigation paths round walls, debug cubes and circles, a counting label, spaced points",
-              BuildHelpersSandbox);
 
 }  // namespace Ostra::App

@@ -213,6 +213,8 @@ Animator* Figure(Transform* parent) {
   return anim;
 }
 
+}  // namespace
+
 void BuildMediaSandbox(Scene&) {
   RenderSettings::fog = true;
   RenderSettings::fogColor = {0.78f, 0.84f, 0.92f, 1};
@@ -250,10 +252,5 @@ void BuildMediaSandbox(Scene&) {
   Animator* figure = Figure(&stage->transform());
   stage->AddComponent<MediaDemo>(figure);
 }
-
-}  // namespace
-
-OSTRA_SANDBOX("media", "particles with a force field, an animator posing a figure, the sound groups in turn",
-              BuildMediaSandbox);
 
 }  // namespace Ostra::App

@@ -70,6 +70,8 @@ void BuildChain(const std::shared_ptr<Material>& mat) {
   }
 }
 
+}  // namespace
+
 void BuildPhysicsSandbox(Scene&) {
   GameObject* cam = GameObject::Create("Main Camera");
   cam->SetTag("MainCamera");
@@ -112,10 +114,5 @@ void BuildPhysicsSandbox(Scene&) {
   }
   BuildChain(chainMat);
 }
-
-}  // namespace
-
-OSTRA_SANDBOX("physics", "crates and a jointed capsule chain falling onto a floor and coming to rest; a trigger pad tints what lies on it",
-              BuildPhysicsSandbox);
 
 }  // namespace Ostra::App

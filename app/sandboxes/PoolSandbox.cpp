@@ -65,6 +65,8 @@ class PoolDriver : public Component {
   int out_ = 0;
 };
 
+}  // namespace
+
 void BuildPoolSandbox(Scene&) {
   RenderSettings::ambientSkyColor = {0.55f, 0.58f, 0.66f};
   GameObject* sun = GameObject::Create("Sun");
@@ -109,9 +111,5 @@ void BuildPoolSandbox(Scene&) {
   label->SetColor({1, 1, 1, 1});
   GameObject::Create("Driver")->AddComponent<PoolDriver>(pool, label, &row->transform());
 }
-
-}  // namespace
-
-OSTRA_SANDBOX("pool", "coins retrieved from an object pool one by one, then all recalled", BuildPoolSandbox);
 
 }  // namespace Ostra::App

@@ -89,6 +89,8 @@ class RagdollDemo : public Component {
   Ref<SkinnedMeshRig> victim_;
 };
 
+}  // namespace
+
 void BuildRagdollSandbox(Scene&) {
   RenderSettings::fog = true;
   RenderSettings::fogColor = {0.82f, 0.80f, 0.92f, 1};
@@ -123,10 +125,5 @@ void BuildRagdollSandbox(Scene&) {
     }
   GameObject::Create("Stage")->AddComponent<RagdollDemo>();
 }
-
-}  // namespace
-
-OSTRA_SANDBOX("ragdoll", "the player's character: its six dances, and ragdolls thrown by blows in slow motion",
-              BuildRagdollSandbox);
 
 }  // namespace Ostra::App

@@ -198,6 +198,8 @@ void BuildUi(VirtualCamera* follow, VirtualCamera* overview) {
   wipe->AddComponent<WipeLoop>(wipeMat);
 }
 
+}  // namespace
+
 void BuildRenderSandbox(Scene&) {
   RenderSettings::fog = true;
   RenderSettings::fogColor = {0.80f, 0.86f, 0.93f, 1};
@@ -271,10 +273,5 @@ void BuildRenderSandbox(Scene&) {
   BuildUi(follow, overview);
   Targets().press = [](const std::string& name) { return EventSystem::ClickButton(name); };
 }
-
-}  // namespace
-
-OSTRA_SANDBOX("render", "lit blocks with fog and sky, virtual cameras, UI panel, rich text and the wipe",
-              BuildRenderSandbox);
 
 }  // namespace Ostra::App

@@ -76,6 +76,8 @@ void AddLabel(Transform* canvas, int row, const std::string& text) {
   t->raycastTarget = false;
 }
 
+}  // namespace
+
 void BuildTweenSandbox(Scene&) {
   Tweens::Reserve(4 * kRows);
   GameObject* cam = GameObject::Create("Main Camera");
@@ -126,10 +128,5 @@ void BuildTweenSandbox(Scene&) {
     }
   }
 }
-
-}  // namespace
-
-OSTRA_SANDBOX("tweens", "one cube per ease on a labelled track, and a hop along an animation curve",
-              BuildTweenSandbox);
 
 }  // namespace Ostra::App

@@ -58,6 +58,8 @@ void Wall(glm::vec3 center, glm::vec3 size) {
   w->AddComponent<BoxCollider>(glm::vec3(1.0f));  // the cube's scale sizes it
 }
 
+}  // namespace
+
 void BuildViewConeSandbox(Scene&) {
   RenderSettings::ambientSkyColor = {0.55f, 0.58f, 0.66f};
   GameObject* sun = GameObject::Create("Sun");
@@ -104,9 +106,5 @@ void BuildViewConeSandbox(Scene&) {
   target->SetName("Target");
   target->AddComponent<WatchedTarget>(cone);
 }
-
-}  // namespace
-
-OSTRA_SANDBOX("viewcone", "a guard's view cone clipped by walls; the target turns red while seen", BuildViewConeSandbox);
 
 }  // namespace Ostra::App

@@ -82,6 +82,8 @@ class WidgetsCaption : public Component {
   Ref<Slider::Slides> slides_;
 };
 
+}  // namespace
+
 void BuildWidgetsSandbox(Scene&) {
   GameObject* cam = GameObject::Create("Main Camera");
   auto* camera = cam->AddComponent<Camera>();
@@ -164,10 +166,5 @@ void BuildWidgetsSandbox(Scene&) {
 
   GameObject::Create("Caption")->AddComponent<WidgetsCaption>(caption, group, tabBar, slides);
 }
-
-}  // namespace
-
-OSTRA_SANDBOX("widgets", "a toggle group, a tab bar and a carousel with dots, page buttons and swipes",
-              BuildWidgetsSandbox);
 
 }  // namespace Ostra::App

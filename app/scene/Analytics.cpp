@@ -8,8 +8,6 @@
 
 namespace Ostra::App {
 
-namespace {
-
 void BuildAnalytics(LevelSceneContext& ctx) {
   if (!ctx.gameControllerRoot || !ctx.gameController) return;
   Engine::GameObject* obj = Engine::GameObject::Create("AnalyticsManager", &ctx.gameControllerRoot->transform());
@@ -17,9 +15,5 @@ void BuildAnalytics(LevelSceneContext& ctx) {
   obj->AddComponent<Halvik::Ostra::AnalyticsManager>();
   ctx.gameController->m_EnableObjectsOnCreation.emplace_back(obj);
 }
-
-}  // namespace
-
-OSTRA_SCENE_PART(150, "analytics", BuildAnalytics);
 
 }  // namespace Ostra::App

@@ -41,6 +41,8 @@ VirtualCamera* Rig(const std::string& name, const nlohmann::json& rig, Transform
   return v;
 }
 
+}  // namespace
+
 void BuildCamera(LevelSceneContext& ctx) {
   const nlohmann::json& ct = ctx.tunables["camera"];
   GameObject* cam = GameObject::Create("Main Camera");
@@ -66,9 +68,5 @@ void BuildCamera(LevelSceneContext& ctx) {
   // newest of equal priorities is live.
   controller->m_DefaultCamera = rig("Default");
 }
-
-}  // namespace
-
-OSTRA_SCENE_PART(600, "camera", BuildCamera);
 
 }  // namespace Ostra::App

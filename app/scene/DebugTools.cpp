@@ -21,15 +21,13 @@ struct DebugStepRouter {
   }
 };
 
+}  // namespace
+
 void BuildDebugTools(LevelSceneContext&) {
   DebugOptions::OnStartup();
   if (Engine::Platform* p = RunningPlatform()) Ostra::Debug::DebugPanel::Install(p);
   auto& debug = Targets().debug;
   if (!debug || !debug.target<DebugStepRouter>()) debug = DebugStepRouter{std::move(debug)};
 }
-
-}  // namespace
-
-OSTRA_SCENE_PART(800, "debug tools", BuildDebugTools);
 
 }  // namespace Ostra::App

@@ -57,6 +57,8 @@ void Tree(Transform* parent, glm::vec2 at, float size, int i) {
   Solid("Crown2", &t->transform(), P().cone, P().foliage, {0, 1.75f * size, 0}, {0.65f * size, 0.9f * size, 0.65f * size});
 }
 
+}  // namespace
+
 void BuildEnvironment(LevelSceneContext& ctx) {
   const nlohmann::json& t = ctx.tunables;
   // Linear fog and the gradient sky; the theme's responses set their colours.
@@ -79,8 +81,6 @@ void BuildEnvironment(LevelSceneContext& ctx) {
   GameObject::Create("OpenField1", &root->transform());
   GameObject::Create("RoofTop1", &root->transform());
 }
-
-}  // namespace
 
 void BuildSurroundings(GameObject* openField, GameObject* roofTop, int columns, int rows) {
   const float halfWidth = static_cast<float>(columns) * kCell * 0.5f;
@@ -123,7 +123,5 @@ void BuildSurroundings(GameObject* openField, GameObject* roofTop, int columns, 
     }
   }
 }
-
-OSTRA_SCENE_PART(200, "environment", BuildEnvironment);
 
 }  // namespace Ostra::App

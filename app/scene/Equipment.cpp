@@ -7,15 +7,9 @@
 
 namespace Ostra::App {
 
-namespace {
-
 void AddEquipment(LevelSceneContext& ctx) {
   Engine::GameObject* owner = ctx.player ? ctx.player->gameObject() : Engine::GameObject::Create("PlayerEquipment");
   owner->AddComponent<Halvik::Ostra::PlayerEquipment>();
 }
-
-}  // namespace
-
-OSTRA_SCENE_PART(410, "equipment", AddEquipment);
 
 }  // namespace Ostra::App

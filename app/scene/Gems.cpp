@@ -9,8 +9,6 @@
 
 namespace Ostra::App {
 
-namespace {
-
 using namespace Engine;
 
 void BuildGemManager(LevelSceneContext& ctx) {
@@ -25,9 +23,5 @@ void BuildGemManager(LevelSceneContext& ctx) {
   if (auto* audio = ctx.gameControllerRoot->GetComponentInChildren<Halvik::Utilities::AudioController>(true))
     if (audio->m_ButtonSFX.empty()) audio->m_ButtonSFX = ctx.tunables.value(nlohmann::json::json_pointer("/screens/buttonSound"), std::string("ButtonClick"));
 }
-
-}  // namespace
-
-OSTRA_SCENE_PART(120, "gem manager", BuildGemManager);
 
 }  // namespace Ostra::App

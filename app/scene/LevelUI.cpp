@@ -481,6 +481,8 @@ void BuildSaveNotice(Transform* ui, const Tunables& t) {
         kWhite);
 }
 
+}  // namespace
+
 void BuildLevelUI(LevelSceneContext& ctx) {
   const Tunables t{ctx.tunables};
   GameObject* root = GameObject::Create("LevelUI");
@@ -506,9 +508,5 @@ void BuildLevelUI(LevelSceneContext& ctx) {
   BuildSaveNotice(ui, t);
   root->SetActive(true);
 }
-
-}  // namespace
-
-OSTRA_SCENE_PART(700, "level UI", BuildLevelUI);
 
 }  // namespace Ostra::App

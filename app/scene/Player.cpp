@@ -101,6 +101,8 @@ bool KillPlayer(const std::string& value, bool hasValue) {
   return true;
 }
 
+}  // namespace
+
 void BuildPlayer(LevelSceneContext& ctx) {
   const nlohmann::json& t = ctx.tunables;
   PlayerLook::RegisterTemplate();
@@ -114,9 +116,5 @@ void BuildPlayer(LevelSceneContext& ctx) {
   if (ctx.level) ctx.level->m_PlayerController = player;
   DebugActions::Register("KillPlayer", KillPlayer, CheckKillPlayer);
 }
-
-}  // namespace
-
-OSTRA_SCENE_PART(400, "player", BuildPlayer);
 
 }  // namespace Ostra::App

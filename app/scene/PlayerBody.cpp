@@ -16,6 +16,8 @@ namespace {
 
 using Ostra::Constant::GameLayers;
 
+}  // namespace
+
 void AddPlayerBody(LevelSceneContext& ctx) {
   if (!ctx.player) return;
   Engine::GameObject* player = ctx.player->gameObject();
@@ -27,9 +29,5 @@ void AddPlayerBody(LevelSceneContext& ctx) {
   body->SetLayer(GameLayers::CHARACTER);
   body->AddComponent<Engine::CapsuleCollider>(0.14f, 0.6f, 1, glm::vec3(0, 0.1f, 0));
 }
-
-}  // namespace
-
-OSTRA_SCENE_PART(405, "player body", AddPlayerBody);
 
 }  // namespace Ostra::App

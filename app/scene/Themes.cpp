@@ -97,6 +97,8 @@ class ThemeSceneBinder : public Component {
   Subscription sub_;
 };
 
+}  // namespace
+
 void BuildThemes(LevelSceneContext& ctx) {
   const nlohmann::json& j = ThemeContent();
   if (j.is_discarded()) {
@@ -152,9 +154,5 @@ void BuildThemes(LevelSceneContext& ctx) {
   themeChanger->m_ThemeChangeIntervals = changer.value("m_ThemeChangeIntervals", std::vector<int>{});
   for (const auto& k : Section(changer, "m_Themes")) themeChanger->m_Themes.push_back(k.get<TriggerKeyRef>());
 }
-
-}  // namespace
-
-OSTRA_SCENE_PART(650, "themes", BuildThemes);
 
 }  // namespace Ostra::App
