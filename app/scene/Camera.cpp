@@ -61,12 +61,25 @@ void BuildCamera(LevelSceneContext& ctx) {
   auto* controller = GameObject::Create("CameraController")->AddComponent<CameraController>();
   controller->m_PlayerFollowObject = target;
   controller->m_CameraMovementZLimit = Vec2(ct, "zLimit", {2.0f, 6.0f});
-  for (CameraStyle style : {CameraStyle::FrontView, CameraStyle::TiltedView, CameraStyle::TiltedZoomedView})
-    controller->m_ThemeCameraMap.Set(style, rig(Halvik::Ostra::EnumName(style)));
+  // Where the board may lie on screen: clear of the top row of the level
+  // screens (restart button, caption, gem account: 120 of 1920 reference
+  // pixels below a safe margin of 48, and 72 more on tall displays).
+  constexpr glm::vec4 kPlayFrame{0.03f, 0.03f, 0.97f, 0.88f};
+  // Where the dancing player stands once the level is won: below the winning
+  // screen's next button (its lower edge is at 0.29 of the height or higher
+  // on every screen shape), clear of the "+N" box above it.
+  constexpr glm::vec4 kVictoryFrame{0.15f, 0.03f, 0.85f, 0.26f};
+  for (CameraStyle style : {CameraStyle::FrontView, CameraStyle::TiltedView, CameraStyle::TiltedZoomedView}) {
+    VirtualCamera* v = rig(Halvik::Ostra::EnumName(style));
+    v->frameRect = kPlayFrame;
+    controller->m_ThemeCameraMap.Set(style, v);
+  }
   controller->m_VictoryCamera = rig("Victory");
+  controller->m_VictoryCamera->frameRect = kVictoryFrame;
   // Made last: until the controller's first frame every rig is at 0, and the
   // newest of equal priorities is live.
   controller->m_DefaultCamera = rig("Default");
+  controller->m_DefaultCamera->frameRect = kPlayFrame;
 }
 
 }  // namespace Ostra::App

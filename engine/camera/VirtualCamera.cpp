@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/camera/CameraBrain.h"
+#include "engine/render/Camera.h"
 
 namespace Engine {
 
@@ -34,10 +35,69 @@ void VirtualCamera::SetFollow(Transform* t) { follow_.Reset(t ? t->gameObject() 
 Transform* VirtualCamera::LookAt() const { return lookAt_ ? &lookAt_->transform() : nullptr; }
 void VirtualCamera::SetLookAt(Transform* t) { lookAt_.Reset(t ? t->gameObject() : nullptr); }
 
+void VirtualCamera::SetFramedBox(const glm::vec3& min, const glm::vec3& max) {
+  boxMin_ = glm::min(min, max);
+  boxMax_ = glm::max(min, max);
+  framed_ = true;
+}
+
+glm::quat VirtualCamera::Aim(const glm::vec3& pos, const glm::vec3& lookAt, float aspect) const {
+  const glm::vec3 d = lookAt - pos;
+  if (glm::dot(d, d) <= 1e-10f) return transform().Rotation();
+  // The direction, in the camera's own space, of the frame's middle.
+  const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+  const glm::vec2 mid((frameRect.x + frameRect.z) * 0.5f, (frameRect.y + frameRect.w) * 0.5f);
+  const glm::vec3 local((mid.x * 2.0f - 1.0f) * tanHalf * aspect, (mid.y * 2.0f - 1.0f) * tanHalf, 1.0f);
+  if (std::abs(local.x) < 1e-6f && std::abs(local.y) < 1e-6f) return LookRotation(d);
+  // Turn so that this local direction, not the forward axis, points at the look-at point.
+  const float yaw = std::atan2(local.x, local.z);
+  const float pitch = -std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z));
+  const glm::quat toLocal = glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pitch, glm::vec3(1, 0, 0));
+  return LookRotation(d) * glm::inverse(toLocal);
+}
+
+bool VirtualCamera::BoxFits(const glm::vec3& pos, const glm::vec3& lookAt, float aspect) const {
+  const glm::quat toCamera = glm::inverse(Aim(pos, lookAt, aspect));
+  const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec3 corner(i & 1 ? boxMax_.x : boxMin_.x, i & 2 ? boxMax_.y : boxMin_.y, i & 4 ? boxMax_.z : boxMin_.z);
+    const glm::vec3 v = toCamera * (corner - pos);
+    if (v.z <= 0.5f) return false;  // behind the camera, or close enough to be clipped
+    const float u = 0.5f + 0.5f * v.x / (v.z * tanHalf * aspect);
+    const float w = 0.5f + 0.5f * v.y / (v.z * tanHalf);
+    if (u < frameRect.x || u > frameRect.z || w < frameRect.y || w > frameRect.w) return false;
+  }
+  return true;
+}
+
+float VirtualCamera::FitScale(const glm::vec3& followPos, const glm::vec3& lookAt, float aspect) const {
+  auto fits = [&](float s) { return BoxFits(followPos + followOffset * s, lookAt, aspect); };
+  if (glm::dot(followOffset, followOffset) < 1e-8f || fits(1.0f)) return 1.0f;
+  // Backing away brings every point of the box towards the look-at point on
+  // screen, which sits inside the frame: find a distance that fits, then the
+  // nearest one to a hundredth of the offset.
+  float lo = 1.0f, hi = 1.5f;
+  while (!fits(hi)) {
+    lo = hi;
+    hi *= 1.5f;
+    if (hi > 1000.0f) return hi;  // a box the frame cannot hold (a frame of no size)
+  }
+  while (hi - lo > 0.01f) {
+    const float mid = (lo + hi) * 0.5f;
+    (fits(mid) ? hi : lo) = mid;
+  }
+  return hi;
+}
+
 void VirtualCamera::UpdateState(float dt, bool snap) {
   glm::vec3 pos = transform().Position();
+  const Camera* cam = Camera::Main();
+  const float aspect = cam ? cam->Aspect() : 1.0f;
+  Transform* l = LookAt();
   if (Transform* f = Follow()) {
-    const glm::vec3 target = f->Position() + followOffset;
+    framingScale_ =
+        framed_ ? FitScale(f->Position(), l ? l->Position() + lookAtOffset : f->Position(), aspect) : 1.0f;
+    const glm::vec3 target = f->Position() + followOffset * framingScale_;
     if (snap || !hasState_ || dt <= 0.0f) {
       pos = target;
     } else {
@@ -51,9 +111,8 @@ void VirtualCamera::UpdateState(float dt, bool snap) {
     transform().SetPosition(pos);
   }
   glm::quat rot = transform().Rotation();
-  if (Transform* l = LookAt()) {
-    const glm::vec3 d = l->Position() + lookAtOffset - pos;
-    if (glm::dot(d, d) > 1e-10f) rot = LookRotation(d);
+  if (l) {
+    rot = Aim(pos, l->Position() + lookAtOffset, aspect);
     transform().SetRotation(rot);
   }
   state_ = {pos, rot, fieldOfView};

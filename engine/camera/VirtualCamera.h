@@ -37,6 +37,19 @@ class VirtualCamera : public Component {
   // Seconds to catch up with the follow target per axis; 0 is rigid.
   glm::vec3 followDamping{0.0f};
 
+  // Framing. With a framed box set, the camera keeps every corner of that
+  // world box inside `frameRect` (viewport fractions xMin, yMin, xMax, yMax,
+  // origin bottom left) by backing away from its Follow target along
+  // followOffset, never coming nearer than the offset itself; and it always
+  // turns so that its LookAt point lands at the middle of `frameRect` (the
+  // screen's middle by default).
+  glm::vec4 frameRect{0.0f, 0.0f, 1.0f, 1.0f};
+  void SetFramedBox(const glm::vec3& min, const glm::vec3& max);
+  void ClearFramedBox() { framed_ = false; }
+  bool HasFramedBox() const { return framed_; }
+  // How far followOffset was stretched in the last update (1: not at all).
+  float FramingScale() const { return framingScale_; }
+
   // The pose as of the last update.
   const CameraPose& State() const { return state_; }
   // Computes the pose for this frame; snap skips damping (just went live).
@@ -51,8 +64,16 @@ class VirtualCamera : public Component {
  private:
   int priority_ = 10;
   Ref<GameObject> follow_, lookAt_;
+  // The rotation that puts the look-at point at the frame's middle, seen from pos.
+  glm::quat Aim(const glm::vec3& pos, const glm::vec3& lookAt, float aspect) const;
+  bool BoxFits(const glm::vec3& pos, const glm::vec3& lookAt, float aspect) const;
+  float FitScale(const glm::vec3& followPos, const glm::vec3& lookAt, float aspect) const;
+
   CameraPose state_;
   bool hasState_ = false;
+  bool framed_ = false;
+  glm::vec3 boxMin_{0.0f}, boxMax_{0.0f};
+  float framingScale_ = 1.0f;
   uint64_t stamp_ = 0;
 };
 

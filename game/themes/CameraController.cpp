@@ -1,8 +1,14 @@
 #include "game/themes/CameraController.h"
 
+#include <algorithm>
+#include <limits>
+#include <typeinfo>
+
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Trace.h"
+#include "game/blocks/ObstacleBlock.h"
+#include "game/characters/PlayerController.h"
 #include "game/flow/LevelController.h"
 #include "game/themes/ThemeManager.h"
 
@@ -97,11 +103,52 @@ void CameraController::OnThemeChanged(VisualConfigType type, int i) {
 
 void CameraController::OnLevelStateChange(LevelState state) {
   if (state == LevelState::LevelGenerated) {
+    FrameBoard();
     if (ThemeManager* theme = ThemeManager::Instance())
       _themeChangedSub = theme->ThemeChanged.Subscribe([this](VisualConfigType t, int i) { OnThemeChanged(t, i); });
   } else if (state == LevelState::Completed) {
+    FrameVictory();
     if (Engine::VirtualCamera* victory = m_VictoryCamera.Get()) victory->SetPriority(kVictoryPriority);
   }
+}
+
+void CameraController::FrameBoard() {
+  LevelController* level = LevelController::Instance();
+  if (!level) return;
+  const PlayerController* player = PlayerController::Instance();
+  glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  constexpr float half = Blocks::Block::BLOCK_LENGTH * 0.5f;
+  for (int c = 0; c < level->ColumnLength(); ++c)
+    for (int r = 0; r < level->RowLength(); ++r) {
+      const Blocks::Block* block = level->GetBlockAt(c, r);
+      // Plain walls frame the board; every other cell is played on or threatens it.
+      if (!block || typeid(*block) == typeid(Blocks::ObstacleBlock)) continue;
+      const glm::vec3 p = block->transform().Position();
+      lo = glm::min(lo, p - glm::vec3(half, 0.0f, half));
+      hi = glm::max(hi, p + glm::vec3(half, 0.0f, half));
+    }
+  if (lo.x > hi.x) return;  // nothing to play on
+  // From the cells' tops (where the player stands) to the top of its head.
+  const float ground = player ? player->transform().Position().y : hi.y;
+  lo.y = std::min(lo.y, ground);
+  hi.y = std::max(hi.y, ground) + m_FigureHeight;
+  auto frame = [&](Engine::VirtualCamera* cam) {
+    if (cam && cam != m_VictoryCamera.Get()) cam->SetFramedBox(lo, hi);
+  };
+  frame(m_DefaultCamera.Get());
+  for (const auto& entry : m_ThemeCameraMap) frame(entry.second.Get());
+}
+
+void CameraController::FrameVictory() {
+  Engine::VirtualCamera* victory = m_VictoryCamera.Get();
+  const PlayerController* player = PlayerController::Instance();
+  if (!victory || !player) return;
+  Engine::Transform* t = &player->gameObject()->transform();
+  victory->SetFollow(t);
+  victory->SetLookAt(t);
+  constexpr float half = Blocks::Block::BLOCK_LENGTH * 0.5f;
+  const glm::vec3 p = t->Position();
+  victory->SetFramedBox(p - glm::vec3(half, 0.0f, half), p + glm::vec3(half, m_FigureHeight, half));
 }
 
 }  // namespace Halvik::Ostra

@@ -42,6 +42,8 @@ class CameraController : public Engine::Component {
   Engine::Ref<Engine::VirtualCamera> m_VictoryCamera;
   ThemeCameraMap m_ThemeCameraMap;
   Engine::Ref<Engine::VirtualCamera> m_DefaultCamera;
+  // The player's height above the cell it stands on, for framing.
+  float m_FigureHeight = 0.9f;
 
   FollowMode CurrentFollowMode() const { return _currentFollowMode; }
   void SetCurrentFollowMode(FollowMode mode) { SetCameraFollowMode(mode); }
@@ -56,6 +58,12 @@ class CameraController : public Engine::Component {
   void SetCameraToActive(Engine::VirtualCamera* cam);
   void OnThemeChanged(VisualConfigType type, int i);
   void OnLevelStateChange(LevelState state);
+  // Every camera of play keeps the board's playable cells (and the player
+  // standing on any of them) in its frame, however wide or long the board.
+  void FrameBoard();
+  // The victory camera films the player where it stopped, whatever the follow
+  // mode did with the camera target.
+  void FrameVictory();
 
   FollowMode _currentFollowMode = FollowMode::LightFollow2;
   Engine::Ref<Engine::VirtualCamera> _currentlyActiveCamera;

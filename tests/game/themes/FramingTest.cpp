@@ -1,0 +1,206 @@
+// What the real camera of the real level scene shows: every playable cell of
+// every shipped level, in every camera style and follow mode, wherever the
+// player stands, clear of the level screens' top row; and, once a level is
+// won, the player itself, clear of the winning screen. Points are projected
+// through the main camera after the camera brain has settled.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <typeinfo>
+
+#include "engine/camera/Camera.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Mesh.h"
+#include "engine/ui/UI.h"
+#include "game/blocks/EndBlock.h"
+#include "game/blocks/ObstacleBlock.h"
+#include "game/themes/CameraController.h"
+#include "game/themes/ThemeManager.h"
+#include "tests/support/LevelSceneFixture.h"
+
+namespace {
+
+using namespace Engine;
+using Halvik::Ostra::CameraController;
+using Halvik::Ostra::CameraStyle;
+using Halvik::Ostra::Direction;
+using Halvik::Ostra::LevelState;
+using Halvik::Ostra::PlayerController;
+using Halvik::Ostra::ThemeManager;
+using FollowMode = CameraController::FollowMode;
+
+struct Shape {
+  int width, height;
+};
+// A 16:9 phone, a tall phone with a notch, a 3:4 tablet.
+constexpr Shape kShapes[] = {{1080, 1920}, {1080, 2400}, {1536, 2048}};
+
+class FramingTest : public TestSupport::LevelSceneTest {
+ protected:
+  void StartLevel(const std::string& path) {
+    Ostra::App::Options o;
+    o.level = path;
+    std::string error;
+    ASSERT_TRUE(Ostra::App::RegisterGameScenes(o, error)) << error;
+    SceneManager::LoadScene(0);
+    SceneManager::ActivatePending();
+    Frames(2);
+  }
+  static std::vector<std::string> ShippedLevels() {
+    const std::string dir = std::string(OSTRA_SOURCE_DIR) + "/assets/levels/";
+    std::ifstream in(dir + "pack.json");
+    std::vector<std::string> out;
+    const nlohmann::json pack = nlohmann::json::parse(in);
+    for (const auto& name : pack.at("levels")) out.push_back(dir + name.get<std::string>());
+    return out;
+  }
+  static Rect ScreenRectOf(const char* name) {
+    GameObject* o = SceneManager::Find(name);
+    return o ? o->GetComponent<RectTransform>()->ScreenRect() : Rect{};
+  }
+  // The corners of every mesh the player draws, in world space.
+  struct PlayerMeshes {
+    std::vector<std::pair<const MeshRenderer*, glm::vec3[2]>> boxes;
+    PlayerMeshes() {
+      std::vector<MeshRenderer*> meshes;
+      PlayerController::Instance()->gameObject()->GetComponentsInChildren(meshes);
+      for (const MeshRenderer* m : meshes)
+        if (m->IsActiveAndEnabled() && m->mesh()) {
+          auto& b = boxes.emplace_back();
+          b.first = m;
+          b.second[0] = m->mesh()->BoundsMin();
+          b.second[1] = m->mesh()->BoundsMax();
+        }
+    }
+    std::vector<glm::vec3> Corners() const {
+      std::vector<glm::vec3> out;
+      for (const auto& [m, box] : boxes)
+        for (int i = 0; i < 8; ++i)
+          out.push_back(m->transform().TransformPoint(
+              {box[i & 1].x, box[(i >> 1) & 1].y, box[(i >> 2) & 1].z}));
+      return out;
+    }
+  };
+  // Runs the camera target and the brain until both rest.
+  static void Settle() {
+    auto* target = CameraController::Instance()->m_PlayerFollowObject.Get();
+    for (int i = 0; i < 3; ++i)
+      if (target->IsActiveAndEnabled()) target->Follow(1.0f);
+    auto* brain = Camera::Main()->GetComponent<CameraBrain>();
+    brain->ManualUpdate(10.0f);
+    brain->ManualUpdate(10.0f);
+  }
+  // The first point outside `area` (pixels), as text; empty when all are inside.
+  static std::string Outside(const std::vector<glm::vec3>& points, const Rect& area) {
+    const Camera* cam = Camera::Main();
+    // WorldToScreenPoint's own sums, with the camera's matrices made once for all points.
+    const glm::mat4 view = cam->ViewMatrix(), projection = cam->ProjectionMatrix();
+    const glm::vec2 size(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    for (const glm::vec3& p : points) {
+      const glm::vec4 v = view * glm::vec4(p, 1.0f);
+      const glm::vec4 clip = projection * v;
+      const glm::vec3 s(glm::vec2(clip) / clip.w * 0.5f * size + 0.5f * size, v.z);
+      if (s.z <= cam->nearClipPlane || !area.Contains({s.x, s.y})) {
+        char text[160];
+        std::snprintf(text, sizeof text, "world (%.2f %.2f %.2f) at pixel (%.0f %.0f) depth %.2f", p.x, p.y, p.z, s.x,
+                      s.y, s.z);
+        return text;
+      }
+    }
+    return {};
+  }
+};
+
+TEST_F(FramingTest, EveryCameraStyleShowsEveryPlayableCellAndThePlayerOfEveryShippedLevel) {
+  const auto levels = ShippedLevels();
+  ASSERT_GE(levels.size(), 40u);
+  int failures = 0;
+  for (const Shape shape : kShapes) {
+    Rect next, box;
+    for (const std::string& path : levels) {
+      Fresh();
+      Screen::Set(shape.width, shape.height, 420.0f);
+      StartLevel(path);
+      const std::string where = path.substr(path.rfind('/') + 1) + " on " + std::to_string(shape.width) + "x" +
+                                std::to_string(shape.height);
+      auto* level = Level();
+      auto* cameras = CameraController::Instance();
+      auto* player = PlayerController::Instance();
+      ASSERT_TRUE(level && cameras && player) << where;
+
+      // The top row of the screens in play (restart button, caption) covers what lies under it.
+      float hudBottom = static_cast<float>(shape.height);
+      for (const char* hud : {"CaptionPlate", "RestartButton"}) hudBottom = std::min(hudBottom, ScreenRectOf(hud).y);
+      ASSERT_GT(hudBottom, 0.75f * static_cast<float>(shape.height)) << where;
+      const Rect play{0, 0, static_cast<float>(shape.width), hudBottom};
+
+      // The floor of every cell that is not a plain wall, at the height the player stands.
+      const float ground = player->transform().Position().y;
+      std::vector<glm::vec3> cells, stands;
+      glm::vec3 lo(1e9f), hi(-1e9f);
+      for (int c = 0; c < level->ColumnLength(); ++c)
+        for (int r = 0; r < level->RowLength(); ++r) {
+          const auto* b = level->GetBlockAt(c, r);
+          if (!b || typeid(*b) == typeid(Halvik::Ostra::Blocks::ObstacleBlock)) continue;
+          const glm::vec3 p = b->transform().Position();
+          for (float dx : {-0.35f, 0.35f})
+            for (float dz : {-0.35f, 0.35f}) cells.push_back({p.x + dx, ground, p.z + dz});
+          lo = glm::min(lo, p);
+          hi = glm::max(hi, p);
+        }
+      const PlayerMeshes figure;
+      ASSERT_FALSE(figure.boxes.empty()) << where;
+      // Where the player is put: its spawn and a playable cell at each of the board's four extremes.
+      stands.push_back(player->transform().Position());
+      for (int side = 0; side < 4; ++side)
+        for (int c = 0; c < level->ColumnLength(); ++c)
+          for (int r = 0; r < level->RowLength(); ++r) {
+            const auto* b = level->GetBlockAt(c, r);
+            if (!b || typeid(*b) == typeid(Halvik::Ostra::Blocks::ObstacleBlock)) continue;
+            const glm::vec3 p = b->transform().Position();
+            const float extreme[] = {lo.x, hi.x, lo.z, hi.z};
+            if ((side < 2 ? p.x : p.z) == extreme[side] && stands.size() == static_cast<size_t>(side + 1))
+              stands.push_back({p.x, ground, p.z});
+          }
+
+      for (CameraStyle style : {CameraStyle::FrontView, CameraStyle::TiltedView, CameraStyle::TiltedZoomedView})
+        for (FollowMode mode : {FollowMode::Follow, FollowMode::LightFollow, FollowMode::LightFollow2, FollowMode::Static}) {
+          ThemeManager::Instance()->ChangeCameraStyle(style);
+          cameras->SetCameraFollowMode(mode);
+          for (const glm::vec3& at : stands) {
+            player->transform().SetPosition(at);
+            Settle();
+            std::string out = Outside(cells, play);
+            if (out.empty()) out = Outside(figure.Corners(), play);
+            if (!out.empty() && ++failures <= 8)
+              ADD_FAILURE() << where << ", " << Halvik::Ostra::EnumName(style) << ", " << EnumName(mode)
+                            << ", player at (" << at.x << " " << at.z << "): " << out;
+          }
+        }
+
+      // Won on its end block: the victory camera shows the dancing player below the next button.
+      auto* end = level->m_LevelBuilder->EndBlock();
+      ASSERT_NE(end, nullptr) << where;
+      const glm::vec3 e = end->transform().Position();
+      player->transform().SetPosition({e.x, ground, e.z});
+      end->PlayerReached(Direction::Up);
+      ASSERT_EQ(level->CurrentState(), LevelState::Completed) << where;
+      if (&path == &levels.front()) {
+        // The winning screen's layout once it has popped (the same for every level of a shape).
+        ASSERT_TRUE(FramesUntil([] { auto* b = Find<Button>("NextButton"); return b && b->interactable(); }, 300)) << where;
+        next = ScreenRectOf("NextButton");
+        box = ScreenRectOf("GemContainer");
+        ASSERT_GT(box.y, next.y + next.height) << "the box sits above the button";
+      }
+      Settle();
+      const Rect below{0, 0, static_cast<float>(shape.width), next.y};
+      if (const std::string out = Outside(figure.Corners(), below); !out.empty() && ++failures <= 8)
+        ADD_FAILURE() << where << ", victory: " << out << " (next button from " << next.y << ", box from " << box.y
+                      << ")";
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+}  // namespace
