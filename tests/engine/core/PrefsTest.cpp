@@ -236,6 +236,25 @@ TEST_F(PrefsTest, AFailingWriteIsLoggedOnceKeepsTheOldFileAndIsTriedAgain) {
   EXPECT_EQ(Prefs::GetInt("fm_"), 2);
 }
 
+// A full disk: the temporary file leads to /dev/full, where every write fails
+// with "No space left on device" (for root too).
+TEST_F(PrefsTest, AFullDiskKeepsTheOldFile) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system to stand for a full disk";
+  Prefs::Open(path_);
+  Prefs::SetInt("cli_", 3);
+  const std::string before = ReadText(path_);
+  fs::create_symlink("/dev/full", path_ + ".tmp");
+  const Logged l = Logging([] { Prefs::SetInt("cli_", 4); });
+  ASSERT_EQ(l.errors.size(), 1u) << l.All();
+  EXPECT_NE(l.errors[0].find("No space left on device"), std::string::npos) << l.errors[0];
+  EXPECT_EQ(ReadText(path_), before);
+  EXPECT_TRUE(Prefs::Unsaved());
+  Prefs::SetInt("cln_", 5);  // the failed write's leftovers are gone: this one lands
+  EXPECT_FALSE(Prefs::Unsaved());
+  Reopen();
+  EXPECT_EQ(Prefs::All(), (std::map<std::string, int32_t>{{"cli_", 4}, {"cln_", 5}}));
+}
+
 TEST_F(PrefsTest, AValueOutsideItsRangeGivesTheDefaultWithOneWarning) {
   Prefs::Open(path_);
   Prefs::SetInt("fm_", 99);
