@@ -13,7 +13,7 @@
 
 #include "app/RandomSwipes.h"
 #include "engine/core/Object.h"
-#include "tools/ostra-levels/Solver.h"
+#include "game/solver/Solver.h"
 
 namespace Ostra::App {
 

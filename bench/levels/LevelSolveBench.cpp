@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/flow/LevelLoader.h"
-#include "tools/ostra-levels/Solver.h"
+#include "game/solver/Solver.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "game/flow/LevelLoader.h"
 #include "tools/ostra-levels/LevelTool.h"
-#include "tools/ostra-levels/Solver.h"
+#include "game/solver/Solver.h"
 
 namespace {
 

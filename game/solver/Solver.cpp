@@ -1,4 +1,4 @@
-#include "tools/ostra-levels/Solver.h"
+#include "game/solver/Solver.h"
 
 #include <algorithm>
 #include <stdexcept>
