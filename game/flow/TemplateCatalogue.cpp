@@ -69,6 +69,12 @@ struct Resolver {
   const FileContext& ctx;
   const TemplateCatalogue& catalogue;
   std::map<std::string, CatalogueTemplate, std::less<>>& out;
+  std::map<std::string, size_t, std::less<>> depth = {};  // templates in the chain from each one down
+
+  [[noreturn]] void FailChain(const std::string& name) const {
+    ctx.FailAt(JsonLocator::Child("/templates", name),
+               Named(name) + " has a chain of bases longer than " + std::to_string(kMaxBaseChain) + " templates");
+  }
 
   const CatalogueTemplate& Resolve(const std::string& name) {
     if (auto it = out.find(name); it != out.end()) return it->second;
@@ -79,9 +85,7 @@ struct Resolver {
       const nlohmann::json& def = all.at(cur);
       if (!def.is_object()) ctx.FailAt(ptr, Named(cur) + " must be an object");
       if (!seen.insert(cur).second) ctx.FailAt(ptr, Named(cur) + " derives from itself");
-      if (chain.size() == kMaxBaseChain)
-        ctx.FailAt(JsonLocator::Child("/templates", name),
-                   Named(name) + " has a chain of bases longer than " + std::to_string(kMaxBaseChain) + " templates");
+      if (chain.size() == kMaxBaseChain) FailChain(name);
       chain.push_back(cur);
       auto b = def.find("base");
       if (b == def.end()) break;
@@ -89,7 +93,10 @@ struct Resolver {
       if (!b->is_string()) ctx.FailAt(bptr, "\"base\" must be a template name");
       const std::string base = b->get<std::string>();
       if (!all.contains(base)) ctx.FailAt(bptr, "unknown base template " + Engine::Quoted(base));
-      if (out.count(base)) break;
+      if (out.count(base)) {
+        if (chain.size() + depth.at(base) > kMaxBaseChain) FailChain(name);
+        break;
+      }
       cur = base;
     }
     const CatalogueTemplate* t = nullptr;
@@ -103,8 +110,10 @@ struct Resolver {
     const nlohmann::json& def = all.at(name);
     CatalogueTemplate t;
     t.name = name;
+    depth[name] = 1;
     if (auto b = def.find("base"); b != def.end()) {
       const CatalogueTemplate& bt = out.at(b->get<std::string>());
+      depth[name] = depth.at(b->get<std::string>()) + 1;
       t.className = bt.className;
       t.look = bt.look;
       t.fields = bt.fields;
