@@ -47,8 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   try {
     LevelBuilder* builder = MakeBuilder();
+    const BlockGrid& grid = level->BlockContainers();
     Board board = builder->BuildLevel(level->BlockContainers());
-    (void)board;
+    // The loader promised a spawn and an end; the builder must find both, and
+    // a block in every cell.
+    if (board.Columns() != grid.Columns() || board.Rows() != grid.Rows())
+      Fuzz::Fail("the board's size differs from the level's", "");
+    if (!builder->PlayerSpawnBlock() || !builder->EndBlock())
+      Fuzz::Fail("an accepted level built without its spawn or end block", "");
+    for (int r = 0; r < board.Rows(); ++r)
+      for (int c = 0; c < board.Columns(); ++c)
+        if (!board.At(c, r)) Fuzz::Fail("an accepted level built with an empty cell", "");
     for (int i = 0; i < 3; ++i) Engine::Runtime::Frame(1.0 / 60.0);
     builder->UnloadLevel();
   } catch (const std::exception& e) {
