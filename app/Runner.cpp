@@ -225,7 +225,6 @@ int Play(const Options& o, const SceneRegistration& registerScenes, Session& ses
       return Fail(2, e.message);
     }
   }
-  ScriptPlayer script(std::move(steps));
 
   // Every output is checked before the store is opened, so a run refused for
   // its outputs leaves the stored progress as it was, and whatever the run
@@ -271,6 +270,14 @@ int Play(const Options& o, const SceneRegistration& registerScenes, Session& ses
   // The first scene is in place before the first frame.
   SceneManager::LoadScene(0);
   SceneManager::ActivatePending();
+  // The script's presses and debug steps name what the scene just built
+  // offers; a step it cannot carry out stops the run before its first frame.
+  try {
+    CheckScript(steps, o.script, SceneScriptNames(o.sandbox.empty()));
+  } catch (const ScriptError& e) {
+    return Fail(2, e.message);
+  }
+  ScriptPlayer script(std::move(steps));
   // The run is valid: only now is the progress reset for autoplay, before the
   // first frame, where the level controller reads it.
   if (autoplay) autoplay->ResetProgress();

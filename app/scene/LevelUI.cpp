@@ -17,6 +17,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "app/LevelButtons.h"
 #include "app/LevelScene.h"
 #include "engine/core/Core.h"
 #include "engine/particles/Particles.h"
@@ -338,7 +339,7 @@ void BuildRestartButton(Transform* ui, const Tunables& t) {
   PanelParts parts = PanelShell("RestartButtonUI", ui);
   auto* panel = AddPanel<Halvik::Ostra::UI::RestartButtonUI>(parts, t, "restartButton");
   GameObject* safe = SafeFrame(&parts.canvas->transform(), t);
-  Button* b = MakeButton("RestartButton", &safe->transform(), {0, 1}, {0, 1}, {0, 0}, {120, 120}, kInk, false);
+  Button* b = MakeButton(LevelButtons::kRestart, &safe->transform(), {0, 1}, {0, 1}, {0, 0}, {120, 120}, kInk, false);
   Picture(Box("Icon", &b->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {84, 84}), Pictures().restart, kWhite);
   panel->m_RestartButton = b;
 }
@@ -409,7 +410,7 @@ void BuildCompletedScreen(Transform* ui, const Tunables& t, Halvik::Ostra::UI::G
   panel->m_GemContainer = box;
   panel->m_GemsCountText = count;
 
-  Button* next = MakeButton("NextButton", &content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330}, {480, 150},
+  Button* next = MakeButton(LevelButtons::kNext, &content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330}, {480, 150},
                             kNext, /*popOnlyWhenInteractable=*/true);
   Label(Box("Label", &next->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {480, 150}), "Next", 72, kWhite);
   panel->m_NextButton = next;
@@ -461,7 +462,7 @@ void BuildFailedScreen(Transform* ui, const Tunables& t) {
   panel->m_PopRect = content->GetComponent<RectTransform>();
   Label(Box("Title", &content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 220}, {1000, 140}), "Level Failed", 96,
         kWhite);
-  Button* b = MakeButton("FailedRestartButton", &content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {480, 150},
+  Button* b = MakeButton(LevelButtons::kFailedRestart, &content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {480, 150},
                          kRetry, /*popOnlyWhenInteractable=*/true);
   Picture(Box("Icon", &b->transform(), {0, 0.5f}, {0, 0.5f}, {44, 0}, {84, 84}), Pictures().restart, kWhite);
   Label(Box("Label", &b->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {40, 0}, {340, 150}), "Retry", 72, kWhite);
