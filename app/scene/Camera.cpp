@@ -61,9 +61,9 @@ void BuildCamera(LevelSceneContext& ctx) {
   auto* controller = GameObject::Create("CameraController")->AddComponent<CameraController>();
   controller->m_PlayerFollowObject = target;
   controller->m_CameraMovementZLimit = Vec2(ct, "zLimit", {2.0f, 6.0f});
-  // Where the board may lie on screen: clear of the top row of the level
-  // screens (restart button, caption, gem account: 120 of 1920 reference
-  // pixels below a safe margin of 48, and 72 more on tall displays).
+  // Where the board may lie on screen: clear of the top row shown in play
+  // (restart button and caption: 120 of 1920 reference pixels below a safe
+  // margin of 48, and 72 more on tall displays).
   constexpr glm::vec4 kPlayFrame{0.03f, 0.03f, 0.97f, 0.88f};
   // Where the dancing player stands once the level is won: below the winning
   // screen's next button (its lower edge is at 0.29 of the height or higher
