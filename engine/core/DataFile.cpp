@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <istream>
@@ -68,14 +69,20 @@ DataFile::Result DataFile::Read(const std::string& path, std::uintmax_t maxBytes
     return r;
   }
   if (r.error = Judge(st, maxBytes); !r.error.empty()) return r;
-  r.text.resize(static_cast<size_t>(st.st_size));
+  // The size the status gives, then whatever the file grew by since (a file
+  // in /proc says 0), up to one byte past the limit, which refuses it.
+  r.text.resize(static_cast<size_t>(st.st_size) + 1);
   size_t got = 0;
-  // One byte beyond the limit tells a file that grew past it since.
-  char extra = 0;
   for (;;) {
-    char* into = got < r.text.size() ? r.text.data() + got : &extra;
-    const size_t want = got < r.text.size() ? r.text.size() - got : 1;
-    const ssize_t n = ::read(fd.Get(), into, want);
+    if (got == r.text.size()) {
+      if (r.text.size() > maxBytes) {
+        r.error = "it is larger than " + LimitText(maxBytes) + ", the limit for a data file";
+        r.text.clear();
+        return r;
+      }
+      r.text.resize(std::min<std::uintmax_t>(r.text.size() * 2 + 4096, maxBytes + 1));
+    }
+    const ssize_t n = ::read(fd.Get(), r.text.data() + got, r.text.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       r.error = Reason(errno);
@@ -83,18 +90,12 @@ DataFile::Result DataFile::Read(const std::string& path, std::uintmax_t maxBytes
       return r;
     }
     if (n == 0) break;
-    if (got >= r.text.size()) {
-      // The file grew while it was read.
-      if (r.text.size() + 1 > maxBytes) {
-        r.error = "it is larger than " + LimitText(maxBytes) + ", the limit for a data file";
-        r.text.clear();
-        return r;
-      }
-      r.text.push_back(extra);
-      ++got;
-      continue;
-    }
     got += static_cast<size_t>(n);
+  }
+  if (got > maxBytes) {
+    r.error = "it is larger than " + LimitText(maxBytes) + ", the limit for a data file";
+    r.text.clear();
+    return r;
   }
   r.text.resize(got);
   return r;

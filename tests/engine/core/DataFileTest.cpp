@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -44,6 +45,13 @@ TEST_F(DataFileTest, ReadsRegularFilesWholeUpToTheLimit) {
   EXPECT_TRUE(DataFile::Read(path, 10));
   EXPECT_EQ(DataFile::Read(path, 9).error, "it is larger than 9 bytes, the limit for a data file");
   EXPECT_EQ(DataFile::LimitText(), "2 MiB");
+
+  // A file whose status says 0 bytes is read to its end all the same, and
+  // still within the limit.
+  auto proc = DataFile::Read("/proc/self/status");
+  ASSERT_TRUE(proc) << proc.error;
+  EXPECT_NE(proc.text.find("Name:"), std::string::npos);
+  EXPECT_EQ(DataFile::Read("/proc/self/status", 16).error, "it is larger than 16 bytes, the limit for a data file");
 }
 
 // Everything that is not a regular file is refused from its status, so a FIFO
@@ -74,10 +82,23 @@ TEST_F(DataFileTest, RefusesWhatIsNoRegularFileBeforeOpeningIt) {
 }
 
 TEST_F(DataFileTest, SaysWhyAnUnreadableFileIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
   const std::string path = Write("secret.json", "{}");
   fs::permissions(path, fs::perms::none);
-  EXPECT_EQ(DataFile::Read(path).error, "Permission denied");
+  if (::geteuid() != 0) {
+    EXPECT_EQ(DataFile::Read(path).error, "Permission denied");
+    return;
+  }
+  // Root reads any file: the read is made by a child that gave up root.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(DataFile::Read(path).error == "Permission denied" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not give up root; 1: another reason than \"Permission denied\"";
 }
 
 TEST_F(DataFileTest, ResolvesEntriesInsideTheirFolderOnly) {
