@@ -163,12 +163,14 @@ TEST_F(StoreTest, AutoplayTouchesTheStoreOnlyOnceItsRunIsValid) {
   WriteStore(R"({"cli_":5,"cln_":6})");
   const std::string before = ReadText(Store());
   std::ofstream(dir_ / "file") << "a file, not a folder";
+  std::ofstream(dir_ / "press.txt") << "1 press NoSuchButton\n";
   struct Case {
     std::string args, message;
   } refused[] = {
       {"--headless --autoplay --trace " + (dir_ / "file/trace.ndjson").string(), "cannot write the trace to"},
       {"--autoplay --screenshot " + (dir_ / "file/shot.png").string(), "cannot write the screenshot to"},
       {"--headless --autoplay --pack " + (dir_ / "no-such-pack.json").string(), "no-such-pack.json"},
+      {"--headless --autoplay --script " + (dir_ / "press.txt").string(), "press.txt:1: press NoSuchButton"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.args);
