@@ -2,7 +2,7 @@
 
 #include "engine/core/Templates.h"
 #include "engine/core/Trace.h"
-#include "game/blocks/LevelLink.h"
+#include "game/flow/LevelController.h"
 
 namespace Halvik::Ostra::Blocks {
 
@@ -19,7 +19,7 @@ void DiamondBlock::PlayerIsPassingThrough(Direction movingDirection) {
   diamond->SetActive(false);
   if (Engine::Trace::On())
     Engine::Trace::Begin("diamond_collected").Int("c", Position().x).Int("r", Position().y);
-  if (auto& report = LevelLink::Current().GemsCollected) report(diamond->transform().Position());
+  if (LevelController* level = LevelController::Instance()) level->GemsCollected(diamond->transform().Position());
 }
 
 }  // namespace Halvik::Ostra::Blocks

@@ -1,17 +1,12 @@
 #include "game/blocks/PathBlock.h"
 
 #include "engine/core/Templates.h"
-#include "game/blocks/LevelLink.h"
 #include "game/characters/EnemyBase.h"
+#include "game/flow/LevelController.h"
 #include "game/flow/TemplateFields.h"
 #include "game/gems/Gem.h"
 
 namespace Halvik::Ostra::Blocks {
-
-LevelLink& LevelLink::Current() {
-  static LevelLink link;
-  return link;
-}
 
 void PathBlock::Register() {
   Engine::Classes::Register("PathBlock", "Block", [](Engine::GameObject& o) { return o.AddComponent<PathBlock>(); })
@@ -47,11 +42,12 @@ void PathBlock::PlayerCollided(Direction movingDirection) {
 void PathBlock::PlayerIsPassingThrough(Direction movingDirection) {
   Block::PlayerIsPassingThrough(movingDirection);
   if (Currency::Gem* gem = _gem.Get()) gem->GotCollected();
-  const LevelLink& level = LevelLink::Current();
-  if (!m_IsAffectedByColour || !level.IsColouringBlock || !level.IsColouringBlock()) return;
-  if (!level.PassedMaterial) return;
+  // The level being played says whether passed cells take its passed look;
+  // with no level running they stay as they are.
+  const LevelController* level = LevelController::Instance();
+  if (!m_IsAffectedByColour || !level || !level->IsColouringBlock()) return;
   if (Engine::MeshRenderer* r = m_PathBlockMeshRenderer.Get())
-    if (auto m = level.PassedMaterial()) r->SetSharedMaterial(std::move(m));
+    if (const auto& m = level->PassedMaterial()) r->SetSharedMaterial(m);
 }
 
 void PathBlock::SetGem(Currency::Gem* gem) {

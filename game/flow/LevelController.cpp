@@ -11,7 +11,6 @@
 #include "framework/scene_loading/SceneTransition.h"
 #include "framework/utilities/AudioController.h"
 #include "game/blocks/EndBlock.h"
-#include "game/blocks/LevelLink.h"
 #include "game/blocks/PlayerSpawnBlock.h"
 #include "game/characters/PlayerController.h"
 #include "game/flow/GameController.h"
@@ -41,20 +40,6 @@ void LevelController::Awake() {
   GameController::ResetTimeScale();
   if (SceneTransition* t = SceneTransition::Instance())
     _transitionInSub = t->OnSceneTransitionInCompleted.Subscribe([this] { CheckForSceneTransitionInCompleted(); });
-
-  Engine::Ref<LevelController> self(this);
-  auto& link = Blocks::LevelLink::Current();
-  link.IsColouringBlock = [self] { return self && self->IsColouringBlock(); };
-  link.PassedMaterial = [self]() -> std::shared_ptr<Engine::Material> {
-    return self ? self->m_PassedMaterial : nullptr;
-  };
-  link.GemsCollected = [self](const glm::vec3& p) {
-    if (self) self->GemsCollected(p);
-  };
-}
-
-void LevelController::OnDestroy() {
-  if (_instance.Get() == this) Blocks::LevelLink::Clear();
 }
 
 void LevelController::Start() {

@@ -74,7 +74,6 @@ class LevelController : public Engine::Component {
 
   void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
  private:
   void EnterState(LevelState s);

@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/blocks/LevelLink.h"
 #include "game/flow/LevelBuilder.h"
 #include "game/flow/LevelLoader.h"
 #include "tests/support/EngineFixture.h"
@@ -20,16 +19,10 @@ class GameTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    Halvik::Ostra::Blocks::LevelLink::Clear();
     catalogue_ = std::make_unique<Halvik::Ostra::TemplateCatalogue>(
         Halvik::Ostra::TemplateCatalogue::Load(AssetPath("templates.json")));
     catalogue_->Register();
   }
-  void TearDown() override {
-    Halvik::Ostra::Blocks::LevelLink::Clear();
-    EngineTest::TearDown();
-  }
-
   const Halvik::Ostra::TemplateCatalogue& Catalogue() const { return *catalogue_; }
 
   // A level from the rows alone.

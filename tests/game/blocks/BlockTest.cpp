@@ -5,6 +5,7 @@
 #include "game/blocks/ObstacleBlock.h"
 #include "game/blocks/PlayerSpawnBlock.h"
 #include "game/characters/EnemyBase.h"
+#include "game/flow/LevelController.h"
 #include "game/gems/Gem.h"
 #include "tests/game/GameFixture.h"
 
@@ -158,7 +159,8 @@ TEST_F(BlockTest, ADiamondPassedTwiceIsReportedOnce) {
   Board board = Build({"S D E"});
   auto* diamond = static_cast<Blocks::DiamondBlock*>(board.At(1, 0).Get());
   std::vector<glm::vec3> reports;
-  Blocks::LevelLink::Current().GemsCollected = [&](const glm::vec3& p) { reports.push_back(p); };
+  auto* level = Engine::GameObject::Create("LevelController")->AddComponent<LevelController>();
+  auto heard = level->OnGemsCollected.Subscribe([&](const glm::vec3& p) { reports.push_back(p); });
   StartTrace();
   const glm::vec3 at = diamond->m_Diamond->transform().Position();
   diamond->PlayerIsPassingThrough(Direction::Right);
@@ -176,21 +178,24 @@ TEST_F(BlockTest, PassedCellsTakeThePassedLookOnlyWhenBothSwitchesAreOn) {
     bool colouring;
     int column;  // 1: path (affected by colour), 0: spawn (not affected)
     bool applied;
-  } rows[] = {{true, 1, true}, {false, 1, false}, {true, 0, false}, {false, 0, false}};
+    bool levelRunning = true;
+  } rows[] = {{true, 1, true}, {false, 1, false}, {true, 0, false}, {false, 0, false}, {true, 1, false, false}};
   for (auto& row : rows) {
     Engine::Statics::ResetAll();
     builder_ = nullptr;
     Board board = Build({"S o E"});
     auto passed = std::make_shared<Engine::Material>("Passed");
-    auto& link = Blocks::LevelLink::Current();
-    link.IsColouringBlock = [&] { return row.colouring; };
-    link.PassedMaterial = [&] { return passed; };
+    if (row.levelRunning) {
+      auto* level = Engine::GameObject::Create("LevelController")->AddComponent<LevelController>();
+      level->m_IsColouringBlock = row.colouring;
+      level->m_PassedMaterial = passed;
+    }
     auto* b = static_cast<PathBlock*>(board.At(row.column, 0).Get());
     ASSERT_TRUE(b->m_PathBlockMeshRenderer) << b->TypeName();
     const auto before = b->m_PathBlockMeshRenderer->SharedMaterial();
     b->PlayerIsPassingThrough(Direction::Right);
     EXPECT_EQ(b->m_PathBlockMeshRenderer->SharedMaterial(), row.applied ? passed : before)
-        << row.colouring << " " << row.column;
+        << row.colouring << " " << row.column << " " << row.levelRunning;
   }
 }
 
