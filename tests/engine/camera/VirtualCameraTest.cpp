@@ -1,6 +1,8 @@
 // Virtual cameras: the live choice, blends, follow and look-at, the trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/camera/Camera.h"
 #include "engine/render/Camera.h"
 #include "tests/support/EngineFixture.h"
@@ -108,6 +110,56 @@ TEST_F(VirtualCameraTest, FollowsItsTargetWithTheOffsetAndLooksAtIt) {
   EXPECT_EQ(v->Follow(), nullptr);
   Frames(2);
   EXPECT_NEAR(CameraPosition().z, 9.0f, 0.05f);
+}
+
+TEST_F(VirtualCameraTest, AFramedBoxStaysInsideTheFrameAndTheLookAtPointAtItsMiddle) {
+  brain_->defaultBlend = 0.0f;
+  GameObject* target = GameObject::Create("Target");
+  target->transform().SetPosition({0, 0, 2});
+  auto* v = Vcam("Framing", 10, {});
+  v->SetFollow(&target->transform());
+  v->SetLookAt(&target->transform());
+  v->followOffset = {0, 7, -5};
+  v->frameRect = {0.05f, 0.1f, 0.95f, 0.8f};
+  const glm::vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  struct Case {
+    glm::vec3 lo, hi;
+    bool backsAway;
+  } cases[] = {
+      {{-0.5f, 0, 1.5f}, {0.5f, 0.5f, 2.5f}, false},  // a small box: the authored offset stands
+      {{-3.5f, 0, 0}, {3.5f, 1, 4}, true},            // wider than the view at that distance
+      {{-1, 0, -4}, {1, 1, 12}, true},                 // longer, reaching behind the target
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hi.x);
+    v->SetFramedBox(c.lo, c.hi);
+    Frames(2);
+    EXPECT_EQ(v->FramingScale() > 1.0f, c.backsAway);
+    EXPECT_GE(v->FramingScale(), 1.0f) << "never nearer than the offset";
+    // The camera stays on the offset's line from the target.
+    const glm::vec3 away = CameraPosition() - target->transform().Position();
+    EXPECT_LT(glm::length(glm::normalize(away) - glm::normalize(v->followOffset)), 1e-4f);
+    const glm::vec3 mid = camera_->WorldToScreenPoint(target->transform().Position());
+    EXPECT_NEAR(mid.x / screen.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(mid.y / screen.y, 0.45f, 1e-3f);
+    float top = 0.0f;
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec3 p = camera_->WorldToScreenPoint({i & 1 ? c.hi.x : c.lo.x, i & 2 ? c.hi.y : c.lo.y, i & 4 ? c.hi.z : c.lo.z});
+      EXPECT_GT(p.z, 0.0f);
+      EXPECT_GE(p.x / screen.x, 0.05f - 1e-3f);
+      EXPECT_LE(p.x / screen.x, 0.95f + 1e-3f);
+      EXPECT_GE(p.y / screen.y, 0.1f - 1e-3f);
+      EXPECT_LE(p.y / screen.y, 0.8f + 1e-3f);
+      top = std::max({top, std::abs(p.x / screen.x - 0.5f) - 0.45f, p.y / screen.y - 0.8f, 0.1f - p.y / screen.y});
+    }
+    // Backed away no further than it needs: some corner touches the frame.
+    if (c.backsAway) {
+      EXPECT_GT(top, -0.02f);
+    }
+  }
+  v->ClearFramedBox();
+  Frames(1);
+  EXPECT_FLOAT_EQ(v->FramingScale(), 1.0f);
 }
 
 TEST_F(VirtualCameraTest, TracesEachChangeOfLiveCameraByObjectName) {
