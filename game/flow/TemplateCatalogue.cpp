@@ -210,7 +210,7 @@ std::string TemplateCatalogue::CheckField(std::string_view className, std::strin
   } catch (const Engine::FieldError& e) {
     return "field " + std::string(field) + ": " + e.what();
   } catch (const nlohmann::json::exception&) {
-    return "field " + std::string(field) + " needs a " + Engine::FieldTypeName(f->type) + ", not " + value.dump();
+    return "field " + std::string(field) + " needs a " + Engine::FieldTypeName(f->type) + ", not " + Engine::Brief(value);
   }
   return "";
 }
