@@ -8,11 +8,21 @@
 // and tween of that frame, and move the rig's bones. A disabled animator runs
 // no driver, so whatever else moves the bones (a ragdoll) has them alone.
 //
+// Usage:
+//   struct SwingPose : Engine::PoseDriver {
+//     explicit SwingPose(Transform* bone) : arm(bone) {}
+//     void Evaluate(Engine::Animator& animator, float) override {
+//       if (animator.ConsumeTrigger(Engine::NameToId("Attack"))) arm->SetLocalEulerAngles({0, 0, 90});
+//     }
+//     Transform* arm;
+//   };
+//   GameObject* obj = GameObject::Create("Knight");
+//   Transform* armBone = &GameObject::Create("Arm", &obj->transform())->transform();
 //   auto* anim = obj->AddComponent<Engine::Animator>();
 //   anim->AddParameter("Attack", Engine::AnimatorParameterType::Trigger);
 //   anim->AddPoseDriver<SwingPose>(armBone);
 //   anim->SetTrigger(Engine::NameToId("Attack"));
-//   ... inside SwingPose::Evaluate: if (animator.ConsumeTrigger(kAttack)) phase_ = 0;
+//   Runtime::Frame(1.0 / 60.0);  // after Update: the driver swings the arm
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -8,6 +8,8 @@
 // the voice that started longest ago. A name no group has makes no sound, and
 // says so in the log once.
 //
+// Usage:
+//   bool headless = true;
 //   Engine::Audio::Init(!headless);                  // headless opens no device
 //   Engine::Audio::LoadGroups("assets/sounds.json");  // throws AudioDataError
 //   Engine::Audio::Play("GemCollect", 1.0f, 1.25f);

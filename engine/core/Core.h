@@ -15,6 +15,14 @@
 //   Templates.h  component classes, field tables and named templates
 //   Resources.h  data assets looked up by folder and name
 //   Statics.h    one reset for every process-lifetime static
+//
+// Usage:
+//   GameObject* board = GameObject::Create("Board");
+//   GameObject* block = GameObject::Create("Block", &board->transform());
+//   board->transform().SetPosition({0, 0, 5});  // the block moves with its parent
+//   Ref<GameObject> kept = block;               // reads as none once the block is gone
+//   GameObject::Destroy(board);                 // children too, at the end of the frame
+//   Runtime::Frame(1.0 / 60.0);
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Log.h"

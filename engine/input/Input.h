@@ -3,6 +3,13 @@
 // the platform backend (SDL2 in a window, the input script headless) before
 // each frame; read by components during it. Positions are pixels with the
 // origin at the bottom left, y up.
+//
+// Usage:
+//   Input::FeedKey(Key::Space, true);  // the backend, between frames
+//   Input::FeedPointerDown(0, {540, 200});
+//   Runtime::Frame(1.0 / 60.0);        // latches what came in, then runs the frame
+//   bool jump = Input::GetKeyDown(Key::Space);  // true in this frame only
+//   const Touch& finger = Input::GetTouch(0);   // Began, at {540, 200}
 #include <cstdint>
 #include <vector>
 

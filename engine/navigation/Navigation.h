@@ -5,6 +5,7 @@
 // goes in; Recast marks what an agent of the given size can stand on and walk
 // between, and Detour finds the corners of the shortest path around the rest.
 //
+// Usage:
 //   NavMeshGeometry g;
 //   g.AddBox({-5, -0.1f, -5}, {5, 0, 5});   // floor
 //   g.AddBox({-1, 0, -3}, {1, 1, 3});       // a wall

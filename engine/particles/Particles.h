@@ -13,10 +13,13 @@
 // Drawing is separate: WriteQuads turns the live particles into camera-facing
 // quads that a renderer submits as one dynamic vertex array.
 //
+// Usage:
+//   GameObject* obj = GameObject::Create("Sparks");
 //   auto* fx = obj->AddComponent<Engine::ParticleSystem>();
 //   fx->Settings().bursts = {{0.0f, 30}};
 //   fx->Settings().lifetime = {0.6f, 1.0f};
 //   fx->Play();
+//   Runtime::Frame(1.0 / 60.0);  // the burst is out: 30 particles
 #include <cstdint>
 #include <memory>
 #include <span>

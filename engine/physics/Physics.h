@@ -23,11 +23,15 @@
 // contacts; queries test each collider's own layer.
 //
 // Usage:
+//   constexpr int kCrates = 8;
 //   auto* box = GameObject::Create("Crate");
+//   box->SetLayer(kCrates);
 //   box->AddComponent<Engine::BoxCollider>(glm::vec3(1));
 //   box->AddComponent<Engine::Rigidbody>()->SetMass(2);
-//   if (auto hit = Engine::Physics::Raycast(eye, forward, 10.0f, Engine::LayerMask(kWalls)))
-//     hit->collider->gameObject();
+//   glm::vec3 eye{0, 0, -5}, forward{0, 0, 1};
+//   GameObject* seen = nullptr;
+//   if (auto hit = Engine::Physics::Raycast(eye, forward, 10.0f, Engine::LayerMask(kCrates)))
+//     seen = hit->collider->gameObject();
 #include <cstdint>
 #include <limits>
 #include <optional>

@@ -2,6 +2,19 @@
 // Everything a platform must provide, in one place. Two backends implement it:
 // PlatformSdl.cpp (a window with an OpenGL ES 3.0 context, SDL2 input; desktop
 // now, Android next) and PlatformHeadless.cpp (no window, no clock of its own).
+//
+// Usage:
+//   std::unique_ptr<Platform> platform = CreateHeadlessPlatform();
+//   std::string error;
+//   PlatformConfig config;
+//   config.width = 540;
+//   config.height = 960;
+//   bool opened = platform->Init(config, &error);  // sets the Screen
+//   PlatformEvents events;
+//   platform->PollEvents(events);                  // feeds Input, reports quit
+//   Runtime::Frame(1.0 / 60.0);
+//   platform->Present();
+//   platform->Shutdown();
 #include <functional>
 #include <memory>
 #include <optional>

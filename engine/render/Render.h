@@ -14,9 +14,14 @@
 //
 // Usage:
 //   auto mat = std::make_shared<Engine::Material>("Block", "Lit", glm::vec4(0.9f, 0.6f, 0.3f, 1));
-//   obj->AddComponent<Engine::MeshRenderer>(Engine::Mesh::Cube(), mat);
-//   camObj->AddComponent<Engine::Camera>();
-//   Engine::Renderer::DrawCallsLastFrame();
+//   GameObject* block = GameObject::Create("Block");
+//   block->AddComponent<Engine::MeshRenderer>(Engine::Mesh::Cube(), mat);
+//   GameObject* eye = GameObject::Create("Main Camera");
+//   eye->AddComponent<Engine::Camera>();
+//   eye->transform().SetPosition({0, 2, -6});
+//   eye->transform().LookAt({0, 0, 0});
+//   Runtime::Frame(1.0 / 60.0);  // the frame ends with its drawing
+//   int calls = Engine::Renderer::DrawCallsLastFrame();
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"

@@ -4,14 +4,20 @@
 // calls. Every tween lives in a pool and is named by a generation-checked
 // handle, so a handle kept past the tween's end is harmless.
 //
-//   Tweens::Move(transform(), target, 0.4f).SetEase(Ease::OutBack).OnComplete([this] { Land(); });
-//   Tweens::DelayedCall(1.2f, [this] { Shower(); }, /*unscaled=*/true);
+// Usage:
+//   GameObject* crate = GameObject::Create("Crate");
+//   GameObject* hammer = GameObject::Create("Hammer");
+//   bool landed = false, smashed = false, showered = false;
+//   Tweens::Move(crate->transform(), {0, 0, 4}, 0.4f).SetEase(Ease::OutBack).OnComplete([&] { landed = true; });
+//   Tweens::DelayedCall(1.2f, [&] { showered = true; }, /*unscaled=*/true);
 //   Sequence s = Tweens::CreateSequence();
-//   s.Append(Tweens::LocalRotate(hammer, {0, 0, 90}, 0.2f).SetEase(Ease::OutBounce))
+//   s.Append(Tweens::LocalRotate(hammer->transform(), {0, 0, 90}, 0.2f).SetEase(Ease::OutBounce))
 //    .AppendInterval(0.5f)
-//    .Append(Tweens::LocalRotate(hammer, {0, 0, 0}, 0.2f))
-//    .OnComplete([this] { Smash(); });
-//   co_await s.WaitForCompletion();
+//    .Append(Tweens::LocalRotate(hammer->transform(), {0, 0, 0}, 0.2f))
+//    .OnComplete([&] { smashed = true; });
+//   for (int frame = 0; frame < 90; ++frame) Runtime::Frame(1.0 / 60.0);  // 1.5 s
+//
+// In a task, `co_await s.WaitForCompletion();` waits for the sequence's end.
 //
 // Timing: tweens advance in the frame's tween phase (after Update and the
 // frame's tasks). A tween created during a frame starts counting in the next

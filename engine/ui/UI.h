@@ -18,7 +18,9 @@
 //   GameObject* b = CreateUIObject("NextButton", &ui->transform());
 //   b->GetComponent<RectTransform>()->SetSizeDelta({400, 140});
 //   b->AddComponent<Image>()->SetColor({0.2f, 0.6f, 1, 1});
-//   b->AddComponent<Button>()->onClick.AddListener([] { ... });
+//   int clicks = 0;
+//   b->AddComponent<Button>()->onClick.AddListener([&clicks] { ++clicks; });
+//   EventSystem::ClickButton("NextButton");  // a tap at the button's centre
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
