@@ -26,6 +26,13 @@ TEST(Ease, EveryEaseRunsFromExactlyZeroToExactlyOne) {
   EXPECT_EQ(names.count("?"), 0u);
 }
 
+TEST(Ease, EachNameLeadsBackToItsEase) {
+  // The one lookup data files and template fields use.
+  for (int i = 0; i < kEaseCount; ++i) EXPECT_EQ(EaseFromName(EaseName(At(i))), At(i)) << EaseName(At(i));
+  for (const char* wrong : {"InOutSnie", "inoutsine", "", "?", "InOutSine "}) EXPECT_FALSE(EaseFromName(wrong)) << wrong;
+  EXPECT_EQ(std::string(EaseNameList()).rfind("Linear, InSine, OutSine, InOutSine, ", 0), 0u);
+}
+
 // Reference values of the standard curves: In and Out at the midpoint, InOut
 // at a quarter (where it is half of In at the midpoint).
 TEST(Ease, KnownValues) {
