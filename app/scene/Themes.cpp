@@ -2,18 +2,16 @@
 // fog, sky, which environment shows) and the theme changer, all from
 // assets/themes.json. They come after the level controller, so their first
 // frame sees the built board and the loaded level number.
-#include <fstream>
 #include <map>
 
-#include "app/Assets.h"
 #include "app/LevelScene.h"
 #include "app/scene/Surroundings.h"
 #include "engine/core/Core.h"
-#include "engine/core/DataFile.h"
 #include "engine/render/Render.h"
 #include "game/flow/LevelController.h"
 #include "game/themes/ThemeChangeResponse.h"
 #include "game/themes/ThemeChanger.h"
+#include "game/themes/ThemeManager.h"
 
 namespace Ostra::App {
 
@@ -22,14 +20,8 @@ namespace {
 using namespace Engine;
 using namespace Halvik::Ostra;
 
-const nlohmann::json& ThemeContent() {
-  static const nlohmann::json j = [] {
-    // The theme manager has read and checked the same file at start-up.
-    const DataFile::Result file = DataFile::Read(AssetsDir() + "/themes.json");
-    return nlohmann::json::parse(file.text, nullptr, /*allow_exceptions=*/false);
-  }();
-  return j;
-}
+// The theme file as the theme manager read and checked it at start-up.
+const nlohmann::json& ThemeContent() { return ThemeManager::Content(); }
 
 // The member, or an empty value when it is absent.
 const nlohmann::json& Section(const nlohmann::json& j, const char* key) {
@@ -101,10 +93,6 @@ class ThemeSceneBinder : public Component {
 
 void BuildThemes(LevelSceneContext& ctx) {
   const nlohmann::json& j = ThemeContent();
-  if (j.is_discarded()) {
-    Log::Error("themes.json does not parse: the level keeps its first look");
-    return;
-  }
   GameObject* obj = GameObject::Create("ThemeResponses");
   auto* binder = obj->AddComponent<ThemeSceneBinder>();
   GameObject* environment = SceneManager::Find("Environment");

@@ -79,6 +79,11 @@ void CheckSections(const JsonValue& root) {
   }
 }
 
+nlohmann::json& RegisteredContent() {
+  static nlohmann::json content = nlohmann::json::object();
+  return content;
+}
+
 template <class E>
 E ReadDefault(const JsonValue& section, const char* key, std::optional<E> (*parse)(std::string_view)) {
   const std::optional<JsonValue> v = section.Find(key);
@@ -111,8 +116,11 @@ void ThemeManager::RegisterAssetFromText(std::string_view text, const std::strin
   const auto camera = ReadDefault<Ostra::CameraStyle>(s, "m_DefaultCameraStyle", ParseCameraStyle);
   const auto environment = ReadDefault<Ostra::EnvironmentStyle>(s, "m_DefaultEnvironmentStyle", ParseEnvironmentStyle);
   CheckSections(root);
+  RegisteredContent() = doc.Json();
   Engine::Resources::Register(kAssetPath, [=] { return std::make_unique<ThemeManager>(colors, camera, environment); });
 }
+
+const nlohmann::json& ThemeManager::Content() { return RegisteredContent(); }
 
 void ThemeManager::ChangeColorCombination(::ColorCombinations value) {
   if (value == _currentColorCombination) return;

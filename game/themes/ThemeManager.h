@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Event.h"
 #include "engine/core/Json.h"
 #include "framework/utilities/EnumGeneratorAttribute.h"
@@ -40,6 +42,10 @@ class ThemeManager : public AssetSingletons::ScriptableSingletonBase<ThemeManage
   // throws ThemeDataError "FILE:ROW:COL: message".
   static void RegisterAsset(const std::string& path);
   static void RegisterAssetFromText(std::string_view text, const std::string& fileName);
+  // The whole registered theme file, checked: what the theme responses and
+  // the theme changer of the level scene are made from (an empty object
+  // before any file is registered).
+  static const nlohmann::json& Content();
 
   // Each changes one dimension and raises ThemeChanged, unless the value is
   // already current.
