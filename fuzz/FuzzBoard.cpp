@@ -10,7 +10,6 @@
 
 #include "engine/core/Core.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/blocks/LevelLink.h"
 #include "game/flow/LevelBuilder.h"
 #include "game/flow/LevelLoader.h"
 
@@ -37,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const TemplateCatalogue& catalogue = Fuzz::ShippedCatalogue();
   Engine::Statics::ResetAll();
   Engine::Log::SetEcho(false);
-  Blocks::LevelLink::Clear();
   catalogue.Register();
   std::shared_ptr<LevelData> level;
   try {
@@ -63,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::exception& e) {
     Fuzz::Fail("an accepted level failed while its board was built or run", e.what());
   }
-  Blocks::LevelLink::Clear();
   Engine::Statics::ResetAll();
   return 0;
 }
