@@ -26,7 +26,8 @@ class PlayerController;
 namespace Ostra::App {
 
 struct LevelSceneContext {
-  const nlohmann::json& tunables;  // assets/scene.json
+  // assets/scene.json, checked when read: a new key goes into the schema in app/Assets.cpp.
+  const nlohmann::json& tunables;
   Engine::GameObject* gameControllerRoot = nullptr;
   Halvik::Ostra::GameController* gameController = nullptr;
   Halvik::Ostra::LevelController* level = nullptr;
