@@ -41,10 +41,10 @@ class LevelFlowTest : public TestSupport::LevelSceneTest {
   std::string WritePack(int levels) {
     std::ofstream p(dir_ / "pack.json");
     p << "{\"format\":1,\"levels\":[";
-    // A pack names files inside its own folder: the shipped levels are copied beside it.
+    // A pack names files inside its own folder: the fixture levels are copied beside it.
     for (int i = 0; i < levels; ++i) {
       const std::string name = "00" + std::to_string(i % 5 + 1) + ".json";
-      fs::copy_file(fs::path(OSTRA_SOURCE_DIR) / "assets/levels" / name, dir_ / name, fs::copy_options::skip_existing);
+      fs::copy_file(fs::path(OSTRA_SOURCE_DIR) / "tests/data/levels" / name, dir_ / name, fs::copy_options::skip_existing);
       p << (i ? "," : "") << "\"" << name << "\"";
     }
     p << "]}";
@@ -229,7 +229,7 @@ TEST_F(LevelFlowTest, ATestLevelNeitherReadsNorChangesTheStoredProgressWhenChose
   Prefs::SetInt("cli_", 3);
   trace_.clear();
   Ostra::App::Options o;
-  o.level = std::string(OSTRA_SOURCE_DIR) + "/assets/levels/002.json";
+  o.level = std::string(OSTRA_SOURCE_DIR) + "/tests/data/levels/002.json";
   Start(o);
   Frames(1);
   EXPECT_TRUE(LevelController::IsPlayingTestLevel());
