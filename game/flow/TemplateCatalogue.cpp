@@ -217,9 +217,9 @@ std::string TemplateCatalogue::CheckField(std::string_view className, std::strin
 
 std::string TemplateCatalogue::CheckNamedTemplate(const Engine::FieldInfo& field, const std::string& name) const {
   const CatalogueTemplate* t = Find(name);
-  if (!t) return "field " + field.name + " names template \"" + name + "\", which the catalogue does not define";
+  if (!t) return "field " + field.name + " names template " + Engine::Quoted(name) + ", which the catalogue does not define";
   if (!field.templateClass.empty() && !Engine::Classes::IsA(t->className, field.templateClass))
-    return "field " + field.name + " names template \"" + name + "\", a " + t->className + ", which is no " +
+    return "field " + field.name + " names template " + Engine::Quoted(name) + ", a " + t->className + ", which is no " +
            field.templateClass;
   return "";
 }
