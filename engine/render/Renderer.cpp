@@ -1,3 +1,13 @@
+// The renderer: each frame, every camera's visible mesh renderers sorted into
+// instanced batches, a shadow pass, the sky and the screen-space overlay.
+//
+// Index of this file (each section starts at its "// ---- NAME" marker):
+//   Overlay     quads and texts gathered in screen space for the last pass
+//   State       callback lists, draw items, batches, the GL objects, the frame's state
+//   GL helpers  shaders and programs, mesh and texture upload, the shadow map, uniforms
+//   Planning    what a camera sees, sorted and merged into instanced batches
+//   Drawing     the shadow pass, the sky, each camera's batches, the overlay
+//   Renderer    the public entry points: install, the frame, callbacks, registration
 #include "engine/render/Renderer.h"
 
 #include <GLES3/gl3.h>
@@ -48,6 +58,8 @@ void Overlay::Clear() {
 }
 
 namespace {
+
+// ---- State ------------------------------------------------------------------
 
 // Callbacks in ascending order; equal orders keep their registration order.
 template <class Fn>
@@ -732,6 +744,8 @@ const StaticReset reset_([] {
 });
 
 }  // namespace
+
+// ---- Renderer ---------------------------------------------------------------
 
 void Renderer::Install() {
   auto& s = S();

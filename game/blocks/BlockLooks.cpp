@@ -1,3 +1,16 @@
+// The looks of the blocks: the meshes and materials each block kind is
+// dressed in when the builder makes it, chosen by a template's look name.
+//
+// Index of this file (each section starts at its "// ---- NAME" marker):
+//   Palette and shapes  the shared materials and meshes
+//   Tiles               floor tiles, spawn, end, diamond, walls and pillars, gems
+//   Hammer and spikes   the hammer, the proximity and timed spikes
+//   Key and door        the key, the item floor, the locked door
+//   Saw                 the saw track and its blade
+//   Enemy               the muscle enemy and its bat's swing
+//   Look table          every look by name, with the block classes it suits
+//   BlockLooks          the public side: which looks there are and what they suit, the
+//                       default look of a class, building a template's look
 #include "game/blocks/BlockLooks.h"
 
 #include <cmath>
@@ -35,6 +48,8 @@ namespace {
 using Engine::GameObject;
 using Engine::Material;
 using Engine::Mesh;
+
+// ---- Palette and shapes ----------------------------------------------------
 
 // Cells are 0.7 across and their centre sits 0.5 above the ground.
 constexpr float kEdge = Block::BLOCK_LENGTH;
@@ -115,6 +130,8 @@ GameObject* Part(GameObject& parent, const char* name, const std::shared_ptr<Mes
   return p;
 }
 
+// ---- Tiles -----------------------------------------------------------------
+
 // A thin piece lying on a tile: its shadow would be narrower than a pixel, so
 // it stays out of the shadow pass. (The tiles themselves still cast: their
 // shadow darkens the ground seen through the seams between them.)
@@ -170,6 +187,8 @@ void Pillar(GameObject& o, Engine::Component* c) {
 void GemLook(GameObject& o, Engine::Component* c) {
   static_cast<Currency::Gem*>(c)->m_GemMash = Part(o, "GemMash", Shapes().gem, Colours().gem, {0, 0, 0}, {0.2f, 0.26f, 0.2f});
 }
+
+// ---- Hammer and spikes -----------------------------------------------------
 
 // A low wall with a post; the holder turns to the facing, and the hammer inside
 // it swings about its local z onto the neighbouring cell: the pivot's quarter
@@ -227,6 +246,8 @@ void TimedSpike(GameObject& o, Engine::Component* c) {
   spike->m_KillVFX = vfx;
 }
 
+// ---- Key and door ----------------------------------------------------------
+
 void KeyLook(GameObject& o, Engine::Component*) {
   GameObject* key = Part(o, "Key", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
   key->transform().SetLocalEulerAngles({0, 45, 0});
@@ -258,6 +279,8 @@ void Door(GameObject& o, Engine::Component* c) {
   door->m_DoorTrans = panel;
 }
 
+
+// ---- Saw -------------------------------------------------------------------
 
 // Four pieces of track line under one mount turned to the facing (+z is the
 // front); the first frame switches on the one that joins the aligned neighbours.
@@ -305,6 +328,8 @@ void SawBladeLook(GameObject& o, Engine::Component* c) {
   container->m_SawBladeHolder = holder;
   container->m_SawBlade = blade;
 }
+
+// ---- Enemy -----------------------------------------------------------------
 
 // Swings the bat when the enemy's animator fires "Attack": up and back over
 // the shoulder, down across the front, and back to rest.
@@ -384,6 +409,8 @@ void MuscleEnemyLook(GameObject& o, Engine::Component* c) {
   enemy->m_SmashParticle = smash;
 }
 
+// ---- Look table ------------------------------------------------------------
+
 struct LookInfo {
   const char* forClass;  // the class the look wires into (or a base of it)
   std::function<void(GameObject&, Engine::Component*)> build;
@@ -405,6 +432,8 @@ const std::map<std::string, LookInfo, std::less<>>& Looks() {
 }
 
 }  // namespace
+
+// ---- BlockLooks ------------------------------------------------------------
 
 bool BlockLooks::Has(std::string_view look) { return Looks().count(look) > 0; }
 
