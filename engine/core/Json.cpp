@@ -130,7 +130,10 @@ bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 
 class JsonBuilder {
  public:
   JsonBuilder(JsonDocument& doc, std::string_view text, int maxDepth)
-      : doc_(doc), text_(text), maxDepth_(maxDepth), read_(text.data()) {}
+      : doc_(doc), text_(text), maxDepth_(maxDepth), read_(text.data()) {
+    // A byte order mark, which the parser skips, takes no column.
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") origin_ = last_ = cursor_ = 3;
+  }
 
   void Run() {
     const bool ok = json::sax_parse(CountingIterator(text_.data(), &read_),
@@ -212,8 +215,9 @@ class JsonBuilder {
   // in every event, so the whole parse walks the text once).
   JsonDocument::Pos PosAt(size_t offset) {
     offset = std::min(offset, text_.size());
+    offset = std::max(offset, origin_);
     if (offset < cursor_) {
-      cursor_ = 0;
+      cursor_ = origin_;
       at_ = {};
     }
     for (; cursor_ < offset; ++cursor_) {
@@ -273,7 +277,8 @@ class JsonBuilder {
   std::string_view text_;
   int maxDepth_;
   const char* read_;  // how far the parser has read
-  size_t last_ = 0;   // where the previous event's token ended
+  size_t origin_ = 0;  // where the text starts, after a byte order mark
+  size_t last_ = 0;    // where the previous event's token ended
   size_t cursor_ = 0;
   JsonDocument::Pos at_;
   std::vector<Frame> stack_;

@@ -62,6 +62,11 @@ TEST(JsonTest, EveryKeyAndValueKeepsWhereItIsWritten) {
   EXPECT_EQ(At(doc, doc.Nearest("/b/nothing/here")), "2:7") << "the nearest enclosing value";
   EXPECT_EQ(At(doc, doc.Nearest("/a/10/1")), "1:33");
   EXPECT_FALSE(doc.Has("/a/99"));
+
+  // A byte order mark takes no column.
+  JsonDocument marked("\xEF\xBB\xBF {\"a\": 1}", "f.json");
+  EXPECT_EQ(At(marked, marked.Json()), "1:2");
+  EXPECT_EQ(At(marked, marked.Json()["a"]), "1:8");
 }
 
 TEST(JsonTest, MalformedTextIsRefusedAtItsPlace) {
