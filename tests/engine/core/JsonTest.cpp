@@ -2,7 +2,10 @@
 // a message quotes of hostile input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/Json.h"
 
@@ -67,6 +70,57 @@ TEST(JsonTest, EveryKeyAndValueKeepsWhereItIsWritten) {
   JsonDocument marked("\xEF\xBB\xBF {\"a\": 1}", "f.json");
   EXPECT_EQ(At(marked, marked.Json()), "1:2");
   EXPECT_EQ(At(marked, marked.Json()["a"]), "1:8");
+}
+
+// Every position recorded in each shipped data file is where its value (or
+// its key) starts in the text.
+TEST(JsonTest, EveryPositionInTheShippedFilesStartsItsValue) {
+  auto offset = [](std::string_view t, JsonDocument::Pos p) {
+    int line = 1, col = 1;
+    size_t i = 0;
+    for (; i < t.size() && !(line == p.line && col == p.col); ++i) {
+      if (t[i] == '\n') {
+        ++line;
+        col = 1;
+      } else if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80) {
+        ++col;
+      }
+    }
+    return i;
+  };
+  int files = 0;
+  for (const auto& dir : {std::string(OSTRA_SOURCE_DIR) + "/assets", std::string(OSTRA_SOURCE_DIR) + "/assets/levels"})
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      if (entry.path().extension() != ".json") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      SCOPED_TRACE(entry.path().string());
+      JsonDocument doc(text, entry.path().string());
+      std::vector<const nlohmann::json*> todo{&doc.Json()};
+      while (!todo.empty()) {
+        const nlohmann::json& v = *todo.back();
+        todo.pop_back();
+        const size_t at = offset(text, doc.ValuePos(v));
+        ASSERT_LT(at, text.size());
+        const char c = text[at];
+        const bool starts = v.is_object()    ? c == '{'
+                            : v.is_array()   ? c == '['
+                            : v.is_string()  ? c == '"'
+                            : v.is_boolean() ? c == 't' || c == 'f'
+                            : v.is_null()    ? c == 'n'
+                                             : c == '-' || (c >= '0' && c <= '9');
+        EXPECT_TRUE(starts) << v.type_name() << " at " << At(doc, v);
+        if (v.is_object())
+          for (auto it = v.begin(); it != v.end(); ++it) {
+            EXPECT_EQ(text[offset(text, doc.KeyPos(it.value()))], '"') << it.key();
+            todo.push_back(&it.value());
+          }
+        else if (v.is_array())
+          for (const auto& e : v) todo.push_back(&e);
+      }
+      ++files;
+    }
+  EXPECT_GT(files, 10);
 }
 
 TEST(JsonTest, MalformedTextIsRefusedAtItsPlace) {
