@@ -91,7 +91,7 @@ void Autoplay::ReadBoard(const Halvik::Ostra::Tools::SolverBoard& board) {
   LevelController* lc = LevelController::Instance();
   if (!lc) return;
   auto World = [&](int c, int r) {
-    const glm::vec3 p = lc->GetBlockAt(c, r)->transform().Position();
+    const glm::vec3 p = lc->GetBlockAt(c, r)->GetTransform().Position();
     return glm::vec2(p.x, p.z);
   };
   if (lc->GetBlockAt(0, 0) && lc->GetBlockAt(1, 0)) cellSize_ = glm::length(World(1, 0) - World(0, 0));
@@ -126,11 +126,11 @@ void Autoplay::ReadBoard(const Halvik::Ostra::Tools::SolverBoard& board) {
 }
 
 void Autoplay::WatchBlades() {
-  const float now = Engine::Time::time();
+  const float now = Engine::Time::ScaledTime();
   for (BladeWatch& b : blades_) {
     Engine::GameObject* h = b.holder.Get();
     if (!h || b.cells.size() < 2) continue;
-    const glm::vec3 p = h->transform().Position();
+    const glm::vec3 p = h->GetTransform().Position();
     const glm::vec2 axis = b.cells[1] - b.cells[0];
     const float at = glm::dot(glm::vec2(p.x, p.z) - b.cells[0], axis) / glm::dot(axis, axis);
     if (std::abs(at - b.at) > 1e-4f) {
@@ -146,7 +146,7 @@ void Autoplay::WatchBlades() {
 bool Autoplay::SawClear(const Halvik::Ostra::Tools::PlanStep& s) const {
   PlayerController* p = PlayerController::Instance();
   if (!p) return true;
-  const float now = Engine::Time::time();
+  const float now = Engine::Time::ScaledTime();
   const int columns = columns_;
   const int dc = (s.toColumn > s.fromColumn) - (s.toColumn < s.fromColumn);
   const int dr = (s.toRow > s.fromRow) - (s.toRow < s.fromRow);

@@ -64,10 +64,10 @@ void BuildGameController(LevelSceneContext& ctx) {
   GameObject* root = GameObject::Create("GameController");
   root->SetActive(false);  // activated below, once the tree is complete
 
-  GameObject* transitionObj = GameObject::Create("SceneTransition", &root->transform());
-  GameObject* canvasObj = GameObject::Create("TransitionCanvas", &transitionObj->transform());
+  GameObject* transitionObj = GameObject::Create("SceneTransition", &root->GetTransform());
+  GameObject* canvasObj = GameObject::Create("TransitionCanvas", &transitionObj->GetTransform());
   canvasObj->AddComponent<Canvas>()->SetSortingOrder(1000);
-  GameObject* wipe = CreateUIObject("Wipe", &canvasObj->transform());
+  GameObject* wipe = CreateUIObject("Wipe", &canvasObj->GetTransform());
   auto* wrt = wipe->GetComponent<RectTransform>();
   wrt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
   auto* img = wipe->AddComponent<Image>();
@@ -84,8 +84,8 @@ void BuildGameController(LevelSceneContext& ctx) {
   transition->m_TransitInEase = EaseByName(tr.value("inEase", ""), Ease::InOutSine);
   transition->m_TransitOutEase = EaseByName(tr.value("outEase", ""), Ease::InOutSine);
 
-  GameObject::Create("SceneLoader", &root->transform())->AddComponent<Mirel::SceneLoading::SceneLoader>();
-  GameObject::Create("AudioController", &root->transform())->AddComponent<Halvik::Utilities::AudioController>();
+  GameObject::Create("SceneLoader", &root->GetTransform())->AddComponent<Mirel::SceneLoading::SceneLoader>();
+  GameObject::Create("AudioController", &root->GetTransform())->AddComponent<Halvik::Utilities::AudioController>();
 
   ctx.gameControllerRoot = root;
   ctx.gameController = root->AddComponent<GameController>();
@@ -102,12 +102,12 @@ void BuildLevelController(LevelSceneContext& ctx) {
   obj->SetActive(false);
   auto* level = obj->AddComponent<LevelController>();
   auto* builder = obj->AddComponent<LevelBuilder>();
-  GameObject* holder = GameObject::Create("Board", &obj->transform());
+  GameObject* holder = GameObject::Create("Board", &obj->GetTransform());
   builder->m_HolderTrans = holder;
   static const auto groundMat = std::make_shared<Material>("Ground", "Lit", glm::vec4(0.40f, 0.36f, 0.58f, 1));
   static const auto plane = Mesh::Plane(1);
   for (int i = 0; i < 4; ++i) {
-    GameObject* g = Solid("Ground" + std::to_string(i), &obj->transform(), plane, groundMat, {}, glm::vec3(1.0f));
+    GameObject* g = Solid("Ground" + std::to_string(i), &obj->GetTransform(), plane, groundMat, {}, glm::vec3(1.0f));
     g->GetComponent<MeshRenderer>()->castShadows = false;
     builder->m_Grounds.push_back(g);
   }
@@ -126,7 +126,7 @@ void BuildLevelController(LevelSceneContext& ctx) {
 }
 
 void ActivateLevelController(LevelSceneContext& ctx) {
-  if (ctx.level) ctx.level->gameObject()->SetActive(true);  // Awake now, with every reference set
+  if (ctx.level) ctx.level->GetGameObject()->SetActive(true);  // Awake now, with every reference set
 }
 
 void BuildInput(LevelSceneContext& ctx) {
@@ -177,8 +177,8 @@ Engine::GameObject* Solid(const std::string& name, Engine::Transform* parent, co
                           const std::shared_ptr<Engine::Material>& mat, glm::vec3 pos, glm::vec3 scale) {
   using namespace Engine;
   GameObject* o = GameObject::Create(name, parent);
-  o->transform().SetLocalPosition(pos);
-  o->transform().SetLocalScale(scale);
+  o->GetTransform().SetLocalPosition(pos);
+  o->GetTransform().SetLocalScale(scale);
   o->AddComponent<MeshRenderer>(mesh, mat);
   return o;
 }

@@ -187,7 +187,7 @@ void RunWindowed(Engine::Platform& platform, Drive& d) {
     double dt = first ? 0.0 : std::min(now - last, 0.25);
     last = now;
     first = false;
-    const double rt = Time::realtimeSinceStartup() + dt;
+    const double rt = Time::RealtimeSinceStartup() + dt;
     if (d.limit >= 0 && rt >= d.limit) break;
     d.script.Apply(rt, dt);
     if (d.script.EndReached()) break;
@@ -196,7 +196,7 @@ void RunWindowed(Engine::Platform& platform, Drive& d) {
     if (Runtime::QuitRequested()) break;
     platform.Present();
     d.stats.FrameDone();
-    const int fps = Time::targetFrameRate();
+    const int fps = Time::TargetFrameRate();
     if (fps > 0) {
       const double spare = 1.0 / fps - (platform.Now() - now);
       if (spare > 0.002) platform.Sleep(spare - 0.001);

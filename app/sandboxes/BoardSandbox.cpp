@@ -31,7 +31,7 @@ class BoardCycler : public Component {
     Show(2);
   }
   void Update() override {
-    if (pack_.LevelList.empty() || Time::time() < next_) return;
+    if (pack_.LevelList.empty() || Time::ScaledTime() < next_) return;
     Show((index_ + 1) % pack_.LevelList.size());
   }
 
@@ -41,7 +41,7 @@ class BoardCycler : public Component {
  private:
   void Show(size_t i) {
     index_ = i;
-    next_ = Time::time() + 3.0f;
+    next_ = Time::ScaledTime() + 3.0f;
     LevelData& level = *pack_.LevelList[i];
     builder->UnloadLevel();
     Board board = builder->BuildLevel(level.BlockContainers());
@@ -49,8 +49,8 @@ class BoardCycler : public Component {
     const float depth = static_cast<float>(board.Rows()) * Blocks::Block::BLOCK_LENGTH;
     const float width = static_cast<float>(board.Columns()) * Blocks::Block::BLOCK_LENGTH;
     const float reach = std::max(depth, width * 1.4f);
-    camera->transform().SetPosition({0, reach * 1.35f + 1.0f, depth * 0.5f - reach * 0.55f});
-    camera->transform().LookAt({0, 0, depth * 0.5f});
+    camera->GetTransform().SetPosition({0, reach * 1.35f + 1.0f, depth * 0.5f - reach * 0.55f});
+    camera->GetTransform().LookAt({0, 0, depth * 0.5f});
   }
 
   std::unique_ptr<TemplateCatalogue> catalogue_;
@@ -68,7 +68,7 @@ void BuildBoardSandbox(Scene&) {
   RenderSettings::skybox = RenderSettings::MakeGradientSky({0.42f, 0.62f, 0.90f, 1}, {0.80f, 0.86f, 0.93f, 1},
                                                            {0.60f, 0.66f, 0.62f, 1});
   GameObject* sun = GameObject::Create("Sun");
-  sun->transform().SetEulerAngles({55, -30, 0});
+  sun->GetTransform().SetEulerAngles({55, -30, 0});
   sun->AddComponent<Light>()->intensity = 0.8f;
 
   GameObject* cam = GameObject::Create("Main Camera");
@@ -82,9 +82,9 @@ void BuildBoardSandbox(Scene&) {
   builder->m_HolderTrans = board;
   for (int i = 0; i < 4; ++i) {
     GameObject* g = GameObject::Create("Ground" + std::to_string(i));
-    GameObject* surface = GameObject::Create("Surface", &g->transform());
-    surface->transform().SetLocalPosition({0, 0, i == 1 ? 4.0f : 0.0f});
-    surface->transform().SetLocalScale({i >= 2 ? 0.6f : 1.2f, 1, i == 1 ? 0.8f : 3});
+    GameObject* surface = GameObject::Create("Surface", &g->GetTransform());
+    surface->GetTransform().SetLocalPosition({0, 0, i == 1 ? 4.0f : 0.0f});
+    surface->GetTransform().SetLocalScale({i >= 2 ? 0.6f : 1.2f, 1, i == 1 ? 0.8f : 3});
     surface->AddComponent<MeshRenderer>(plane, ground)->castShadows = false;
     builder->m_Grounds.push_back(g);
   }

@@ -20,8 +20,8 @@ class Orbiter : public Component {
   Orbiter(float radius, float speed, glm::vec3 colour) : radius_(radius), speed_(speed), colour_(colour) {}
   const char* TypeName() const override { return "Orbiter"; }
   void Update() override {
-    angle_ += speed_ * Time::deltaTime();
-    transform().SetLocalPosition({std::cos(angle_) * radius_, std::sin(angle_) * radius_, 0.0f});
+    angle_ += speed_ * Time::DeltaTime();
+    GetTransform().SetLocalPosition({std::cos(angle_) * radius_, std::sin(angle_) * radius_, 0.0f});
   }
   glm::vec3 Colour() const { return colour_; }
   float size = 0.08f;
@@ -36,7 +36,7 @@ class CoreDemo : public Component {
   const char* TypeName() const override { return "CoreDemo"; }
   void Awake() override {
     for (int i = 0; i < 12; ++i) {
-      GameObject* o = GameObject::Create("Orbiter" + std::to_string(i), &transform());
+      GameObject* o = GameObject::Create("Orbiter" + std::to_string(i), &GetTransform());
       const float hue = static_cast<float>(i) / 12.0f;
       const glm::vec3 c(0.5f + 0.5f * std::cos(6.283f * hue), 0.5f + 0.5f * std::cos(6.283f * (hue + 0.33f)),
                         0.5f + 0.5f * std::cos(6.283f * (hue + 0.67f)));
@@ -52,7 +52,7 @@ class CoreDemo : public Component {
   }
   void Update() override {
     if (Input::GetKeyDown(Key::Space)) {
-      const float scale = Time::timeScale() < 1.0f ? 1.0f : 0.25f;
+      const float scale = Time::TimeScale() < 1.0f ? 1.0f : 0.25f;
       Time::SetScaleAndStep(scale, 0.02f * scale);
     }
   }
@@ -67,7 +67,7 @@ class CoreDemo : public Component {
     }
   }
   void Draw() {
-    const int w = Screen::width(), h = Screen::height();
+    const int w = Screen::Width(), h = Screen::Height();
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, w, h);
     glClearColor(0.10f, 0.12f, 0.22f, 1.0f);
@@ -85,12 +85,12 @@ class CoreDemo : public Component {
     fill(mid, unit * 0.03f, {1.0f, 0.85f, 0.3f});
     for (auto& o : orbiters_) {
       if (!o) continue;
-      const glm::vec3 p = o->transform().Position();
+      const glm::vec3 p = o->GetTransform().Position();
       fill(mid + glm::vec2(p.x, p.y) * unit, o->size * unit * 0.25f, o->Colour());
     }
     for (const Touch& t : Input::Touches()) fill(t.position, unit * 0.02f, {1, 1, 1});
     // Slow motion shows as a bar along the bottom.
-    if (Time::timeScale() < 1.0f) {
+    if (Time::TimeScale() < 1.0f) {
       glScissor(0, 0, w, static_cast<int>(unit * 0.02f));
       glClearColor(0.9f, 0.3f, 0.3f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);

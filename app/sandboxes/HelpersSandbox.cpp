@@ -45,23 +45,23 @@ class PathWalker : public Component {
       return;
     }
     const glm::vec3 target = path_.corners[next_];
-    glm::vec3 pos = transform().Position() - glm::vec3(0, 0.25f, 0);
+    glm::vec3 pos = GetTransform().Position() - glm::vec3(0, 0.25f, 0);
     const glm::vec3 to = target - pos;
-    const float step = 2.5f * Time::deltaTime();
+    const float step = 2.5f * Time::DeltaTime();
     if (glm::length(to) <= step) {
       pos = target;
       ++next_;
     } else {
       pos += glm::normalize(to) * step;
     }
-    transform().SetPosition(pos + glm::vec3(0, 0.25f, 0));
+    GetTransform().SetPosition(pos + glm::vec3(0, 0.25f, 0));
   }
 
  private:
   void NewPath() {
     toFar_ = !toFar_;
     const glm::vec3 goal = toFar_ ? glm::vec3(-2.5f, 0, 5) : glm::vec3(2.5f, 0, -5);
-    const glm::vec3 from = transform().Position() - glm::vec3(0, 0.25f, 0);
+    const glm::vec3 from = GetTransform().Position() - glm::vec3(0, 0.25f, 0);
     NavMesh::CalculatePath(from, goal, NavMesh::AllAreas, path_);
     next_ = 1;
     const int cm = static_cast<int>(Helper::GetNavPathLength(from, goal) * 100.0f);
@@ -80,13 +80,13 @@ class PathWalker : public Component {
 void BuildHelpersSandbox(Scene&) {
   RenderSettings::ambientSkyColor = {0.55f, 0.58f, 0.66f};
   GameObject* sun = GameObject::Create("Sun");
-  sun->transform().SetEulerAngles({55, -35, 0});
+  sun->GetTransform().SetEulerAngles({55, -35, 0});
   sun->AddComponent<Light>()->intensity = 0.8f;
   GameObject* cam = GameObject::Create("Main Camera");
   cam->SetTag("MainCamera");
   cam->AddComponent<Camera>()->fieldOfView = 55.0f;
-  cam->transform().SetPosition({2.0f, 14, -9});
-  cam->transform().LookAt({2.0f, 0, 0.5f});
+  cam->GetTransform().SetPosition({2.0f, 14, -9});
+  cam->GetTransform().LookAt({2.0f, 0, 0.5f});
 
   NavMeshGeometry yard;
   auto place = [&](const Box& b, const glm::vec4& color) {
@@ -110,7 +110,7 @@ void BuildHelpersSandbox(Scene&) {
   GameObject* hud = GameObject::Create("HUD");
   auto* canvas = hud->AddComponent<Canvas>();
   canvas->referenceResolution = {1080, 1920};
-  GameObject* labelObj = CreateUIObject("PathLabel", &hud->transform());
+  GameObject* labelObj = CreateUIObject("PathLabel", &hud->GetTransform());
   auto* rt = labelObj->GetComponent<RectTransform>();
   rt->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
   rt->SetPivot({0.5f, 1.0f});

@@ -27,8 +27,8 @@ constexpr int32_t kDance = NameToId("Dance");
 GameObject* Block(const std::string& name, Transform* parent, const std::shared_ptr<Mesh>& mesh, glm::vec4 colour,
                   glm::vec3 pos, glm::vec3 scale) {
   GameObject* o = GameObject::Create(name, parent);
-  o->transform().SetLocalPosition(pos);
-  o->transform().SetLocalScale(scale);
+  o->GetTransform().SetLocalPosition(pos);
+  o->GetTransform().SetLocalScale(scale);
   o->AddComponent<MeshRenderer>(mesh, std::make_shared<Material>(name, "Lit", colour));
   return o;
 }
@@ -134,7 +134,7 @@ class MediaDemo : public Component {
 
 ParticleSystem* GemBurst(Transform* parent) {
   GameObject* o = GameObject::Create("GemBurst", parent);
-  o->transform().SetLocalPosition({-1.1f, 0.8f, 0.0f});
+  o->GetTransform().SetLocalPosition({-1.1f, 0.8f, 0.0f});
   auto* ps = o->AddComponent<ParticleSystem>();
   ParticleSettings& s = ps->Settings();
   s.duration = 0.1f;
@@ -153,7 +153,7 @@ ParticleSystem* GemBurst(Transform* parent) {
   o->AddComponent<ParticleRenderer>();
 
   // Played together with the gems.
-  GameObject* c = GameObject::Create("Sparkles", &o->transform());
+  GameObject* c = GameObject::Create("Sparkles", &o->GetTransform());
   auto* sp = c->AddComponent<ParticleSystem>();
   ParticleSettings& k = sp->Settings();
   k.duration = 0.1f;
@@ -172,7 +172,7 @@ ParticleSystem* GemBurst(Transform* parent) {
 
 void Fountain(Transform* parent) {
   GameObject* o = GameObject::Create("Fountain", parent);
-  o->transform().SetLocalPosition({0.0f, 0.55f, 1.6f});
+  o->GetTransform().SetLocalPosition({0.0f, 0.55f, 1.6f});
   auto* ps = o->AddComponent<ParticleSystem>();
   ParticleSettings& s = ps->Settings();
   s.looping = true;
@@ -194,22 +194,22 @@ void Fountain(Transform* parent) {
 Animator* Figure(Transform* parent) {
   auto cube = Mesh::Cube();
   GameObject* root = GameObject::Create("Figure", parent);
-  root->transform().SetLocalPosition({1.05f, 0.0f, -0.3f});
-  GameObject* body = GameObject::Create("Body", &root->transform());
-  Block("Torso", &body->transform(), cube, {0.95f, 0.45f, 0.35f, 1}, {0, 0.75f, 0}, {0.5f, 0.7f, 0.3f});
-  Block("Head", &body->transform(), cube, {0.98f, 0.82f, 0.66f, 1}, {0, 1.35f, 0}, {0.34f, 0.34f, 0.34f});
-  Block("LegL", &body->transform(), cube, {0.25f, 0.30f, 0.45f, 1}, {-0.13f, 0.2f, 0}, {0.18f, 0.4f, 0.2f});
-  Block("LegR", &body->transform(), cube, {0.25f, 0.30f, 0.45f, 1}, {0.13f, 0.2f, 0}, {0.18f, 0.4f, 0.2f});
-  GameObject* shoulder = GameObject::Create("Shoulder", &body->transform());
-  shoulder->transform().SetLocalPosition({0.34f, 1.05f, 0});
-  Block("Arm", &shoulder->transform(), cube, {0.98f, 0.82f, 0.66f, 1}, {0, -0.28f, 0}, {0.14f, 0.56f, 0.14f});
-  Block("Knife", &shoulder->transform(), cube, {0.85f, 0.88f, 0.92f, 1}, {0, -0.6f, 0.12f}, {0.04f, 0.06f, 0.3f});
+  root->GetTransform().SetLocalPosition({1.05f, 0.0f, -0.3f});
+  GameObject* body = GameObject::Create("Body", &root->GetTransform());
+  Block("Torso", &body->GetTransform(), cube, {0.95f, 0.45f, 0.35f, 1}, {0, 0.75f, 0}, {0.5f, 0.7f, 0.3f});
+  Block("Head", &body->GetTransform(), cube, {0.98f, 0.82f, 0.66f, 1}, {0, 1.35f, 0}, {0.34f, 0.34f, 0.34f});
+  Block("LegL", &body->GetTransform(), cube, {0.25f, 0.30f, 0.45f, 1}, {-0.13f, 0.2f, 0}, {0.18f, 0.4f, 0.2f});
+  Block("LegR", &body->GetTransform(), cube, {0.25f, 0.30f, 0.45f, 1}, {0.13f, 0.2f, 0}, {0.18f, 0.4f, 0.2f});
+  GameObject* shoulder = GameObject::Create("Shoulder", &body->GetTransform());
+  shoulder->GetTransform().SetLocalPosition({0.34f, 1.05f, 0});
+  Block("Arm", &shoulder->GetTransform(), cube, {0.98f, 0.82f, 0.66f, 1}, {0, -0.28f, 0}, {0.14f, 0.56f, 0.14f});
+  Block("Knife", &shoulder->GetTransform(), cube, {0.85f, 0.88f, 0.92f, 1}, {0, -0.6f, 0.12f}, {0.04f, 0.06f, 0.3f});
 
   auto* anim = root->AddComponent<Animator>();
   anim->AddParameter("Attack", AnimatorParameterType::Bool);
   anim->AddParameter("Dance", AnimatorParameterType::Int);
   anim->AddParameter("DoDance", AnimatorParameterType::Trigger);
-  anim->AddPoseDriver<FigurePose>(&body->transform(), &shoulder->transform());
+  anim->AddPoseDriver<FigurePose>(&body->GetTransform(), &shoulder->GetTransform());
   return anim;
 }
 
@@ -223,33 +223,33 @@ void BuildMediaSandbox(Scene&) {
   RenderSettings::skybox = RenderSettings::MakeGradientSky({0.30f, 0.45f, 0.78f, 1}, {0.78f, 0.84f, 0.92f, 1},
                                                            {0.78f, 0.84f, 0.92f, 1}, 1.4f);
   GameObject* sun = GameObject::Create("Sun");
-  sun->transform().SetEulerAngles({50, -35, 0});
+  sun->GetTransform().SetEulerAngles({50, -35, 0});
   sun->AddComponent<Light>()->intensity = 0.8f;
 
   GameObject* cam = GameObject::Create("Main Camera");
   cam->SetTag("MainCamera");
   cam->AddComponent<Camera>()->fieldOfView = 50.0f;
-  cam->transform().SetPosition({0, 3.4f, -7.5f});
-  cam->transform().LookAt({0, 1.6f, 0.8f});
+  cam->GetTransform().SetPosition({0, 3.4f, -7.5f});
+  cam->GetTransform().LookAt({0, 1.6f, 0.8f});
 
   GameObject* stage = GameObject::Create("Stage");
-  Block("Ground", &stage->transform(), Mesh::Cube(), {0.55f, 0.72f, 0.50f, 1}, {0, -0.25f, 1.5f}, {9, 0.5f, 7});
-  Block("Pedestal", &stage->transform(), Mesh::Cylinder(10), {0.62f, 0.60f, 0.58f, 1}, {-1.1f, 0.3f, 0},
+  Block("Ground", &stage->GetTransform(), Mesh::Cube(), {0.55f, 0.72f, 0.50f, 1}, {0, -0.25f, 1.5f}, {9, 0.5f, 7});
+  Block("Pedestal", &stage->GetTransform(), Mesh::Cylinder(10), {0.62f, 0.60f, 0.58f, 1}, {-1.1f, 0.3f, 0},
         {0.9f, 0.6f, 0.9f});
-  Block("Basin", &stage->transform(), Mesh::Cylinder(10), {0.45f, 0.55f, 0.72f, 1}, {0.0f, 0.25f, 1.6f},
+  Block("Basin", &stage->GetTransform(), Mesh::Cylinder(10), {0.45f, 0.55f, 0.72f, 1}, {0.0f, 0.25f, 1.6f},
         {0.8f, 0.5f, 0.8f});
 
   // The label's marker, where the gems fly.
-  GameObject* marker = Block("GemTarget", &stage->transform(), Mesh::Sphere(10, 6), {0.30f, 0.85f, 0.75f, 1},
+  GameObject* marker = Block("GemTarget", &stage->GetTransform(), Mesh::Sphere(10, 6), {0.30f, 0.85f, 0.75f, 1},
                              {1.1f, 3.6f, 2.0f}, {0.35f, 0.35f, 0.35f});
   auto* field = marker->AddComponent<ParticleForceField>();
   field->SetAbsorbRadius(0.25f);
   field->SetDrag(1.0f);
 
-  ParticleSystem* gems = GemBurst(&stage->transform());
+  ParticleSystem* gems = GemBurst(&stage->GetTransform());
   stage->AddComponent<GemFlight>(gems, field);
-  Fountain(&stage->transform());
-  Animator* figure = Figure(&stage->transform());
+  Fountain(&stage->GetTransform());
+  Animator* figure = Figure(&stage->GetTransform());
   stage->AddComponent<MediaDemo>(figure);
 }
 

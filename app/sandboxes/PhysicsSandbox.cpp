@@ -35,8 +35,8 @@ class TintPad : public Component {
 
 GameObject* Block(const std::string& name, glm::vec3 pos, glm::vec3 size, const std::shared_ptr<Material>& mat) {
   GameObject* o = GameObject::Create(name);
-  o->transform().SetPosition(pos);
-  o->transform().SetLocalScale(size);
+  o->GetTransform().SetPosition(pos);
+  o->GetTransform().SetLocalScale(size);
   o->AddComponent<MeshRenderer>(Mesh::Cube(), mat);
   o->AddComponent<BoxCollider>();  // unit box, scaled with the object
   return o;
@@ -47,12 +47,12 @@ void BuildChain(const std::shared_ptr<Material>& mat) {
   Rigidbody* previous = nullptr;
   for (int i = 0; i < kLinks; ++i) {
     GameObject* link = GameObject::Create("Link" + std::to_string(i));
-    link->transform().SetPosition({-1.6f + kLinkLength * static_cast<float>(i), 3.2f, 0.4f});
-    link->transform().SetEulerAngles({0, 25, 0});
+    link->GetTransform().SetPosition({-1.6f + kLinkLength * static_cast<float>(i), 3.2f, 0.4f});
+    link->GetTransform().SetEulerAngles({0, 25, 0});
     link->AddComponent<CapsuleCollider>(kLinkRadius, kLinkLength, 0);
-    GameObject* look = GameObject::Create("Mesh", &link->transform());
-    look->transform().SetLocalEulerAngles({0, 0, 90});
-    look->transform().SetLocalScale({2 * kLinkRadius, kLinkLength * 0.5f, 2 * kLinkRadius});
+    GameObject* look = GameObject::Create("Mesh", &link->GetTransform());
+    look->GetTransform().SetLocalEulerAngles({0, 0, 90});
+    look->GetTransform().SetLocalScale({2 * kLinkRadius, kLinkLength * 0.5f, 2 * kLinkRadius});
     look->AddComponent<MeshRenderer>(capsule, mat);
     auto* rb = link->AddComponent<Rigidbody>();
     rb->SetMass(0.4f);
@@ -79,11 +79,11 @@ void BuildPhysicsSandbox(Scene&) {
   camera->clearFlags = CameraClear::SolidColor;
   camera->backgroundColor = {0.10f, 0.12f, 0.17f, 1};
   camera->fieldOfView = 50.0f;
-  cam->transform().SetPosition({0.6f, 5.2f, -8.5f});
-  cam->transform().LookAt({0.0f, 0.6f, 0.4f});
+  cam->GetTransform().SetPosition({0.6f, 5.2f, -8.5f});
+  cam->GetTransform().LookAt({0.0f, 0.6f, 0.4f});
 
   GameObject* sun = GameObject::Create("Sun");
-  sun->transform().SetEulerAngles({50, -30, 0});
+  sun->GetTransform().SetEulerAngles({50, -30, 0});
   sun->AddComponent<Light>()->intensity = 0.9f;
   RenderSettings::ambientSkyColor = {0.55f, 0.57f, 0.65f};
   RenderSettings::ambientEquatorColor = {0.42f, 0.43f, 0.48f};
@@ -109,7 +109,7 @@ void BuildPhysicsSandbox(Scene&) {
     GameObject* crate = Block("Crate" + std::to_string(i),
                               {1.2f + 0.45f * std::sin(f * 2.1f) + 0.25f * f - 1.0f, 1.5f + 0.7f * f, -0.6f + 0.5f * std::cos(f * 1.7f)},
                               glm::vec3(size), crateMat);
-    crate->transform().SetEulerAngles({17.0f * f, 40.0f * f, 9.0f * f});
+    crate->GetTransform().SetEulerAngles({17.0f * f, 40.0f * f, 9.0f * f});
     crate->AddComponent<Rigidbody>()->SetMass(size * 4.0f);
   }
   BuildChain(chainMat);

@@ -23,7 +23,7 @@ using Halvik::ObjectPool::PoolManager;
 class SandboxCoin : public PoolableObject {
  public:
   const char* TypeName() const override { return "SandboxCoin"; }
-  void Update() override { transform().SetLocalEulerAngles({90, spin_ += 180.0f * Time::deltaTime(), 0}); }
+  void Update() override { GetTransform().SetLocalEulerAngles({90, spin_ += 180.0f * Time::DeltaTime(), 0}); }
 
  private:
   float spin_ = 0.0f;
@@ -36,13 +36,13 @@ class PoolDriver : public Component {
   void Update() override {
     PoolManager* pool = pool_.Get();
     if (!pool) return;
-    timer_ += Time::deltaTime();
+    timer_ += Time::DeltaTime();
     if (timer_ >= 0.3f) {
       timer_ = 0.0f;
       if (out_ < 14) {
         PoolableObject* coin = pool->RetrieveObject();
         // Two rows of seven.
-        coin->transform().SetLocalPosition({-1.8f + 0.6f * static_cast<float>(out_ % 7), 0.5f, out_ < 7 ? 0.6f : -0.6f});
+        coin->GetTransform().SetLocalPosition({-1.8f + 0.6f * static_cast<float>(out_ % 7), 0.5f, out_ < 7 ? 0.6f : -0.6f});
         coin->setActive(row_);
         ++out_;
       } else {
@@ -53,7 +53,7 @@ class PoolDriver : public Component {
     if (Text* l = label_.Get()) {
       const std::string s = "Made: " + std::to_string(pool->AllObject().size()) +
                             "   Free: " + std::to_string(pool->PooledObjects().size()) + "   Out: " + std::to_string(out_);
-      if (s != l->text()) l->SetText(s);
+      if (s != l->GetText()) l->SetText(s);
     }
   }
 
@@ -70,21 +70,21 @@ class PoolDriver : public Component {
 void BuildPoolSandbox(Scene&) {
   RenderSettings::ambientSkyColor = {0.55f, 0.58f, 0.66f};
   GameObject* sun = GameObject::Create("Sun");
-  sun->transform().SetEulerAngles({50, -30, 0});
+  sun->GetTransform().SetEulerAngles({50, -30, 0});
   sun->AddComponent<Light>()->intensity = 0.9f;
   GameObject* cam = GameObject::Create("Main Camera");
   cam->AddComponent<Camera>()->fieldOfView = 50.0f;
-  cam->transform().SetPosition({0, 6.5f, -6.5f});
-  cam->transform().LookAt({0, 0.3f, 0});
+  cam->GetTransform().SetPosition({0, 6.5f, -6.5f});
+  cam->GetTransform().LookAt({0, 0.3f, 0});
 
   GameObject* floor = GameObject::Create("Floor");
-  floor->transform().SetLocalScale({0.5f, 1, 0.4f});
+  floor->GetTransform().SetLocalScale({0.5f, 1, 0.4f});
   floor->AddComponent<MeshRenderer>(Mesh::Plane(), std::make_shared<Material>("Floor", "Lit", glm::vec4(0.78f, 0.76f, 0.70f, 1)));
 
   if (!Templates::Has("SandboxCoin"))
     Templates::Register({"SandboxCoin", "SandboxCoin", nlohmann::json::object(), [](Transform* parent) {
                            GameObject* c = GameObject::Create("Coin", parent);
-                           c->transform().SetLocalScale({0.45f, 0.08f, 0.45f});
+                           c->GetTransform().SetLocalScale({0.45f, 0.08f, 0.45f});
                            c->AddComponent<MeshRenderer>(
                                Mesh::Cylinder(20), std::make_shared<Material>("Coin", "Lit", glm::vec4(0.95f, 0.75f, 0.20f, 1)));
                            c->AddComponent<SandboxCoin>();
@@ -100,7 +100,7 @@ void BuildPoolSandbox(Scene&) {
 
   GameObject* hud = GameObject::Create("HUD");
   hud->AddComponent<Canvas>()->referenceResolution = {1080, 1920};
-  GameObject* labelObj = CreateUIObject("PoolLabel", &hud->transform());
+  GameObject* labelObj = CreateUIObject("PoolLabel", &hud->GetTransform());
   auto* rt = labelObj->GetComponent<RectTransform>();
   rt->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
   rt->SetPivot({0.5f, 1.0f});
@@ -109,7 +109,7 @@ void BuildPoolSandbox(Scene&) {
   auto* label = labelObj->AddComponent<Text>();
   label->SetFontSize(60);
   label->SetColor({1, 1, 1, 1});
-  GameObject::Create("Driver")->AddComponent<PoolDriver>(pool, label, &row->transform());
+  GameObject::Create("Driver")->AddComponent<PoolDriver>(pool, label, &row->GetTransform());
 }
 
 }  // namespace Ostra::App

@@ -46,9 +46,9 @@ class RagdollDemo : public Component {
  public:
   const char* TypeName() const override { return "RagdollDemo"; }
   void Start() override {
-    dancer_ = Humanoid::Build("Dancer", &transform());
-    dancer_->transform().SetLocalPosition({-0.55f, 0.5f, 0});
-    dancer_->transform().SetLocalEulerAngles({0, 180, 0});
+    dancer_ = Humanoid::Build("Dancer", &GetTransform());
+    dancer_->GetTransform().SetLocalPosition({-0.55f, 0.5f, 0});
+    dancer_->GetTransform().SetLocalEulerAngles({0, 180, 0});
     dancer_->Anim()->SetUnscaledTime(true);
     Tasks::Start(this, Dances());
     Tasks::Start(this, Throws());
@@ -66,21 +66,21 @@ class RagdollDemo : public Component {
 
   Task Throws() {
     for (int round = 0;; ++round) {
-      victim_ = Humanoid::Build("Victim", &transform());
-      victim_->transform().SetLocalPosition({0.55f, 0.5f, 0});
-      victim_->transform().SetLocalEulerAngles({0, 180 + 25, 0});
+      victim_ = Humanoid::Build("Victim", &GetTransform());
+      victim_->GetTransform().SetLocalPosition({0.55f, 0.5f, 0});
+      victim_->GetTransform().SetLocalEulerAngles({0, 180 + 25, 0});
       co_await RealSeconds(0.8f);
       if (!victim_) co_return;
       const Blow& b = kBlows[round % 4];
-      GameObject* hips = Humanoid::Bone(*victim_->gameObject(), HumanoidBone::Hips);
-      const glm::vec3 at = hips->transform().Position() + victim_->transform().TransformDirection(b.from);
-      const glm::vec3 dir = victim_->transform().TransformDirection(glm::normalize(b.dir));
+      GameObject* hips = Humanoid::Bone(*victim_->GetGameObject(), HumanoidBone::Hips);
+      const glm::vec3 at = hips->GetTransform().Position() + victim_->GetTransform().TransformDirection(b.from);
+      const glm::vec3 dir = victim_->GetTransform().TransformDirection(glm::normalize(b.dir));
       victim_->Ragdoll()->AddForceOnRagdoll(at, dir, b.force);
       Time::SetScaleAndStep(kSlowMotion, 0.02f * kSlowMotion);
       co_await RealSeconds(3.0f);
       Time::SetScaleAndStep(1.0f, 0.02f);
       co_await RealSeconds(1.5f);
-      if (victim_) GameObject::Destroy(victim_->gameObject());
+      if (victim_) GameObject::Destroy(victim_->GetGameObject());
       co_await NextFrame();
     }
   }
@@ -99,27 +99,27 @@ void BuildRagdollSandbox(Scene&) {
   RenderSettings::skybox = RenderSettings::MakeGradientSky({0.46f, 0.44f, 0.78f, 1}, {0.82f, 0.80f, 0.92f, 1},
                                                            {0.82f, 0.80f, 0.92f, 1}, 1.5f);
   GameObject* sun = GameObject::Create("Sun");
-  sun->transform().SetEulerAngles({52, -28, 0});
+  sun->GetTransform().SetEulerAngles({52, -28, 0});
   sun->AddComponent<Light>()->intensity = 0.85f;
 
   GameObject* cam = GameObject::Create("Main Camera");
   cam->SetTag("MainCamera");
   cam->AddComponent<Camera>()->fieldOfView = 40.0f;
-  cam->transform().SetPosition({0.3f, 1.5f, -3.0f});
-  cam->transform().LookAt({0.3f, 0.3f, 0.4f});
+  cam->GetTransform().SetPosition({0.3f, 1.5f, -3.0f});
+  cam->GetTransform().LookAt({0.3f, 0.3f, 0.4f});
 
   // The ground: a board of tiles 0.1 thick over a floor, as in a level.
   GameObject* floor = GameObject::Create("Floor");
-  floor->transform().SetPosition({0, -0.5f, 0});
+  floor->GetTransform().SetPosition({0, -0.5f, 0});
   floor->AddComponent<MeshRenderer>(Mesh::Cube(), std::make_shared<Material>("Ground", "Lit", glm::vec4(0.40f, 0.36f, 0.58f, 1)));
-  floor->transform().SetLocalScale({8, 1, 8});
+  floor->GetTransform().SetLocalScale({8, 1, 8});
   floor->AddComponent<BoxCollider>(glm::vec3(1.0f));
   auto tileMat = std::make_shared<Material>("Tile", "Lit", glm::vec4(0.93f, 0.89f, 0.80f, 1));
   for (int c = -3; c <= 3; ++c)
     for (int r = -2; r <= 3; ++r) {
       GameObject* tile = GameObject::Create("Tile");
-      tile->transform().SetPosition({static_cast<float>(c) * 0.7f, 0.05f, static_cast<float>(r) * 0.7f});
-      tile->transform().SetLocalScale({0.67f, 0.1f, 0.67f});
+      tile->GetTransform().SetPosition({static_cast<float>(c) * 0.7f, 0.05f, static_cast<float>(r) * 0.7f});
+      tile->GetTransform().SetLocalScale({0.67f, 0.1f, 0.67f});
       tile->AddComponent<MeshRenderer>(Mesh::Cube(), tileMat);
       tile->AddComponent<BoxCollider>(glm::vec3(0.7f / 0.67f, 1.0f, 0.7f / 0.67f));  // no gaps between tiles
     }

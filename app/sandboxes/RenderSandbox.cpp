@@ -42,9 +42,9 @@ Palette MakePalette() {
 GameObject* Place(const std::string& name, Transform* parent, const std::shared_ptr<Mesh>& mesh,
                   const std::shared_ptr<Material>& mat, glm::vec3 pos, glm::vec3 scale, glm::vec3 euler = {}) {
   GameObject* o = GameObject::Create(name, parent);
-  o->transform().SetLocalPosition(pos);
-  o->transform().SetLocalScale(scale);
-  o->transform().SetLocalEulerAngles(euler);
+  o->GetTransform().SetLocalPosition(pos);
+  o->GetTransform().SetLocalScale(scale);
+  o->GetTransform().SetLocalEulerAngles(euler);
   o->AddComponent<MeshRenderer>(mesh, mat);
   return o;
 }
@@ -53,8 +53,8 @@ class Spinner : public Component {
  public:
   const char* TypeName() const override { return "Spinner"; }
   void Update() override {
-    angle_ += 90.0f * Time::deltaTime();
-    transform().SetLocalEulerAngles({0, angle_, 0});
+    angle_ += 90.0f * Time::DeltaTime();
+    GetTransform().SetLocalEulerAngles({0, angle_, 0});
   }
 
  private:
@@ -120,10 +120,10 @@ class WipeLoop : public Component {
   explicit WipeLoop(std::shared_ptr<Material> m) : material_(std::move(m)) {}
   const char* TypeName() const override { return "WipeLoop"; }
   void Update() override {
-    const float t = std::fmod(Time::time(), 6.0f);
+    const float t = std::fmod(Time::ScaledTime(), 6.0f);
     const float r = t < 3.0f ? 1.0f : t < 4.0f ? 4.0f - t : t < 4.5f ? 0.0f : t < 5.5f ? t - 4.5f : 1.0f;
     material_->SetFloat("_Radius", r * r * (3 - 2 * r));
-    material_->SetFloat("_RadiusMax", std::hypot(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())));
+    material_->SetFloat("_RadiusMax", std::hypot(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())));
   }
 
  private:
@@ -149,7 +149,7 @@ void BuildUi(VirtualCamera* follow, VirtualCamera* overview) {
   canvas->referenceResolution = {1080, 1920};
   canvas->matchWidthOrHeight = 0.5f;
 
-  GameObject* panel = CreateUIObject("Panel", &hud->transform());
+  GameObject* panel = CreateUIObject("Panel", &hud->GetTransform());
   auto* prt = panel->GetComponent<RectTransform>();
   prt->SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
   prt->SetPivot({0.5f, 1.0f});
@@ -159,12 +159,12 @@ void BuildUi(VirtualCamera* follow, VirtualCamera* overview) {
   panel->AddComponent<CanvasGroup>();
 
   static const auto sprites = MakeSprites();
-  GameObject* line = MakeText("GemLine", &panel->transform(), "Gems <sprite=0> <size=+16>42</size> collected", 52,
+  GameObject* line = MakeText("GemLine", &panel->GetTransform(), "Gems <sprite=0> <size=+16>42</size> collected", 52,
                               {0.5f, 1.0f}, {0, -80}, {900, 100});
   line->GetComponent<Text>()->SetSpriteAsset(sprites);
   line->GetComponent<Text>()->SetColor({1.0f, 0.95f, 0.85f, 1});
 
-  GameObject* button = CreateUIObject("CameraButton", &panel->transform());
+  GameObject* button = CreateUIObject("CameraButton", &panel->GetTransform());
   auto* brt = button->GetComponent<RectTransform>();
   brt->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
   brt->SetPivot({0.5f, 0.0f});
@@ -181,14 +181,14 @@ void BuildUi(VirtualCamera* follow, VirtualCamera* overview) {
     f->SetPriority(followLive ? 10 : 20);
     o->SetPriority(followLive ? 20 : 10);
   });
-  GameObject* label = MakeText("Label", &button->transform(), "Switch camera", 48, {0.5f, 0.5f}, {0, 0}, {500, 100});
+  GameObject* label = MakeText("Label", &button->GetTransform(), "Switch camera", 48, {0.5f, 0.5f}, {0, 0}, {500, 100});
   label->GetComponent<Text>()->raycastTarget = false;
   label->GetComponent<Text>()->SetColor({1, 1, 1, 1});
 
   // The wipe: a full-screen image whose material draws the circular opening.
   GameObject* wipeRoot = GameObject::Create("Transition");
   wipeRoot->AddComponent<Canvas>()->SetSortingOrder(100);
-  GameObject* wipe = CreateUIObject("Wipe", &wipeRoot->transform());
+  GameObject* wipe = CreateUIObject("Wipe", &wipeRoot->GetTransform());
   wipe->GetComponent<RectTransform>()->Stretch();
   auto* img = wipe->AddComponent<Image>();
   img->raycastTarget = false;
@@ -211,13 +211,13 @@ void BuildRenderSandbox(Scene&) {
   RenderSettings::skybox = RenderSettings::MakeGradientSky({0.30f, 0.52f, 0.88f, 1}, {0.80f, 0.86f, 0.93f, 1},
                                                            {0.80f, 0.86f, 0.93f, 1}, 1.5f);
   GameObject* sun = GameObject::Create("Sun");
-  sun->transform().SetEulerAngles({50, -30, 0});
+  sun->GetTransform().SetEulerAngles({50, -30, 0});
   auto* light = sun->AddComponent<Light>();
   light->intensity = 0.85f;
   light->color = {1.0f, 0.93f, 0.82f};
 
   GameObject* board = GameObject::Create("Board");
-  BuildBoard(&board->transform());
+  BuildBoard(&board->GetTransform());
 
   GameObject* cam = GameObject::Create("Main Camera");
   cam->SetTag("MainCamera");
@@ -226,33 +226,33 @@ void BuildRenderSandbox(Scene&) {
 
   // The camera target walks up and down the board.
   GameObject* target = GameObject::Create("CameraTarget");
-  target->transform().SetPosition({kCell * 4, 0, kCell * 4});
+  target->GetTransform().SetPosition({kCell * 4, 0, kCell * 4});
   class Walker : public Component {
    public:
     const char* TypeName() const override { return "Walker"; }
     void Update() override {
-      transform().SetPosition({kCell * 4, 0, kCell * (7.5f - 4.0f * std::cos(Time::time() * 0.4f))});
+      GetTransform().SetPosition({kCell * 4, 0, kCell * (7.5f - 4.0f * std::cos(Time::ScaledTime() * 0.4f))});
     }
   };
   target->AddComponent<Walker>();
 
   auto* follow = GameObject::Create("CM Follow")->AddComponent<VirtualCamera>();
-  follow->SetFollow(&target->transform());
-  follow->SetLookAt(&target->transform());
+  follow->SetFollow(&target->GetTransform());
+  follow->SetLookAt(&target->GetTransform());
   follow->followOffset = {0, 6.5f, -5.0f};
   follow->followDamping = {0.3f, 0.3f, 0.6f};
   follow->fieldOfView = 50.0f;
   follow->SetPriority(10);
   // The overview looks along the board into the fog and the sky beyond.
   auto* overview = GameObject::Create("CM Overview")->AddComponent<VirtualCamera>();
-  overview->transform().SetPosition({kCell * 4, 6.5f, -5.5f});
-  overview->transform().LookAt({kCell * 4, 0, kCell * 9.0f});
+  overview->GetTransform().SetPosition({kCell * 4, 6.5f, -5.5f});
+  overview->GetTransform().LookAt({kCell * 4, 0, kCell * 9.0f});
   overview->fieldOfView = 55.0f;
   overview->SetPriority(20);
 
   // A gem burst every two seconds over the board.
   GameObject* burst = GameObject::Create("GemBurst");
-  burst->transform().SetPosition({kCell * 4, 0.6f, kCell * 3});
+  burst->GetTransform().SetPosition({kCell * 4, 0.6f, kCell * 3});
   auto* ps = burst->AddComponent<ParticleSystem>();
   ParticleSettings& p = ps->Settings();
   p.duration = 2.0f;

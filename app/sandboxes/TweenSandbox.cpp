@@ -89,10 +89,10 @@ void BuildTweenSandbox(Scene&) {
   camera->backgroundColor = {0.08f, 0.09f, 0.14f, 1};
   // Placed so the tracks start right of the labels on a 9:16 screen.
   const float halfWidth = kHalfHeight * 9.0f / 16.0f;
-  cam->transform().SetPosition({kStartX - 0.6f - 2.0f * halfWidth * kLabelWidth / 1080.0f + halfWidth, 0.0f, -20.0f});
+  cam->GetTransform().SetPosition({kStartX - 0.6f - 2.0f * halfWidth * kLabelWidth / 1080.0f + halfWidth, 0.0f, -20.0f});
 
   GameObject* sun = GameObject::Create("Sun");
-  sun->transform().SetEulerAngles({35, -25, 0});
+  sun->GetTransform().SetEulerAngles({35, -25, 0});
   sun->AddComponent<Light>()->intensity = 0.8f;
   RenderSettings::ambientSkyColor = {0.55f, 0.55f, 0.60f};
   RenderSettings::ambientEquatorColor = {0.45f, 0.45f, 0.50f};
@@ -108,23 +108,23 @@ void BuildTweenSandbox(Scene&) {
   GameObject* board = GameObject::Create("Tracks");
   for (int row = 0; row < kRows; ++row) {
     const float y = RowY(row);
-    GameObject* track = GameObject::Create("Track", &board->transform());
-    track->transform().SetLocalPosition({(kStartX + kEndX) * 0.5f, y - 0.36f, 0.5f});
-    track->transform().SetLocalScale({kEndX - kStartX + 0.7f, 0.06f, 0.06f});
+    GameObject* track = GameObject::Create("Track", &board->GetTransform());
+    track->GetTransform().SetLocalPosition({(kStartX + kEndX) * 0.5f, y - 0.36f, 0.5f});
+    track->GetTransform().SetLocalScale({kEndX - kStartX + 0.7f, 0.06f, 0.06f});
     track->AddComponent<MeshRenderer>(cube, trackMat)->castShadows = false;
 
     GameObject* c = GameObject::Create(row < kEaseCount ? EaseName(static_cast<Ease>(row)) : "Curve",
-                                       &board->transform());
-    c->transform().SetLocalPosition({kStartX, y, 0.0f});
-    c->transform().SetLocalScale(glm::vec3(0.6f));
-    c->transform().SetLocalEulerAngles({20, 30, 0});
+                                       &board->GetTransform());
+    c->GetTransform().SetLocalPosition({kStartX, y, 0.0f});
+    c->GetTransform().SetLocalScale(glm::vec3(0.6f));
+    c->GetTransform().SetLocalEulerAngles({20, 30, 0});
     c->AddComponent<MeshRenderer>(cube, std::make_shared<Material>("Cube", "Lit", RowColour(row)));
     if (row < kEaseCount) {
-      Shuttle(c->transform(), static_cast<Ease>(row));
-      AddLabel(&ui->transform(), row, EaseName(static_cast<Ease>(row)));
+      Shuttle(c->GetTransform(), static_cast<Ease>(row));
+      AddLabel(&ui->GetTransform(), row, EaseName(static_cast<Ease>(row)));
     } else {
-      Hop(c->transform());
-      AddLabel(&ui->transform(), row, "AnimationCurve");
+      Hop(c->GetTransform());
+      AddLabel(&ui->GetTransform(), row, "AnimationCurve");
     }
   }
 }

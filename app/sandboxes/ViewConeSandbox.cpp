@@ -25,8 +25,8 @@ class GuardSweep : public Component {
  public:
   const char* TypeName() const override { return "GuardSweep"; }
   void Update() override {
-    t_ += Time::deltaTime();
-    transform().SetEulerAngles({0, 60.0f * std::sin(t_ * 0.6f), 0});
+    t_ += Time::DeltaTime();
+    GetTransform().SetEulerAngles({0, 60.0f * std::sin(t_ * 0.6f), 0});
   }
 
  private:
@@ -39,9 +39,9 @@ class WatchedTarget : public Component {
   const char* TypeName() const override { return "WatchedTarget"; }
   void Start() override { renderer_ = GetComponent<MeshRenderer>(); }
   void Update() override {
-    t_ += Time::deltaTime() * 0.45f;
-    transform().SetPosition({3.2f * std::sin(t_), 0.35f, 3.0f + 2.6f * std::cos(t_ * 1.3f)});
-    const bool seen = cone_ && cone_->canSee(gameObject());
+    t_ += Time::DeltaTime() * 0.45f;
+    GetTransform().SetPosition({3.2f * std::sin(t_), 0.35f, 3.0f + 2.6f * std::cos(t_ * 1.3f)});
+    const bool seen = cone_ && cone_->canSee(GetGameObject());
     if (MeshRenderer* r = renderer_.Get()) r->Material()->SetColor(seen ? glm::vec4(0.9f, 0.15f, 0.12f, 1) : glm::vec4(0.2f, 0.75f, 0.35f, 1));
   }
 
@@ -63,12 +63,12 @@ void Wall(glm::vec3 center, glm::vec3 size) {
 void BuildViewConeSandbox(Scene&) {
   RenderSettings::ambientSkyColor = {0.55f, 0.58f, 0.66f};
   GameObject* sun = GameObject::Create("Sun");
-  sun->transform().SetEulerAngles({60, -30, 0});
+  sun->GetTransform().SetEulerAngles({60, -30, 0});
   sun->AddComponent<Light>()->intensity = 0.8f;
   GameObject* cam = GameObject::Create("Main Camera");
   cam->AddComponent<Camera>()->fieldOfView = 55.0f;
-  cam->transform().SetPosition({0, 12, -5.5f});
-  cam->transform().LookAt({0, 0, 2.2f});
+  cam->GetTransform().SetPosition({0, 12, -5.5f});
+  cam->GetTransform().LookAt({0, 0, 2.2f});
 
   Helper::CreateDebugCube({0, -0.1f, 2}, {12, 0.2f, 12}, {0.80f, 0.78f, 0.70f, 1})->SetName("Floor");
   Wall({-1.8f, 0.5f, 2.6f}, {1.6f, 1, 0.4f});
@@ -77,9 +77,9 @@ void BuildViewConeSandbox(Scene&) {
   Wall({3.6f, 0.5f, 1.2f}, {1.0f, 1, 0.4f});
 
   GameObject* guard = GameObject::Create("Guard");
-  guard->transform().SetPosition({0, 0.35f, -2});
+  guard->GetTransform().SetPosition({0, 0.35f, -2});
   guard->SetActive(false);
-  Helper::CreateDebugCube({0, 0.35f, -2}, glm::vec3(0.6f, 0.7f, 0.6f), {0.25f, 0.25f, 0.30f, 1}, &guard->transform())
+  Helper::CreateDebugCube({0, 0.35f, -2}, glm::vec3(0.6f, 0.7f, 0.6f), {0.25f, 0.25f, 0.30f, 1}, &guard->GetTransform())
       ->SetName("Body");
   guard->AddComponent<GuardSweep>();
   auto* cone = guard->AddComponent<ViewCone>();
@@ -92,8 +92,8 @@ void BuildViewConeSandbox(Scene&) {
   cone->edgeDistanceThreshold = 0.4f;
   cone->setLayerMask(LayerMask(kWallLayer));
   // The mesh sits on a child just above the floor; the rays go at the guard's height.
-  GameObject* viewMesh = GameObject::Create("ViewMesh", &guard->transform());
-  viewMesh->transform().SetLocalPosition({0, -0.32f, 0});
+  GameObject* viewMesh = GameObject::Create("ViewMesh", &guard->GetTransform());
+  viewMesh->GetTransform().SetLocalPosition({0, -0.32f, 0});
   cone->m_Filter = viewMesh->AddComponent<MeshRenderer>();
   auto mat = std::make_shared<Material>("ViewCone", "Unlit", glm::vec4(1.0f, 0.92f, 0.35f, 0.45f));
   mat->SetTransparent(true);

@@ -51,7 +51,7 @@ Text* Label(const std::string& name, Transform* parent, const std::string& text,
 ToggleButton* Toggle(const std::string& name, Transform* parent, glm::vec2 pos, glm::vec2 size) {
   GameObject* o = Panel(name, parent, pos, size, kIdle);
   o->AddComponent<Button>();
-  Label(name + "Label", &o->transform(), name, 44, kPale, size);
+  Label(name + "Label", &o->GetTransform(), name, 44, kPale, size);
   auto* t = o->AddComponent<ToggleButton>();
   t->SetColorForSelection(kAccent, kInk);
   t->SetColorForDeselection(kIdle, kPale);
@@ -69,10 +69,10 @@ class WidgetsCaption : public Component {
     Text* t = text_.Get();
     if (!t) return;
     const ToggleButton* picked = group_ ? group_->CurrentlySelectedButton() : nullptr;
-    std::string s = "Toggle: " + (picked ? picked->gameObject()->name() : std::string("none"));
+    std::string s = "Toggle: " + (picked ? picked->GetGameObject()->Name() : std::string("none"));
     s += "   Tab: " + std::to_string(tabs_ ? tabs_->CurrentIndex() + 1 : 0);
     s += "   Page: " + std::to_string(slides_ ? slides_->CurrentIndex() + 1 : 0);
-    if (s != t->text()) t->SetText(s);
+    if (s != t->GetText()) t->SetText(s);
   }
 
  private:
@@ -92,7 +92,7 @@ void BuildWidgetsSandbox(Scene&) {
 
   GameObject* ui = GameObject::Create("Canvas");
   ui->AddComponent<Canvas>()->referenceResolution = {1080, 1920};
-  Transform* root = &ui->transform();
+  Transform* root = &ui->GetTransform();
 
   Text* caption = Label("Caption", root, "", 40, kPale, {1000, 80});
   caption->GetComponent<RectTransform>()->SetAnchoredPosition({0, 880});
@@ -114,8 +114,8 @@ void BuildWidgetsSandbox(Scene&) {
   for (int i = 0; i < 3; ++i) {
     ToggleButton* t = Toggle("Tab " + std::to_string(i + 1), root, {-320.0f + 320.0f * static_cast<float>(i), 440}, {300, 100});
     GameObject* body = Panel("Body" + std::to_string(i + 1), root, {0, 200}, {940, 340}, bodyColors[i]);
-    Label("BodyText", &body->transform(), "The body of tab " + std::to_string(i + 1), 56, kInk, {900, 120});
-    tabs.emplace_back(t->gameObject()->AddComponent<Tabs::Tab>(t, body));
+    Label("BodyText", &body->GetTransform(), "The body of tab " + std::to_string(i + 1), 56, kInk, {900, 120});
+    tabs.emplace_back(t->GetGameObject()->AddComponent<Tabs::Tab>(t, body));
   }
   auto* tabBar = bar->AddComponent<Tabs::Tabs>(tabs);
   tabBar->m_ButtonSelectColor = kAccent;
@@ -132,18 +132,18 @@ void BuildWidgetsSandbox(Scene&) {
   auto* slides = carousel->AddComponent<Slider::Slides>();
   const glm::vec4 pageColors[] = {{0.95f, 0.80f, 0.35f, 1}, {0.55f, 0.80f, 0.95f, 1}, {0.80f, 0.60f, 0.95f, 1}};
   for (int i = 0; i < 3; ++i) {
-    GameObject* page = Panel("Page" + std::to_string(i + 1), &carousel->transform(), {0, 30}, {760, 560}, pageColors[i]);
-    Label("PageText", &page->transform(), "Page " + std::to_string(i + 1), 96, kInk, {700, 160});
+    GameObject* page = Panel("Page" + std::to_string(i + 1), &carousel->GetTransform(), {0, 30}, {760, 560}, pageColors[i]);
+    Label("PageText", &page->GetTransform(), "Page " + std::to_string(i + 1), 96, kInk, {700, 160});
     slides->m_Slides.emplace_back(page->AddComponent<Slider::Slide>());
   }
   auto arrow = [&](const char* name, const char* glyph, float x) {
-    GameObject* b = Panel(name, &carousel->transform(), {x, 30}, {90, 160}, kIdle);
-    Label("Glyph", &b->transform(), glyph, 72, kPale, {90, 160});
+    GameObject* b = Panel(name, &carousel->GetTransform(), {x, 30}, {90, 160}, kIdle);
+    Label("Glyph", &b->GetTransform(), glyph, 72, kPale, {90, 160});
     return b->AddComponent<Button>();
   };
   slides->m_ButtonPrev = arrow("Prev", "<", -445);
   slides->m_ButtonNext = arrow("Next", ">", 445);
-  GameObject* dots = CreateUIObject("Dots", &carousel->transform());
+  GameObject* dots = CreateUIObject("Dots", &carousel->GetTransform());
   dots->GetComponent<RectTransform>()->SetAnchoredPosition({0, -300});
   slides->m_SliderIndicatorHolder = dots;
   if (!Templates::Has("SandboxSlideDot"))

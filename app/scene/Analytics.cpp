@@ -10,7 +10,7 @@ namespace Ostra::App {
 
 void BuildAnalytics(LevelSceneContext& ctx) {
   if (!ctx.gameControllerRoot || !ctx.gameController) return;
-  Engine::GameObject* obj = Engine::GameObject::Create("AnalyticsManager", &ctx.gameControllerRoot->transform());
+  Engine::GameObject* obj = Engine::GameObject::Create("AnalyticsManager", &ctx.gameControllerRoot->GetTransform());
   obj->SetActive(false);
   obj->AddComponent<Halvik::Ostra::AnalyticsManager>();
   ctx.gameController->m_EnableObjectsOnCreation.emplace_back(obj);

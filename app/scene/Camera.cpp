@@ -51,13 +51,13 @@ void BuildCamera(LevelSceneContext& ctx) {
   cam->AddComponent<CameraBrain>()->defaultBlend = ct.value("blend", 0.8f);
 
   GameObject* targetObj = GameObject::Create("CameraTarget");
-  targetObj->transform().SetPosition({0, 0, CameraController::kStaticTargetZ});
+  targetObj->GetTransform().SetPosition({0, 0, CameraController::kStaticTargetZ});
   auto* target = targetObj->AddComponent<FollowPlayerForCamera>();
   target->m_DeadZoneAmount = Vec2(ct, "deadZone", {-0.5f, 0.5f});
   target->m_DeadZoneCoverSpeed = ct.value("deadZoneCoverSpeed", 2.0f);
 
   const nlohmann::json& rigs = ct["rigs"];
-  auto rig = [&](const char* name) { return Rig(name, rigs.value(name, nlohmann::json::object()), &targetObj->transform()); };
+  auto rig = [&](const char* name) { return Rig(name, rigs.value(name, nlohmann::json::object()), &targetObj->GetTransform()); };
   auto* controller = GameObject::Create("CameraController")->AddComponent<CameraController>();
   controller->m_PlayerFollowObject = target;
   controller->m_CameraMovementZLimit = Vec2(ct, "zLimit", {2.0f, 6.0f});

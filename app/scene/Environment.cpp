@@ -51,10 +51,10 @@ glm::vec2 AroundBoard(std::mt19937& rng, float halfWidth, float depth, float mar
 
 void Tree(Transform* parent, glm::vec2 at, float size, int i) {
   GameObject* t = GameObject::Create("Tree" + std::to_string(i), parent);
-  t->transform().SetLocalPosition({at.x, 0, at.y});
-  Solid("Trunk", &t->transform(), P().trunkMesh, P().trunk, {0, 0.35f * size, 0}, {0.18f * size, 0.7f * size, 0.18f * size});
-  Solid("Crown", &t->transform(), P().cone, P().foliage, {0, 1.2f * size, 0}, {0.9f * size, 1.3f * size, 0.9f * size});
-  Solid("Crown2", &t->transform(), P().cone, P().foliage, {0, 1.75f * size, 0}, {0.65f * size, 0.9f * size, 0.65f * size});
+  t->GetTransform().SetLocalPosition({at.x, 0, at.y});
+  Solid("Trunk", &t->GetTransform(), P().trunkMesh, P().trunk, {0, 0.35f * size, 0}, {0.18f * size, 0.7f * size, 0.18f * size});
+  Solid("Crown", &t->GetTransform(), P().cone, P().foliage, {0, 1.2f * size, 0}, {0.9f * size, 1.3f * size, 0.9f * size});
+  Solid("Crown2", &t->GetTransform(), P().cone, P().foliage, {0, 1.75f * size, 0}, {0.65f * size, 0.9f * size, 0.65f * size});
 }
 
 }  // namespace
@@ -74,12 +74,12 @@ void BuildEnvironment(LevelSceneContext& ctx) {
   GameObject* sun = GameObject::Create("Sun");
   const auto& l = t["light"];
   const auto e = l.value("euler", std::vector<float>{52, -28, 0});
-  sun->transform().SetEulerAngles({e[0], e[1], e[2]});
+  sun->GetTransform().SetEulerAngles({e[0], e[1], e[2]});
   sun->AddComponent<Light>()->intensity = l.value("intensity", 0.8f);
 
   GameObject* root = GameObject::Create("Environment");
-  GameObject::Create("OpenField1", &root->transform());
-  GameObject::Create("RoofTop1", &root->transform());
+  GameObject::Create("OpenField1", &root->GetTransform());
+  GameObject::Create("RoofTop1", &root->GetTransform());
 }
 
 void BuildSurroundings(GameObject* openField, GameObject* roofTop, int columns, int rows) {
@@ -87,7 +87,7 @@ void BuildSurroundings(GameObject* openField, GameObject* roofTop, int columns, 
   const float depth = static_cast<float>(rows) * kCell;
   std::mt19937 rng(static_cast<unsigned>(columns * 131 + rows));
   if (openField) {
-    Transform* at = &openField->transform();
+    Transform* at = &openField->GetTransform();
     GameObject* field = Solid("Field", at, P().plane, P().field, {0, -0.02f, depth * 0.5f}, glm::vec3(8.0f));
     field->GetComponent<MeshRenderer>()->castShadows = false;
     std::uniform_real_distribution<float> size(0.7f, 1.3f);
@@ -98,11 +98,11 @@ void BuildSurroundings(GameObject* openField, GameObject* roofTop, int columns, 
       const float s = size(rng) * 0.55f;
       GameObject* rock = Solid("Rock" + std::to_string(i), at, P().rockMesh, P().rock, {p.x, s * 0.15f, p.y},
                                {s, s * squash(rng) * 2.0f, s * 1.2f});
-      rock->transform().SetLocalEulerAngles({0, spin(rng), 0});
+      rock->GetTransform().SetLocalEulerAngles({0, spin(rng), 0});
     }
   }
   if (roofTop) {
-    Transform* at = &roofTop->transform();
+    Transform* at = &roofTop->GetTransform();
     // The board's own building: its roof is the board, its walls fall away.
     Solid("Tower", at, P().cube, P().building, {0, -10.0f, depth * 0.5f}, {halfWidth * 2 + 0.3f, 20.0f, depth + 0.3f});
     Solid("TowerRoof", at, P().cube, P().roof, {0, -0.03f, depth * 0.5f}, {halfWidth * 2 + 0.5f, 0.06f, depth + 0.5f});

@@ -8,7 +8,7 @@
 namespace Ostra::App {
 
 void AddEquipment(LevelSceneContext& ctx) {
-  Engine::GameObject* owner = ctx.player ? ctx.player->gameObject() : Engine::GameObject::Create("PlayerEquipment");
+  Engine::GameObject* owner = ctx.player ? ctx.player->GetGameObject() : Engine::GameObject::Create("PlayerEquipment");
   owner->AddComponent<Halvik::Ostra::PlayerEquipment>();
 }
 

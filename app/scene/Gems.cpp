@@ -14,7 +14,7 @@ using namespace Engine;
 void BuildGemManager(LevelSceneContext& ctx) {
   static const nlohmann::json none = nlohmann::json::object();
   const nlohmann::json& gt = ctx.tunables.contains("gems") ? ctx.tunables["gems"] : none;
-  GameObject* obj = GameObject::Create("GemManager", &ctx.gameControllerRoot->transform());
+  GameObject* obj = GameObject::Create("GemManager", &ctx.gameControllerRoot->GetTransform());
   obj->SetActive(false);
   obj->AddComponent<Halvik::Ostra::Currency::GemManager>()->m_GemCollectSFX = gt.value("collectSound", "GemCollect");
   ctx.gameController->m_EnableObjectsOnCreation.emplace_back(obj);

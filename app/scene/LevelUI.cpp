@@ -259,7 +259,7 @@ struct PanelParts {
 PanelParts PanelShell(const std::string& name, Transform* parent) {
   GameObject* root = CreateUIObject(name, parent);
   root->GetComponent<RectTransform>()->Stretch();
-  GameObject* c = CreateUIObject("Canvas", &root->transform());
+  GameObject* c = CreateUIObject("Canvas", &root->GetTransform());
   c->GetComponent<RectTransform>()->Stretch();
   auto* canvas = c->AddComponent<Canvas>();
   auto* group = c->AddComponent<CanvasGroup>();
@@ -317,7 +317,7 @@ class UIParticleGraphic : public Graphic {
     for (const Particle& p : ps->Particles()) {
       const glm::vec2 c(ps->WorldPosition(p));
       const float half = 0.5f * ps->SizeOf(p);
-      out.AddRect(c - half, c + half, ps->ColorOf(p) * color() * glm::vec4(1, 1, 1, alpha), texture.get());
+      out.AddRect(c - half, c + half, ps->ColorOf(p) * Color() * glm::vec4(1, 1, 1, alpha), texture.get());
     }
   }
 };
@@ -327,20 +327,20 @@ class UIParticleGraphic : public Graphic {
 void BuildCaption(Transform* ui, const Tunables& t) {
   PanelParts parts = PanelShell("LevelProgressionUI", ui);
   auto* panel = AddPanel<Halvik::Ostra::UI::LevelProgressionUI>(parts, t, "caption");
-  GameObject* safe = SafeFrame(&parts.canvas->transform(), t);
+  GameObject* safe = SafeFrame(&parts.canvas->GetTransform(), t);
   const glm::vec2 size(440, 120);
-  GameObject* plate = Box("CaptionPlate", &safe->transform(), {0.5f, 1}, {0.5f, 1}, {0, 0}, size);
+  GameObject* plate = Box("CaptionPlate", &safe->GetTransform(), {0.5f, 1}, {0.5f, 1}, {0, 0}, size);
   Plate(plate, size, 60, kInk);
-  GameObject* text = Box("LevelText", &plate->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+  GameObject* text = Box("LevelText", &plate->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
   panel->m_LevelText = Label(text, "Level", 68, kWhite);
 }
 
 void BuildRestartButton(Transform* ui, const Tunables& t) {
   PanelParts parts = PanelShell("RestartButtonUI", ui);
   auto* panel = AddPanel<Halvik::Ostra::UI::RestartButtonUI>(parts, t, "restartButton");
-  GameObject* safe = SafeFrame(&parts.canvas->transform(), t);
-  Button* b = MakeButton(LevelButtons::kRestart, &safe->transform(), {0, 1}, {0, 1}, {0, 0}, {120, 120}, kInk, false);
-  Picture(Box("Icon", &b->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {84, 84}), Pictures().restart, kWhite);
+  GameObject* safe = SafeFrame(&parts.canvas->GetTransform(), t);
+  Button* b = MakeButton(LevelButtons::kRestart, &safe->GetTransform(), {0, 1}, {0, 1}, {0, 0}, {120, 120}, kInk, false);
+  Picture(Box("Icon", &b->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {84, 84}), Pictures().restart, kWhite);
   panel->m_RestartButton = b;
 }
 
@@ -361,17 +361,17 @@ Halvik::Ostra::UI::GemLabel* BuildGemLabel(Transform* ui, const Tunables& t, int
 
   // The frame holds the icon and the margins; the container spans it plus
   // the text's width (its size delta), growing leftwards from the corner.
-  GameObject* safe = SafeFrame(&parts.canvas->transform(), t);
-  GameObject* frame = Box("LabelFrame", &safe->transform(), {1, 1}, {1, 1}, {0, 0}, {150, 120});
-  GameObject* container = CreateUIObject("LabelContainer", &frame->transform());
+  GameObject* safe = SafeFrame(&parts.canvas->GetTransform(), t);
+  GameObject* frame = Box("LabelFrame", &safe->GetTransform(), {1, 1}, {1, 1}, {0, 0}, {150, 120});
+  GameObject* container = CreateUIObject("LabelContainer", &frame->GetTransform());
   auto* crt = container->GetComponent<RectTransform>();
   crt->SetAnchors({0, 0}, {1, 1});
   crt->SetPivot({1, 0.5f});
   crt->SetSizeDelta({0, 0});
   Plate(container, {520, 120}, 60, kInk);
-  GameObject* icon = Box("GemIcon", &container->transform(), {0, 0.5f}, {0, 0.5f}, {18, 0}, {88, 88});
+  GameObject* icon = Box("GemIcon", &container->GetTransform(), {0, 0.5f}, {0, 0.5f}, {18, 0}, {88, 88});
   Picture(icon, Pictures().gem, kWhite);
-  GameObject* text = Box("GemCount", &container->transform(), {1, 0.5f}, {1, 0.5f}, {-30, 0}, {420, 110});
+  GameObject* text = Box("GemCount", &container->GetTransform(), {1, 0.5f}, {1, 0.5f}, {-30, 0}, {420, 110});
   label->m_TotalGemInAccountText = Label(text, "0", 68, kWhite, TextAlignment::Right);
   label->m_LabelContainer = crt;
   label->m_AnimateToPosition = icon;
@@ -383,7 +383,7 @@ void BuildCompletedScreen(Transform* ui, const Tunables& t, Halvik::Ostra::UI::G
   PanelParts parts = PanelShell("LevelCompletedUI", ui);
   auto* panel = AddPanel<Halvik::Ostra::UI::LevelCompletedUI>(parts, t, "completed");
   panel->m_HasModal = true;
-  panel->m_ModalCanvasGroup = Modal(&parts.canvas->transform(), {0.06f, 0.05f, 0.16f, 0.62f});
+  panel->m_ModalCanvasGroup = Modal(&parts.canvas->GetTransform(), {0.06f, 0.05f, 0.16f, 0.62f});
   panel->m_UsePopAnimation = true;
   panel->m_DelayToLoadNextLevel = t.F("/screens/completed/delayToLoadNextLevel", 1.6f);
   panel->m_DelayForGemContainerToPop = t.F("/screens/completed/delayForGemContainerToPop", 0.15f);
@@ -391,33 +391,33 @@ void BuildCompletedScreen(Transform* ui, const Tunables& t, Halvik::Ostra::UI::G
   panel->m_DurationForScaleDownGemContainer = t.F("/screens/completed/scaleDownGemContainer", 0.25f);
   panel->m_NextButtonHideDuration = t.F("/screens/completed/nextButtonHide", 0.2f);
 
-  GameObject* safe = SafeFrame(&parts.canvas->transform(), t);
-  GameObject* content = CreateUIObject("Content", &safe->transform());
+  GameObject* safe = SafeFrame(&parts.canvas->GetTransform(), t);
+  GameObject* content = CreateUIObject("Content", &safe->GetTransform());
   content->GetComponent<RectTransform>()->Stretch();
   panel->m_PopRect = content->GetComponent<RectTransform>();
 
-  Label(Box("Title", &content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 500}, {1000, 140}), "Level Completed!", 88,
+  Label(Box("Title", &content->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 500}, {1000, 140}), "Level Completed!", 88,
         kWhite);
-  GameObject* shine = Box("RadialShine", &content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {860, 860});
+  GameObject* shine = Box("RadialShine", &content->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {860, 860});
   Picture(shine, Pictures().shine, kShine);
   panel->m_RadialShine = shine;
   const glm::vec2 boxSize(420, 230);
-  GameObject* box = Box("GemContainer", &content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, boxSize);
+  GameObject* box = Box("GemContainer", &content->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, boxSize);
   Plate(box, boxSize, 56, kPaper);
-  Text* count = Label(Box("GemsCountText", &box->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, boxSize), "+0", 104,
+  Text* count = Label(Box("GemsCountText", &box->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, boxSize), "+0", 104,
                       kPaperInk);
   count->SetSpriteAsset(Pictures().textSprites);
   panel->m_GemContainer = box;
   panel->m_GemsCountText = count;
 
-  Button* next = MakeButton(LevelButtons::kNext, &content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330}, {480, 150},
+  Button* next = MakeButton(LevelButtons::kNext, &content->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330}, {480, 150},
                             kNext, /*popOnlyWhenInteractable=*/true);
-  Label(Box("Label", &next->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {480, 150}), "Next", 72, kWhite);
+  Label(Box("Label", &next->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {480, 150}), "Next", 72, kWhite);
   panel->m_NextButton = next;
 
   // The burst starts at the box and is pulled into the label's icon; its
   // speeds, sizes and pull are in pixels, so they follow the canvas scale.
-  GameObject* burstObj = Box("GemBurst", &content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {10, 10});
+  GameObject* burstObj = Box("GemBurst", &content->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {10, 10});
   auto* ps = burstObj->AddComponent<ParticleSystem>();
   ParticleSettings& s = ps->Settings();
   s.bursts = {{0.0f, t.Get<int>("/gems/burst/count", 14)}};
@@ -454,18 +454,18 @@ void BuildFailedScreen(Transform* ui, const Tunables& t) {
   PanelParts parts = PanelShell("LevelFailedUI", ui);
   auto* panel = AddPanel<Halvik::Ostra::UI::LevelFailedUI>(parts, t, "failed");
   panel->m_HasModal = true;
-  panel->m_ModalCanvasGroup = Modal(&parts.canvas->transform(), {0.22f, 0.04f, 0.10f, 0.58f});
+  panel->m_ModalCanvasGroup = Modal(&parts.canvas->GetTransform(), {0.22f, 0.04f, 0.10f, 0.58f});
   panel->m_UsePopAnimation = true;
-  GameObject* safe = SafeFrame(&parts.canvas->transform(), t);
-  GameObject* content = CreateUIObject("Content", &safe->transform());
+  GameObject* safe = SafeFrame(&parts.canvas->GetTransform(), t);
+  GameObject* content = CreateUIObject("Content", &safe->GetTransform());
   content->GetComponent<RectTransform>()->Stretch();
   panel->m_PopRect = content->GetComponent<RectTransform>();
-  Label(Box("Title", &content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 220}, {1000, 140}), "Level Failed", 96,
+  Label(Box("Title", &content->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 220}, {1000, 140}), "Level Failed", 96,
         kWhite);
-  Button* b = MakeButton(LevelButtons::kFailedRestart, &content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {480, 150},
+  Button* b = MakeButton(LevelButtons::kFailedRestart, &content->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {480, 150},
                          kRetry, /*popOnlyWhenInteractable=*/true);
-  Picture(Box("Icon", &b->transform(), {0, 0.5f}, {0, 0.5f}, {44, 0}, {84, 84}), Pictures().restart, kWhite);
-  Label(Box("Label", &b->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {40, 0}, {340, 150}), "Retry", 72, kWhite);
+  Picture(Box("Icon", &b->GetTransform(), {0, 0.5f}, {0, 0.5f}, {44, 0}, {84, 84}), Pictures().restart, kWhite);
+  Label(Box("Label", &b->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {40, 0}, {340, 150}), "Retry", 72, kWhite);
   panel->m_RestartButton = b;
 }
 
@@ -474,11 +474,11 @@ void BuildSaveNotice(Transform* ui, const Tunables& t) {
   PanelParts parts = PanelShell("SaveNoticeUI", ui);
   auto* panel = AddPanel<Halvik::Ostra::UI::SaveNoticeUI>(parts, t, "saveNotice");
   panel->m_ShowDuration = t.F("/screens/saveNotice/duration", 4.0f);
-  GameObject* safe = SafeFrame(&parts.canvas->transform(), t);
+  GameObject* safe = SafeFrame(&parts.canvas->GetTransform(), t);
   const glm::vec2 size(900, 110);
-  GameObject* plate = Box("NoticePlate", &safe->transform(), {0.5f, 0}, {0.5f, 0}, {0, 0}, size);
+  GameObject* plate = Box("NoticePlate", &safe->GetTransform(), {0.5f, 0}, {0.5f, 0}, {0, 0}, size);
   Plate(plate, size, 55, kInk);
-  Label(Box("NoticeText", &plate->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size), "Progress cannot be saved", 56,
+  Label(Box("NoticeText", &plate->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size), "Progress cannot be saved", 56,
         kWhite);
 }
 
@@ -493,11 +493,11 @@ void BuildLevelUI(LevelSceneContext& ctx) {
   canvas->referenceResolution = {ref.at(0), ref.at(1)};
   // The reference rectangle always fits: taller phones match its width and
   // gain height, wider screens (tablets, folded-out phones) match its height.
-  const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
+  const float aspect = static_cast<float>(Screen::Width()) / static_cast<float>(std::max(1, Screen::Height()));
   canvas->matchWidthOrHeight = aspect > ref.at(0) / ref.at(1) ? 1.0f : 0.0f;
   const int order = t.Get<int>("/screens/canvas/sortingOrder", 10);
   canvas->SetSortingOrder(order);
-  Transform* ui = &root->transform();
+  Transform* ui = &root->GetTransform();
 
   BuildCaption(ui, t);
   BuildRestartButton(ui, t);

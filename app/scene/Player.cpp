@@ -35,11 +35,11 @@ class BoardGround : public Component {
     if (!level) return;
     constexpr float L = Halvik::Ostra::Blocks::Block::BLOCK_LENGTH;
     const float w = static_cast<float>(level->ColumnLength()) * L, d = static_cast<float>(level->RowLength()) * L;
-    GameObject* tiles = GameObject::Create("BoardTilesCollider", &transform());
-    tiles->transform().SetPosition({0.0f, 0.05f, d * 0.5f});
+    GameObject* tiles = GameObject::Create("BoardTilesCollider", &GetTransform());
+    tiles->GetTransform().SetPosition({0.0f, 0.05f, d * 0.5f});
     tiles->AddComponent<BoxCollider>(glm::vec3(w, 0.1f, d));
-    GameObject* ground = GameObject::Create("GroundCollider", &transform());
-    ground->transform().SetPosition({0.0f, -0.5f, d * 0.5f});
+    GameObject* ground = GameObject::Create("GroundCollider", &GetTransform());
+    ground->GetTransform().SetPosition({0.0f, -0.5f, d * 0.5f});
     ground->AddComponent<BoxCollider>(glm::vec3(60.0f, 1.0f, 60.0f));
     for (int c = 0; c < level->ColumnLength(); ++c)
       for (int r = 0; r < level->RowLength(); ++r)
@@ -81,9 +81,9 @@ bool KillPlayer(const std::string& value, bool hasValue) {
   if (!p) return false;
   std::vector<float> n;
   if (!KillPlayerNumbers(value, hasValue, n)) return false;
-  const glm::vec3 hips = p->m_Hips ? p->m_Hips->transform().Position() : p->transform().Position();
-  glm::vec3 dir = -p->transform().Forward();
-  if (Halvik::Ostra::SkinnedMeshRig* rig = p->Rig()) dir = -rig->transform().Forward();
+  const glm::vec3 hips = p->m_Hips ? p->m_Hips->GetTransform().Position() : p->GetTransform().Position();
+  glm::vec3 dir = -p->GetTransform().Forward();
+  if (Halvik::Ostra::SkinnedMeshRig* rig = p->Rig()) dir = -rig->GetTransform().Forward();
   float force = 100.0f;
   glm::vec3 pos;
   if (n.size() == 3 || n.size() == 4) {

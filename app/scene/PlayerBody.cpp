@@ -20,12 +20,12 @@ using Ostra::Constant::GameLayers;
 
 void AddPlayerBody(LevelSceneContext& ctx) {
   if (!ctx.player) return;
-  Engine::GameObject* player = ctx.player->gameObject();
+  Engine::GameObject* player = ctx.player->GetGameObject();
   std::vector<Engine::Collider*> colliders;
   player->GetComponentsInChildren(colliders, true);
   for (Engine::Collider* c : colliders)
-    if (c->gameObject()->layer() == GameLayers::CHARACTER) return;
-  Engine::GameObject* body = Engine::GameObject::Create("BodyCollider", &player->transform());
+    if (c->GetGameObject()->Layer() == GameLayers::CHARACTER) return;
+  Engine::GameObject* body = Engine::GameObject::Create("BodyCollider", &player->GetTransform());
   body->SetLayer(GameLayers::CHARACTER);
   body->AddComponent<Engine::CapsuleCollider>(0.14f, 0.6f, 1, glm::vec3(0, 0.1f, 0));
 }

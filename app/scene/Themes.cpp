@@ -71,11 +71,11 @@ class ThemeSceneBinder : public Component {
     if (!level) return;
     BuildSurroundings(openField.Get(), roofTop.Get(), level->ColumnLength(), level->RowLength());
     std::vector<MeshRenderer*> renderers;
-    level->gameObject()->GetComponentsInChildren<MeshRenderer>(renderers, true);
+    level->GetGameObject()->GetComponentsInChildren<MeshRenderer>(renderers, true);
     if (environment) environment->GetComponentsInChildren<MeshRenderer>(renderers, true);
     for (MeshRenderer* r : renderers) {
       if (r->SharedMaterials().empty() || !r->SharedMaterials()[0]) continue;
-      const std::string& name = r->SharedMaterials()[0]->name();
+      const std::string& name = r->SharedMaterials()[0]->Name();
       ThemeChangeMaterialResponse* best = nullptr;
       size_t bestLength = 0;
       for (auto& [group, response] : groups)
@@ -97,8 +97,8 @@ void BuildThemes(LevelSceneContext& ctx) {
   auto* binder = obj->AddComponent<ThemeSceneBinder>();
   GameObject* environment = SceneManager::Find("Environment");
   binder->environment = environment;
-  GameObject* openField = environment ? environment->transform().Find("OpenField1")->gameObject() : nullptr;
-  GameObject* roofTop = environment ? environment->transform().Find("RoofTop1")->gameObject() : nullptr;
+  GameObject* openField = environment ? environment->GetTransform().Find("OpenField1")->GetGameObject() : nullptr;
+  GameObject* roofTop = environment ? environment->GetTransform().Find("RoofTop1")->GetGameObject() : nullptr;
   binder->openField = openField;
   binder->roofTop = roofTop;
 

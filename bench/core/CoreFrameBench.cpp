@@ -10,16 +10,16 @@ using namespace Engine;
 
 class Spin : public Component {
  public:
-  void Update() override { angle += Time::deltaTime() * 90.0f; }
+  void Update() override { angle += Time::DeltaTime() * 90.0f; }
   float angle = 0;
 };
 
 class Drift : public Component {
  public:
   void Update() override {
-    glm::vec3 p = transform().LocalPosition();
-    p.x += Time::deltaTime() * 0.1f;
-    transform().SetLocalPosition(p);
+    glm::vec3 p = GetTransform().LocalPosition();
+    p.x += Time::DeltaTime() * 0.1f;
+    GetTransform().SetLocalPosition(p);
   }
   void LateUpdate() override { ++ticks; }
   int ticks = 0;

@@ -22,7 +22,7 @@ void BM_ViewConeRebuild(benchmark::State& state) {
       if (x == 0 && z == 0) continue;
       GameObject* pillar = GameObject::Create("Pillar");
       pillar->SetLayer(8);
-      pillar->transform().SetPosition({static_cast<float>(x) * 2.0f, 0, static_cast<float>(z) * 2.0f});
+      pillar->GetTransform().SetPosition({static_cast<float>(x) * 2.0f, 0, static_cast<float>(z) * 2.0f});
       pillar->AddComponent<BoxCollider>(glm::vec3(0.6f, 2, 0.6f));
     }
   GameObject* guard = GameObject::Create("Guard");
@@ -34,7 +34,7 @@ void BM_ViewConeRebuild(benchmark::State& state) {
   cone->viewDistance = 8.0f;
   cone->edgeResolveIteration = 6;
   cone->setLayerMask(LayerMask(8));
-  cone->m_Filter = GameObject::Create("ViewMesh", &guard->transform())->AddComponent<MeshRenderer>();
+  cone->m_Filter = GameObject::Create("ViewMesh", &guard->GetTransform())->AddComponent<MeshRenderer>();
   guard->SetActive(true);
   for (int i = 0; i < 10; ++i) Runtime::Frame(1.0 / 60.0);
 
@@ -43,7 +43,7 @@ void BM_ViewConeRebuild(benchmark::State& state) {
   const size_t before = Bench::AllocationCount();
   for (auto _ : state) {
     yaw += 1.7f;
-    guard->transform().SetEulerAngles({0, yaw, 0});
+    guard->GetTransform().SetEulerAngles({0, yaw, 0});
     cone->DrawFieldOfView();
     benchmark::DoNotOptimize(cone->ViewPoints().data());
     ++rebuilds;

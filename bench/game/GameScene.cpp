@@ -215,12 +215,12 @@ int GameRun::KillPlayerAndEnemy() {
       auto* path = dynamic_cast<Blocks::PathBlock*>(level->Blocks.At(c, r).Get());
       EnemyBase* enemy = path ? path->EnemyOnBlock() : nullptr;
       if (!enemy || enemy->IsDead()) continue;
-      const glm::vec3 at = enemy->transform().Position();
+      const glm::vec3 at = enemy->GetTransform().Position();
       enemy->GotKilled(at + glm::vec3(0, 0.5f, 0.5f), {0, 0, -1}, 200.0f);
       died += enemy->IsDead() ? 1 : 0;
     }
   if (PlayerController* p = PlayerController::Instance()) {
-    p->PlayerGotKilled(p->transform().Position() + glm::vec3(0, 0.4f, 0.5f), {0, 0, -1}, 100);
+    p->PlayerGotKilled(p->GetTransform().Position() + glm::vec3(0, 0.4f, 0.5f), {0, 0, -1}, 100);
     died += p->IsDead() ? 1 : 0;
   }
   return died;

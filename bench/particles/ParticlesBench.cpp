@@ -22,14 +22,14 @@ void BM_ParticleFrame(benchmark::State& state) {
     GameObject* cam = GameObject::Create("Main Camera");
     cam->SetTag("MainCamera");
     cam->AddComponent<Camera>();
-    cam->transform().SetPosition({0, 3, -10});
+    cam->GetTransform().SetPosition({0, 3, -10});
   }
   auto* field = GameObject::Create("Field")->AddComponent<ParticleForceField>();
   field->SetGravity(4.0f);
   field->SetAbsorbRadius(0.2f);
   for (int i = 0; i < 10; ++i) {
     GameObject* o = GameObject::Create("Fx" + std::to_string(i));
-    o->transform().SetPosition({static_cast<float>(i) - 5.0f, 0, 0});
+    o->GetTransform().SetPosition({static_cast<float>(i) - 5.0f, 0, 0});
     auto* ps = o->AddComponent<ParticleSystem>();
     ParticleSettings& s = ps->Settings();
     s.looping = true;
@@ -87,7 +87,7 @@ void BM_AnimatorFrame(benchmark::State& state) {
     a->AddParameter("Fast", AnimatorParameterType::Bool);
     a->AddParameter("Lean", AnimatorParameterType::Float);
     a->AddParameter("Dance", AnimatorParameterType::Int);
-    for (int b = 0; b < 8; ++b) a->AddPoseDriver<Sway>(&GameObject::Create("Bone", &body->transform())->transform());
+    for (int b = 0; b < 8; ++b) a->AddPoseDriver<Sway>(&GameObject::Create("Bone", &body->GetTransform())->GetTransform());
     animators.push_back(a);
   }
   for (int i = 0; i < 10; ++i) Runtime::Frame(1.0 / 60.0);

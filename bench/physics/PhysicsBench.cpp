@@ -34,10 +34,10 @@ class Sweeper : public Component {
  public:
   Sweeper(float amplitude, float speed) : amplitude_(amplitude), speed_(speed) {}
   void FixedUpdate() override {
-    t_ += Time::fixedDeltaTime();
-    glm::vec3 p = transform().Position();
+    t_ += Time::FixedDeltaTime();
+    glm::vec3 p = GetTransform().Position();
     p.x = amplitude_ * std::sin(t_ * speed_);
-    transform().SetPosition(p);
+    GetTransform().SetPosition(p);
   }
 
  private:
@@ -54,11 +54,11 @@ class Counter : public Component {
 
 void BuildYard() {
   GameObject* floor = GameObject::Create("Floor");
-  floor->transform().SetPosition({0, -0.5f, 0});
+  floor->GetTransform().SetPosition({0, -0.5f, 0});
   floor->AddComponent<BoxCollider>(glm::vec3(20, 1, 20));
   for (int i = 0; i < 20; ++i) {
     GameObject* o = GameObject::Create("Body" + std::to_string(i));
-    o->transform().SetPosition({static_cast<float>(i % 5) - 2.0f, 0.5f + static_cast<float>(i / 5), 0.3f * static_cast<float>(i % 3)});
+    o->GetTransform().SetPosition({static_cast<float>(i % 5) - 2.0f, 0.5f + static_cast<float>(i / 5), 0.3f * static_cast<float>(i % 3)});
     if (i % 2)
       o->AddComponent<BoxCollider>(glm::vec3(0.6f));
     else
@@ -66,19 +66,19 @@ void BuildYard() {
     o->AddComponent<Rigidbody>()->SetMass(1.0f + 0.1f * static_cast<float>(i));
   }
   GameObject* sweeper = GameObject::Create("Sweeper");
-  sweeper->transform().SetPosition({0, 0.5f, -1.5f});
+  sweeper->GetTransform().SetPosition({0, 0.5f, -1.5f});
   sweeper->AddComponent<BoxCollider>(glm::vec3(0.5f, 1, 0.5f));
   sweeper->AddComponent<Rigidbody>()->SetIsKinematic(true);
   sweeper->AddComponent<Sweeper>(4.0f, 1.3f);
   for (int i = 0; i < 4; ++i) {
     GameObject* zone = GameObject::Create("Zone" + std::to_string(i));
-    zone->transform().SetPosition({static_cast<float>(i) * 2.0f - 3.0f, 0.5f, 0});
+    zone->GetTransform().SetPosition({static_cast<float>(i) * 2.0f - 3.0f, 0.5f, 0});
     zone->AddComponent<BoxCollider>(glm::vec3(1, 2, 3))->SetIsTrigger(true);
     zone->AddComponent<Counter>();
   }
   for (int i = 0; i < 2; ++i) {
     GameObject* blade = GameObject::Create("Blade" + std::to_string(i));
-    blade->transform().SetPosition({0, 0.4f, i ? 0.6f : -0.6f});
+    blade->GetTransform().SetPosition({0, 0.4f, i ? 0.6f : -0.6f});
     blade->AddComponent<SphereCollider>(0.3f)->SetIsTrigger(true);
     blade->AddComponent<Sweeper>(3.5f, 2.0f + static_cast<float>(i));
     blade->AddComponent<Counter>();
@@ -109,7 +109,7 @@ void BM_ViewConeFan(benchmark::State& state) {
     for (int c = 0; c < 9; ++c)
       if (r == 0 || r == 15 || c == 0 || c == 8 || (r * 7 + c) % 5 == 0) {
         GameObject* wall = GameObject::Create("Wall");
-        wall->transform().SetPosition({static_cast<float>(c) * 0.7f, 0.3f, static_cast<float>(r) * 0.7f});
+        wall->GetTransform().SetPosition({static_cast<float>(c) * 0.7f, 0.3f, static_cast<float>(r) * 0.7f});
         wall->AddComponent<BoxCollider>(glm::vec3(0.7f, 0.6f, 0.7f));
       }
   Runtime::Frame(0.02);

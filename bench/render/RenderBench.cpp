@@ -62,19 +62,19 @@ void BM_BoardWithHudHeadless(benchmark::State& state) {
   auto sprites = std::make_shared<SpriteAsset>();
   sprites->sprites.push_back({std::make_shared<Texture2D>(32, 32)});
   for (int i = 0; i < 12; ++i) {
-    GameObject* o = CreateUIObject("Icon", &hud->transform());
+    GameObject* o = CreateUIObject("Icon", &hud->GetTransform());
     o->GetComponent<RectTransform>()->SetAnchoredPosition({static_cast<float>(i) * 60.0f - 330.0f, 800.0f});
     o->AddComponent<Image>();
   }
   const char* texts[] = {"Level 12", "Gems <sprite=0> <size=+10>42</size>", "Next"};
   for (const char* t : texts) {
-    GameObject* o = CreateUIObject("Text", &hud->transform());
+    GameObject* o = CreateUIObject("Text", &hud->GetTransform());
     o->GetComponent<RectTransform>()->SetSizeDelta({600, 100});
     auto* text = o->AddComponent<Text>();
     text->SetText(t);
     text->SetSpriteAsset(sprites);
   }
-  GameObject* b = CreateUIObject("NextButton", &hud->transform());
+  GameObject* b = CreateUIObject("NextButton", &hud->GetTransform());
   b->AddComponent<Image>();
   b->AddComponent<Button>();
   RunBoard(state);

@@ -52,8 +52,8 @@ void BM_Frame10kTransformTweens(benchmark::State& state) {
   Statics::ResetAll();
   GameObject* board = GameObject::Create("Board");
   for (int i = 0; i < kTweens; ++i) {
-    GameObject* o = GameObject::Create("Block", &board->transform());
-    Transform& t = o->transform();
+    GameObject* o = GameObject::Create("Block", &board->GetTransform());
+    Transform& t = o->GetTransform();
     const float f = static_cast<float>(i);
     switch (i % 4) {
       case 0: Tweens::LocalMove(t, {f, 1, 0}, 0.5f).SetLoops(-1, LoopType::Yoyo); break;
@@ -72,7 +72,7 @@ BENCHMARK(BM_Frame10kTransformTweens)->Unit(benchmark::kMicrosecond);
 void BM_Frame2500Sequences(benchmark::State& state) {
   Statics::ResetAll();
   for (int i = 0; i < kTweens / 4; ++i) {
-    Transform& t = GameObject::Create("Hammer")->transform();
+    Transform& t = GameObject::Create("Hammer")->GetTransform();
     Sequence s = Tweens::CreateSequence();
     s.Append(Tweens::LocalRotate(t, {0, 0, 90}, 0.2f).SetEase(Ease::OutBounce))
         .AppendInterval(0.1f)
@@ -92,7 +92,7 @@ BENCHMARK(BM_Frame2500Sequences)->Unit(benchmark::kMicrosecond);
 void BM_CreateAfterWarmUp(benchmark::State& state) {
   Statics::ResetAll();
   GameObject* o = GameObject::Create("Key");
-  Transform& t = o->transform();
+  Transform& t = o->GetTransform();
   int done = 0;
   auto make = [&] {
     Tweens::Move(t, {1, 2, 3}, 0.4f).SetDelay(0.1f).OnComplete([&done, o] {

@@ -48,7 +48,7 @@ void FileAnalyticsSink::LevelFailed() { Write("level_failed"); }
 
 void FileAnalyticsSink::Write(const char* event) {
   std::string line = "{\"time\":\"" + UtcNow() + "\",\"rt\":";
-  Engine::Trace::AppendNumber(line, Engine::Time::realtimeSinceStartup());
+  Engine::Trace::AppendNumber(line, Engine::Time::RealtimeSinceStartup());
   line += ",\"event\":\"";
   line += event;
   line += "\",\"level\":" + std::to_string(level_) + "}\n";

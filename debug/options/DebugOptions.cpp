@@ -135,7 +135,7 @@ void DebugOptions::RoofTopPurpleTheme() {
 }
 
 void DebugOptions::OnPropertyChanged(const std::string& propertyName) {
-  if (PropertyChanged.HasSubscribers()) PropertyChanged.Invoke(this, propertyName);
+  if (PropertyChanged.HasSubscribers()) PropertyChanged_.Invoke(this, propertyName);
   if (_propertyChanged.HasSubscribers()) _propertyChanged.Invoke(this, Ostra::Debug::PropertyChangedEventArgs{propertyName});
 }
 

@@ -63,7 +63,10 @@ class DebugOptions : public Ostra::Debug::INotifyPropertyChanged {
   void RoofTopPurpleTheme();
 
   // (sender, property name)
-  Engine::Event<const void*, const std::string&> PropertyChanged;
+ private:
+  Engine::Event<const void*, const std::string&> PropertyChanged_;
+ public:
+  Engine::Sink<const void*, const std::string&> PropertyChanged{PropertyChanged_};
   Engine::Subscription AddPropertyChanged(Handler handler) override { return _propertyChanged.Subscribe(std::move(handler)); }
   void OnPropertyChanged(const std::string& propertyName);
 

@@ -114,7 +114,7 @@ bool DebugPanel::ToggleRequested(int previousTouchCount) {
   using Engine::Input;
   using Engine::Key;
   if (Input::GetKeyDown(Key::F1) || Input::GetKeyDown(Key::BackQuote)) return true;
-  return previousTouchCount < 3 && Input::touchCount() >= 3;
+  return previousTouchCount < 3 && Input::TouchCount() >= 3;
 }
 
 bool DebugPanel::Install(Engine::Platform* platform) {
@@ -139,7 +139,7 @@ bool DebugPanel::Install(Engine::Platform* platform) {
   s.inputHook = Engine::Runtime::AddHook(Engine::Phase::Input, [] {
     PanelState& st = S();
     if (ToggleRequested(st.previousTouches)) st.open = !st.open;
-    st.previousTouches = Engine::Input::touchCount();
+    st.previousTouches = Engine::Input::TouchCount();
   });
   // Registered after the renderer's hook, so the panel draws over the game.
   s.renderHook = Engine::Runtime::AddHook(Engine::Phase::Render, DrawPanel);

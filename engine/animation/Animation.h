@@ -17,7 +17,7 @@
 //     Transform* arm;
 //   };
 //   GameObject* obj = GameObject::Create("Knight");
-//   Transform* armBone = &GameObject::Create("Arm", &obj->transform())->transform();
+//   Transform* armBone = &GameObject::Create("Arm", &obj->GetTransform())->GetTransform();
 //   auto* anim = obj->AddComponent<Engine::Animator>();
 //   anim->AddParameter("Attack", Engine::AnimatorParameterType::Trigger);
 //   anim->AddPoseDriver<SwingPose>(armBone);

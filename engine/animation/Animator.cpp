@@ -51,7 +51,7 @@ Animator::Param* Animator::Writable(int32_t id, AnimatorParameterType type) {
   Param* p = Find(id);
   if (p && p->type == type) return p;
   // A wrong write is an authoring slip: say it once, never break play.
-  const std::string owner = gameObject() ? gameObject()->name() : std::string("?");
+  const std::string owner = GetGameObject() ? GetGameObject()->Name() : std::string("?");
   if (!p) {
     if (std::find(warnedUnknown_.begin(), warnedUnknown_.end(), id) == warnedUnknown_.end()) {
       warnedUnknown_.push_back(id);
@@ -142,7 +142,7 @@ void Animator::Evaluate(float dt) {
 }
 
 void Animator::LateUpdate() {
-  const float dt = unscaledTime_ ? Time::unscaledDeltaTime() : Time::deltaTime();
+  const float dt = unscaledTime_ ? Time::UnscaledDeltaTime() : Time::DeltaTime();
   Evaluate(dt * speed_);
 }
 

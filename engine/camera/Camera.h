@@ -11,8 +11,8 @@
 //   auto* brain = mainCamera->AddComponent<Engine::CameraBrain>();
 //   brain->defaultBlend = 0.8f;
 //   auto* vcam = GameObject::Create("CM Follow")->AddComponent<Engine::VirtualCamera>();
-//   vcam->SetFollow(&target->transform());
-//   vcam->SetLookAt(&target->transform());
+//   vcam->SetFollow(&target->GetTransform());
+//   vcam->SetLookAt(&target->GetTransform());
 //   vcam->followOffset = {0, 8, -5};
 //   vcam->SetPriority(100);  // the highest active priority is live
 //   Runtime::Frame(1.0 / 60.0);

@@ -42,7 +42,7 @@ void CameraBrain::ManualUpdate(float dt) {
   VirtualCamera* next = HighestPriority();
   VirtualCamera* prev = live_.Get();
   if (next != prev) {
-    if (Trace::On() && next) Trace::Begin("camera_live").Str("camera", next->gameObject()->name());
+    if (Trace::On() && next) Trace::Begin("camera_live").Str("camera", next->GetGameObject()->Name());
     // A new blend starts from what the camera shows now, mid-blend included.
     const bool canBlend = prev && next && blendStyle != BlendStyle::Cut && defaultBlend > 0.0f;
     if (canBlend) {
@@ -57,7 +57,7 @@ void CameraBrain::ManualUpdate(float dt) {
     }
     live_.Reset(next);
     if (next) next->UpdateState(0.0f, true);
-    cameraActivated.Invoke(next, prev);
+    cameraActivated_.Invoke(next, prev);
   } else if (next) {
     next->UpdateState(dt, false);
   }
@@ -79,14 +79,14 @@ void CameraBrain::ManualUpdate(float dt) {
     }
   }
   output_ = pose;
-  transform().SetPosition(pose.position);
-  transform().SetRotation(pose.rotation);
+  GetTransform().SetPosition(pose.position);
+  GetTransform().SetRotation(pose.rotation);
   if (Camera* cam = GetComponent<Camera>()) cam->fieldOfView = pose.fieldOfView;
 }
 
 void CameraBrain::OnEnable() {
   hook_ = Renderer::AddPreRender(
-      [this] { ManualUpdate(ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime()); }, -100);
+      [this] { ManualUpdate(ignoreTimeScale ? Time::UnscaledDeltaTime() : Time::DeltaTime()); }, -100);
   Renderer::Install();
 }
 

@@ -27,7 +27,10 @@ class CameraBrain : public Component {
   float BlendProgress() const;
   const CameraPose& Output() const { return output_; }
   // Raised when the live camera changes: (new live, previous live or null).
-  Event<VirtualCamera*, VirtualCamera*> cameraActivated;
+ private:
+  Event<VirtualCamera*, VirtualCamera*> cameraActivated_;
+ public:
+  Sink<VirtualCamera*, VirtualCamera*> cameraActivated{cameraActivated_};
 
   // The live choice among every active virtual camera (null if none).
   static VirtualCamera* HighestPriority();

@@ -30,10 +30,10 @@ void VirtualCamera::SetPriority(int p) {
   stamp_ = NextStamp();
 }
 
-Transform* VirtualCamera::Follow() const { return follow_ ? &follow_->transform() : nullptr; }
-void VirtualCamera::SetFollow(Transform* t) { follow_.Reset(t ? t->gameObject() : nullptr); }
-Transform* VirtualCamera::LookAt() const { return lookAt_ ? &lookAt_->transform() : nullptr; }
-void VirtualCamera::SetLookAt(Transform* t) { lookAt_.Reset(t ? t->gameObject() : nullptr); }
+Transform* VirtualCamera::Follow() const { return follow_ ? &follow_->GetTransform() : nullptr; }
+void VirtualCamera::SetFollow(Transform* t) { follow_.Reset(t ? t->GetGameObject() : nullptr); }
+Transform* VirtualCamera::LookAt() const { return lookAt_ ? &lookAt_->GetTransform() : nullptr; }
+void VirtualCamera::SetLookAt(Transform* t) { lookAt_.Reset(t ? t->GetGameObject() : nullptr); }
 
 void VirtualCamera::SetFramedBox(const glm::vec3& min, const glm::vec3& max) {
   boxMin_ = glm::min(min, max);
@@ -43,7 +43,7 @@ void VirtualCamera::SetFramedBox(const glm::vec3& min, const glm::vec3& max) {
 
 glm::quat VirtualCamera::Aim(const glm::vec3& pos, const glm::vec3& lookAt, float aspect) const {
   const glm::vec3 d = lookAt - pos;
-  if (glm::dot(d, d) <= 1e-10f) return transform().Rotation();
+  if (glm::dot(d, d) <= 1e-10f) return GetTransform().Rotation();
   // The direction, in the camera's own space, of the frame's middle.
   const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
   const glm::vec2 mid((frameRect.x + frameRect.z) * 0.5f, (frameRect.y + frameRect.w) * 0.5f);
@@ -90,7 +90,7 @@ float VirtualCamera::FitScale(const glm::vec3& followPos, const glm::vec3& lookA
 }
 
 void VirtualCamera::UpdateState(float dt, bool snap) {
-  glm::vec3 pos = transform().Position();
+  glm::vec3 pos = GetTransform().Position();
   const Camera* cam = Camera::Main();
   const float aspect = cam ? cam->Aspect() : 1.0f;
   Transform* l = LookAt();
@@ -108,12 +108,12 @@ void VirtualCamera::UpdateState(float dt, bool snap) {
         pos[a] += (target[a] - pos[a]) * k;
       }
     }
-    transform().SetPosition(pos);
+    GetTransform().SetPosition(pos);
   }
-  glm::quat rot = transform().Rotation();
+  glm::quat rot = GetTransform().Rotation();
   if (l) {
     rot = Aim(pos, l->Position() + lookAtOffset, aspect);
-    transform().SetRotation(rot);
+    GetTransform().SetRotation(rot);
   }
   state_ = {pos, rot, fieldOfView};
   hasState_ = true;

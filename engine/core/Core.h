@@ -18,8 +18,8 @@
 //
 // Usage:
 //   GameObject* board = GameObject::Create("Board");
-//   GameObject* block = GameObject::Create("Block", &board->transform());
-//   board->transform().SetPosition({0, 0, 5});  // the block moves with its parent
+//   GameObject* block = GameObject::Create("Block", &board->GetTransform());
+//   board->GetTransform().SetPosition({0, 0, 5});  // the block moves with its parent
 //   Ref<GameObject> kept = block;               // reads as none once the block is gone
 //   GameObject::Destroy(board);                 // children too, at the end of the frame
 //   Runtime::Frame(1.0 / 60.0);

@@ -4,6 +4,17 @@
 // stops listening when it dies. Adding or removing handlers while the event is
 // being raised is safe: removed handlers are not called again, added ones wait
 // for the next raise.
+//
+// Raising is the owner's business: an owner keeps its Event private and hands
+// out a Sink, through which others can only subscribe.
+//
+//   class Door : public Component {
+//     Event<int> opened_;
+//    public:
+//     Sink<int> OnOpened{opened_};
+//     void Open() { opened_.Invoke(3); }
+//   };
+//   Subscription s = door->OnOpened.Subscribe([](int turns) { ... });
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -139,6 +150,21 @@ class Event {
     --s.raising;
   }
   std::shared_ptr<State> state_;
+};
+
+// The subscribing face of an Event, handed out by its owner.
+template <class... Args>
+class Sink {
+ public:
+  using Handler = typename Event<Args...>::Handler;
+  explicit Sink(Event<Args...>& event) : event_(&event) {}
+
+  [[nodiscard]] Subscription Subscribe(Handler h) const { return event_->Subscribe(std::move(h)); }
+  size_t SubscriberCount() const { return event_->SubscriberCount(); }
+  bool HasSubscribers() const { return event_->HasSubscribers(); }
+
+ private:
+  Event<Args...>* event_;
 };
 
 }  // namespace Engine

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Assert.h"
+
 namespace Engine {
 
 class Entity;
@@ -70,8 +72,13 @@ class Ref {
     if (generation_ == 0) return nullptr;
     return static_cast<T*>(HandleRegistry::Resolve(slot_, generation_));
   }
-  T* operator->() const { return Get(); }
-  T& operator*() const { return *Get(); }
+  // Dereferencing needs a live target: test the Ref (or use Get) first.
+  T* operator->() const {
+    T* p = Get();
+    ENGINE_ASSERT(p, "Ref dereferenced while its object is destroyed or unset");
+    return p;
+  }
+  T& operator*() const { return *operator->(); }
   explicit operator bool() const { return Get() != nullptr; }
   bool operator==(const Ref& o) const { return Get() == o.Get(); }
   bool operator==(const T* p) const { return Get() == p; }

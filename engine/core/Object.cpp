@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Task.h"
@@ -98,7 +99,7 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
 
 Transform* Transform::Find(std::string_view name) const {
   for (auto* c : children_)
-    if (c->owner_->name() == name) return c;
+    if (c->owner_->Name() == name) return c;
   return nullptr;
 }
 
@@ -174,8 +175,8 @@ void Transform::SetAsLastSibling() {
 
 // ---- Component --------------------------------------------------------------
 
-Transform& Component::transform() const { return owner_->transform(); }
-const std::string& Component::name() const { return owner_->name(); }
+Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+const std::string& Component::Name() const { return owner_->Name(); }
 
 bool Component::IsActiveAndEnabled() const {
   return enabled_ && !destroying_ && owner_ && owner_->ActiveInHierarchy();

@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Handle.h"
 
 namespace Engine {
@@ -31,12 +32,15 @@ class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
 
-  GameObject* gameObject() const { return owner_; }
+  GameObject* GetGameObject() const { return owner_; }
   Transform* Parent() const { return parent_; }
   // Reparents, keeping the world pose when worldPositionStays is set.
   void SetParent(Transform* parent, bool worldPositionStays = true);
   size_t ChildCount() const { return children_.size(); }
-  Transform* GetChild(size_t i) const { return children_[i]; }
+  Transform* GetChild(size_t i) const {
+    ENGINE_ASSERT(i < children_.size(), "child index out of range");
+    return children_[i];
+  }
   const std::vector<Transform*>& Children() const { return children_; }
   Transform* Find(std::string_view name) const;  // direct children only
   // Place among the parent's children (or the scene's roots); the last draws
@@ -90,9 +94,9 @@ class Component : public Entity {
   Component() = default;
   ~Component() override = default;
 
-  GameObject* gameObject() const { return owner_; }
-  Transform& transform() const;
-  const std::string& name() const;
+  GameObject* GetGameObject() const { return owner_; }
+  Transform& GetTransform() const;
+  const std::string& Name() const;
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // Enabled and on an object active in the hierarchy.
@@ -154,12 +158,12 @@ class GameObject : public Entity {
   // Moves a root object to the persistent scene, which survives scene loads.
   static void DontDestroyOnLoad(GameObject* obj);
 
-  const std::string& name() const { return name_; }
+  const std::string& Name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
-  const std::string& tag() const { return tag_; }
+  const std::string& Tag() const { return tag_; }
   void SetTag(std::string t) { tag_ = std::move(t); }
   bool CompareTag(std::string_view t) const { return tag_ == t; }
-  int layer() const { return layer_; }
+  int Layer() const { return layer_; }
   void SetLayer(int l) { layer_ = l; }
   void SetLayerRecursively(int l);
 
@@ -168,9 +172,9 @@ class GameObject : public Entity {
   void SetActive(bool active);
   bool IsDestroyed() const { return destroyed_; }
 
-  Transform& transform() { return transform_; }
-  const Transform& transform() const { return transform_; }
-  Scene* scene() const { return scene_; }
+  Transform& GetTransform() { return transform_; }
+  const Transform& GetTransform() const { return transform_; }
+  Scene* GetScene() const { return scene_; }
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
@@ -245,7 +249,7 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
 template <class T>
 T* GameObject::GetComponentInParent() const {
   for (const Transform* t = &transform_; t; t = t->Parent())
-    if (auto* c = t->gameObject()->GetComponent<T>()) return c;
+    if (auto* c = t->GetGameObject()->GetComponent<T>()) return c;
   return nullptr;
 }
 

@@ -27,7 +27,7 @@ class Random {
   static void InitState(uint64_t seed);
   static int Range(int min, int max) { return Shared().Range(min, max); }
   static float Range(float min, float max) { return Shared().Range(min, max); }
-  static float value() { return Shared().Value(); }
+  static float Value() { return Shared().Value(); }
   static Pcg32& Shared();
 };
 

@@ -23,7 +23,7 @@ class Asset : public Entity {
  public:
   ~Asset() override = default;
   // The last part of its path.
-  const std::string& name() const { return name_; }
+  const std::string& Name() const { return name_; }
   // Runs once the asset is loaded, as enabling a loaded data asset does.
   virtual void OnEnable() {}
   // Runs before the asset is unloaded.

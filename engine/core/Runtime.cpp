@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
@@ -35,6 +36,7 @@ struct LoopState {
   int nextHook = 0;
   double physicsDebt = 0.0;
   bool quit = false;
+  bool inFrame = false;  // a frame may not start inside another
 
   LoopState() {
     all.reserve(4096);
@@ -98,7 +100,7 @@ namespace {
 
 void ProcessDestroys() {
   auto& s = L();
-  const float now = Time::time();
+  const float now = Time::ScaledTime();
   for (size_t i = 0; i < s.timed.size();) {
     if (!s.timed[i].obj) {
       s.timed[i] = s.timed.back();
@@ -160,6 +162,7 @@ void Lifecycle::Teardown(GameObject* obj) {
 // ---- Lifecycle --------------------------------------------------------------
 
 void Lifecycle::Register(Component* c) {
+  ENGINE_ASSERT(c->loopIndex_ == SIZE_MAX, "component registered with the frame loop twice");
   auto& all = L().all;
   c->loopIndex_ = all.size();
   all.push_back(c);
@@ -175,6 +178,7 @@ void Lifecycle::Unregister(Component* c) {
 }
 
 void Lifecycle::Awaken(Component* c) {
+  ENGINE_ASSERT(!c->destroying_, "Awake called on a component being destroyed");
   if (c->awoken_) return;
   c->awoken_ = true;
   c->Awake();
@@ -204,7 +208,7 @@ void Lifecycle::QueueStart(Component* c) {
 void Lifecycle::QueueDestroy(GameObject* obj, float delay) {
   if (obj->destroyQueued_ || obj->destroyed_) return;
   if (delay > 0.0f) {
-    L().timed.push_back({Ref<GameObject>(obj), Time::time() + delay});
+    L().timed.push_back({Ref<GameObject>(obj), Time::ScaledTime() + delay});
     return;
   }
   obj->destroyQueued_ = true;
@@ -281,15 +285,20 @@ void Lifecycle::DestroyComponentNow(Component* c) {
 
 void Runtime::Frame(double realDt) {
   auto& s = L();
+  ENGINE_ASSERT(!s.inFrame, "Runtime::Frame called from inside a frame");
+  struct InFrame {
+    bool& flag;
+    ~InFrame() { flag = false; }  // also when a frame ends in an exception
+  } inFrame{s.inFrame = true};
   Time::Advance(realDt);
   Input::Latch();
   RunHooks(Phase::Input);
 
   // Physics steps on scaled time at the physics step length.
-  s.physicsDebt += std::min<double>(Time::deltaTime(), Time::maximumDeltaTime());
+  s.physicsDebt += std::min<double>(Time::DeltaTime(), Time::MaximumDeltaTime());
   int guard = 0;
-  while (Time::fixedDeltaTime() > 0.0f && s.physicsDebt + 1e-9 >= Time::fixedDeltaTime() && guard++ < 1000) {
-    s.physicsDebt -= Time::fixedDeltaTime();
+  while (Time::FixedDeltaTime() > 0.0f && s.physicsDebt + 1e-9 >= Time::FixedDeltaTime() && guard++ < 1000) {
+    s.physicsDebt -= Time::FixedDeltaTime();
     Time::BeginFixedStep();
     Lifecycle::ForEachRunning(Component::kSkipFixedUpdate, [](Component* c) { c->FixedUpdate(); });
     RunHooks(Phase::PhysicsStep);

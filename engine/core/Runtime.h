@@ -21,26 +21,6 @@ enum class Phase {
   Count
 };
 
-class Lifecycle {
- public:
-  static void Register(Component* c);
-  static void Unregister(Component* c);
-  static void Awaken(Component* c);
-  static void EnableIfActive(Component* c);
-  static void DisableIfEnabled(Component* c);
-  static void QueueStart(Component* c);
-  static void QueueDestroy(GameObject* obj, float delay);
-  static void QueueDestroy(Component* c);
-  static void DestroyNow(GameObject* obj);
-  static void DestroyChildrenNow(GameObject* parent);
-  static void DestroyComponentNow(Component* c);
-  static void RunStarts();
-  static void Teardown(GameObject* obj);
-  static void Compact();
-  template <class Fn>
-  static void ForEachRunning(uint8_t skipBit, Fn&& fn);
-};
-
 class Runtime {
  public:
   // Runs one frame that advanced realDt seconds of real time.

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Trace.h"
@@ -29,9 +30,9 @@ SceneState& S() {
 
 GameObject* FindIn(const GameObject* o, std::string_view name) {
   if (!o->ActiveInHierarchy()) return nullptr;
-  if (o->name() == name) return const_cast<GameObject*>(o);
-  for (auto* t : o->transform().Children())
-    if (auto* f = FindIn(t->gameObject(), name)) return f;
+  if (o->Name() == name) return const_cast<GameObject*>(o);
+  for (auto* t : o->GetTransform().Children())
+    if (auto* f = FindIn(t->GetGameObject(), name)) return f;
   return nullptr;
 }
 
@@ -93,7 +94,7 @@ GameObject* SceneManager::Find(std::string_view name) {
 
 void SceneManager::MoveToActiveScene(GameObject* root) {
   Scene* active = ActiveScene();
-  if (!root || root->transform().Parent() || root->scene_ == active || !root->scene_) return;
+  if (!root || root->GetTransform().Parent() || root->scene_ == active || !root->scene_) return;
   auto& roots = root->scene_->roots_;
   for (auto it = roots.begin(); it != roots.end(); ++it)
     if (it->get() == root) {

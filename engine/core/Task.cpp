@@ -180,9 +180,9 @@ void TaskAwaiter::await_suspend(std::coroutine_handle<>) {
 }
 
 TaskAwaiter NextFrame() { return TaskAwaiter{{WaitKind::Frame, 0.0, nullptr}}; }
-TaskAwaiter Seconds(float s) { return TaskAwaiter{{WaitKind::ScaledTime, Time::time() + static_cast<double>(s), nullptr}}; }
+TaskAwaiter Seconds(float s) { return TaskAwaiter{{WaitKind::ScaledTime, Time::ScaledTime() + static_cast<double>(s), nullptr}}; }
 TaskAwaiter RealSeconds(float s) {
-  return TaskAwaiter{{WaitKind::RealTime, Time::realtimeSinceStartup() + static_cast<double>(s), nullptr}};
+  return TaskAwaiter{{WaitKind::RealTime, Time::RealtimeSinceStartup() + static_cast<double>(s), nullptr}};
 }
 TaskAwaiter NextPhysicsStep() { return TaskAwaiter{{WaitKind::PhysicsStep, 0.0, nullptr}}; }
 TaskAwaiter WaitUntil(std::function<bool()> c) { return TaskAwaiter{{WaitKind::Condition, 0.0, std::move(c)}}; }
@@ -241,9 +241,9 @@ void Tasks::ResumePhysics() {
 }
 
 void Tasks::ResumeFrame() {
-  const int frame = Time::frameCount();
-  const double now = Time::time();
-  const double real = Time::realtimeSinceStartup();
+  const int frame = Time::FrameCount();
+  const double now = Time::ScaledTime();
+  const double real = Time::RealtimeSinceStartup();
   ResumeWhere([&](Entry& e) {
     if (e.parkedFrame >= frame) return false;  // parked during this frame
     switch (e.wait.kind) {

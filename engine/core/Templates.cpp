@@ -189,7 +189,7 @@ GameObject* Templates::Instantiate(std::string_view name, Transform* parent, con
     s->SetActive(false);
     staging = s;
   }
-  Transform* holder = &staging->transform();
+  Transform* holder = &staging->GetTransform();
   GameObject* obj = nullptr;
   Component* main = nullptr;
   const ClassInfo* cls = resolved.cls;
@@ -220,7 +220,7 @@ GameObject* Templates::Instantiate(std::string_view name, Transform* parent, con
     }
   }
   // Leaving the stage activates the copy: Awake and OnEnable run now.
-  obj->transform().SetParent(parent, false);
+  obj->GetTransform().SetParent(parent, false);
   if (!parent) SceneManager::MoveToActiveScene(obj);
   return obj;
 }

@@ -21,18 +21,18 @@ void TraceScale() {
 }
 }  // namespace
 
-float Time::time() { return static_cast<float>(T().inFixed ? T().fixedTime : T().time); }
-float Time::deltaTime() { return T().inFixed ? T().fixedDeltaTime : T().deltaTime; }
-float Time::unscaledTime() { return static_cast<float>(T().unscaledTime); }
-float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
-double Time::realtimeSinceStartup() { return T().realtime; }
-float Time::timeScale() { return T().timeScale; }
-float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
-float Time::fixedTime() { return static_cast<float>(T().fixedTime); }
-float Time::maximumDeltaTime() { return T().maximumDeltaTime; }
-int Time::frameCount() { return T().frameCount < 0 ? 0 : T().frameCount; }
+float Time::ScaledTime() { return static_cast<float>(T().inFixed ? T().fixedTime : T().time); }
+float Time::DeltaTime() { return T().inFixed ? T().fixedDeltaTime : T().deltaTime; }
+float Time::UnscaledTime() { return static_cast<float>(T().unscaledTime); }
+float Time::UnscaledDeltaTime() { return T().unscaledDeltaTime; }
+double Time::RealtimeSinceStartup() { return T().realtime; }
+float Time::TimeScale() { return T().timeScale; }
+float Time::FixedDeltaTime() { return T().fixedDeltaTime; }
+float Time::FixedTime() { return static_cast<float>(T().fixedTime); }
+float Time::MaximumDeltaTime() { return T().maximumDeltaTime; }
+int Time::FrameCount() { return T().frameCount < 0 ? 0 : T().frameCount; }
 int Time::FrameIndex() { return T().frameCount; }
-int Time::targetFrameRate() { return T().targetFrameRate; }
+int Time::TargetFrameRate() { return T().targetFrameRate; }
 void Time::SetTargetFrameRate(int fps) { T().targetFrameRate = fps; }
 bool Time::InFixedStep() { return T().inFixed; }
 

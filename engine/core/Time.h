@@ -6,27 +6,30 @@ namespace Engine {
 
 class Time {
  public:
-  static float time();                 // scaled seconds since start
-  static float deltaTime();            // scaled delta of this frame (or of this physics step inside FixedUpdate)
-  static float unscaledTime();         // real seconds since start
-  static float unscaledDeltaTime();
-  static double realtimeSinceStartup();
-  static float timeScale();
+  static float ScaledTime();                 // scaled seconds since start
+  static float DeltaTime();            // scaled delta of this frame (or of this physics step inside FixedUpdate)
+  static float UnscaledTime();         // real seconds since start
+  static float UnscaledDeltaTime();
+  static double RealtimeSinceStartup();
+  static float TimeScale();
   static void SetTimeScale(float scale);
   // Sets both at once, as slow motion does: one trace line when either changes,
   // none when both are as they were. A step of 0 or less keeps the current step.
   static void SetScaleAndStep(float scale, float fixedDt);
-  static float fixedDeltaTime();       // physics step length
+  static float FixedDeltaTime();       // physics step length
   static void SetFixedDeltaTime(float dt);
-  static float fixedTime();
-  static float maximumDeltaTime();     // cap on the scaled time one frame feeds to physics
-  static int frameCount();
+  static float FixedTime();
+  static float MaximumDeltaTime();     // cap on the scaled time one frame feeds to physics
+  static int FrameCount();
   static int FrameIndex();  // like frameCount, but -1 before the first frame
-  static int targetFrameRate();
+  static int TargetFrameRate();
   static void SetTargetFrameRate(int fps);
   static bool InFixedStep();
 
-  // Engine internals.
+ private:
+  // Driven by the frame loop and reset with the statics.
+  friend class Runtime;
+  friend class Statics;
   static void Advance(double realDt);
   static void BeginFixedStep();
   static void EndFixedStep();

@@ -96,11 +96,11 @@ Trace::Line Trace::Begin(std::string_view ev) {
   auto& s = S();
   s.line.clear();
   s.line += "{\"frame\":";
-  s.line += std::to_string(Time::frameCount());
+  s.line += std::to_string(Time::FrameCount());
   s.line += ",\"t\":";
-  AppendNumber(s.line, Time::time());
+  AppendNumber(s.line, Time::ScaledTime());
   s.line += ",\"rt\":";
-  AppendNumber(s.line, Time::realtimeSinceStartup());
+  AppendNumber(s.line, Time::RealtimeSinceStartup());
   s.line += ",\"ev\":";
   AppendEscaped(s.line, ev);
   return Line();

@@ -55,7 +55,7 @@ Key KeyFromName(const char* name) {
 bool Input::GetKeyDown(Key k) { return S().down[static_cast<size_t>(k)]; }
 bool Input::GetKey(Key k) { return S().held[static_cast<size_t>(k)]; }
 bool Input::GetKeyUp(Key k) { return S().up[static_cast<size_t>(k)]; }
-int Input::touchCount() { return static_cast<int>(S().touches.size()); }
+int Input::TouchCount() { return static_cast<int>(S().touches.size()); }
 const Touch& Input::GetTouch(int i) { return S().touches.at(static_cast<size_t>(i)); }
 const std::vector<Touch>& Input::Touches() { return S().touches; }
 
@@ -146,9 +146,9 @@ void Input::Reset() {
   s.dpi = d;
 }
 
-int Screen::width() { return S().width; }
-int Screen::height() { return S().height; }
-float Screen::dpi() { return S().dpi; }
+int Screen::Width() { return S().width; }
+int Screen::Height() { return S().height; }
+float Screen::Dpi() { return S().dpi; }
 void Screen::Set(int width, int height, float dpi) {
   S().width = width;
   S().height = height;

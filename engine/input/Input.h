@@ -38,7 +38,7 @@ class Input {
   static bool GetKeyDown(Key k);  // went down this frame
   static bool GetKey(Key k);      // held
   static bool GetKeyUp(Key k);
-  static int touchCount();
+  static int TouchCount();
   static const Touch& GetTouch(int i);
   static const std::vector<Touch>& Touches();
 
@@ -55,9 +55,9 @@ class Input {
 
 class Screen {
  public:
-  static int width();
-  static int height();
-  static float dpi();  // 0 when the display does not say
+  static int Width();
+  static int Height();
+  static float Dpi();  // 0 when the display does not say
   static void Set(int width, int height, float dpi);
 };
 

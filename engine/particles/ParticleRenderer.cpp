@@ -45,7 +45,7 @@ void ParticleRenderer::Awake() {
   mesh_ = std::make_shared<Mesh>();
   if (!material_) material_ = DefaultMaterial();
   auto* mr = GetComponent<MeshRenderer>();
-  if (!mr) mr = gameObject()->AddComponent<MeshRenderer>();
+  if (!mr) mr = GetGameObject()->AddComponent<MeshRenderer>();
   mr->SetMesh(mesh_);
   mr->SetSharedMaterial(material_);
   mr->castShadows = false;
@@ -81,9 +81,9 @@ void ParticleRenderer::Refresh() {
   if (!ps || !cam || !IsActiveAndEnabled() || ps->ParticleCount() == 0) return;
   // The mesh renderer draws through this object's matrix; quads are built in
   // world space, so they are taken back to the object's space first.
-  const glm::mat4 model = transform().LocalToWorld();
+  const glm::mat4 model = GetTransform().LocalToWorld();
   if (std::fabs(glm::determinant(model)) < 1e-12f) return;
-  const Transform& view = cam->transform();
+  const Transform& view = cam->GetTransform();
   quads_.clear();
   ps->WriteQuads(view.Right(), view.Up(), quads_, glm::inverse(model));
   const glm::vec3 normal = glm::normalize(glm::vec3(glm::inverse(model) * glm::vec4(-view.Forward(), 0.0f)));

@@ -45,7 +45,7 @@ void ForEachInTree(GameObject* obj, Fn&& fn) {
   if (!obj->ActiveInHierarchy()) return;
   for (auto& c : obj->Components())
     if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) fn(*ps);
-  for (Transform* child : obj->transform().Children()) ForEachInTree(child->gameObject(), fn);
+  for (Transform* child : obj->GetTransform().Children()) ForEachInTree(child->GetGameObject(), fn);
 }
 
 glm::vec3 Perpendicular(const glm::vec3& axis) {
@@ -105,7 +105,7 @@ std::span<ParticleSystem* const> ParticleSystem::All() { return Systems(); }
 
 void ParticleSystem::Play(bool withChildren) {
   if (!withChildren) return PlaySelf();
-  ForEachInTree(gameObject(), [](ParticleSystem& ps) { ps.PlaySelf(); });
+  ForEachInTree(GetGameObject(), [](ParticleSystem& ps) { ps.PlaySelf(); });
 }
 
 void ParticleSystem::PlaySelf() {
@@ -122,26 +122,26 @@ void ParticleSystem::Stop(bool withChildren, ParticleStop how) {
     if (how == ParticleStop::EmittingAndClear) ps.particles_.clear();
   };
   if (!withChildren) return stop(*this);
-  ForEachInTree(gameObject(), stop);
+  ForEachInTree(GetGameObject(), stop);
 }
 
 void ParticleSystem::Clear(bool withChildren) {
   if (!withChildren) return particles_.clear();
-  ForEachInTree(gameObject(), [](ParticleSystem& ps) { ps.particles_.clear(); });
+  ForEachInTree(GetGameObject(), [](ParticleSystem& ps) { ps.particles_.clear(); });
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
   if (!withChildren) return emitting_ || !particles_.empty();
   bool alive = false;
-  ForEachInTree(gameObject(), [&alive](ParticleSystem& ps) { alive = alive || ps.emitting_ || !ps.particles_.empty(); });
+  ForEachInTree(GetGameObject(), [&alive](ParticleSystem& ps) { alive = alive || ps.emitting_ || !ps.particles_.empty(); });
   return alive;
 }
 
 void ParticleSystem::Emit(int count) {
   if (count <= 0) return;
   const glm::mat4 toSpace = settings_.space == ParticleSpace::World
-                                ? glm::translate(glm::mat4(1.0f), transform().Position()) *
-                                      glm::mat4_cast(transform().Rotation())
+                                ? glm::translate(glm::mat4(1.0f), GetTransform().Position()) *
+                                      glm::mat4_cast(GetTransform().Rotation())
                                 : glm::mat4(1.0f);
   for (int i = 0; i < count; ++i) EmitOne(toSpace);
 }
@@ -224,17 +224,17 @@ void ParticleSystem::Integrate(float dt) {
   // Gravity and fields in the space the particles live in.
   glm::mat4 toSpace(1.0f);
   if (settings_.space == ParticleSpace::Local)
-    toSpace = glm::mat4_cast(glm::inverse(transform().Rotation())) *
-              glm::translate(glm::mat4(1.0f), -transform().Position());
+    toSpace = glm::mat4_cast(glm::inverse(GetTransform().Rotation())) *
+              glm::translate(glm::mat4(1.0f), -GetTransform().Position());
   const glm::vec3 gravity = glm::vec3(toSpace * glm::vec4(0.0f, -kGravity * settings_.gravityModifier, 0.0f, 0.0f));
 
   std::vector<FieldSample>& fields = t_fields;
   fields.clear();
   if (settings_.externalForces)
     for (ParticleForceField* f : Fields()) {
-      const int layer = f->gameObject()->layer();
+      const int layer = f->GetGameObject()->Layer();
       if (layer < 0 || layer > 31 || !(settings_.forceFieldLayers & (1u << layer))) continue;
-      fields.push_back({glm::vec3(toSpace * glm::vec4(f->transform().Position(), 1.0f)), f->Gravity(), f->Range(),
+      fields.push_back({glm::vec3(toSpace * glm::vec4(f->GetTransform().Position(), 1.0f)), f->Gravity(), f->Range(),
                         f->AbsorbRadius(), f->Drag()});
     }
 
@@ -274,12 +274,12 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::LateUpdate() {
-  Simulate(settings_.unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+  Simulate(settings_.unscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
 }
 
 glm::vec3 ParticleSystem::WorldPosition(const Particle& p) const {
   if (settings_.space == ParticleSpace::World) return p.position;
-  return transform().Position() + transform().Rotation() * p.position;
+  return GetTransform().Position() + GetTransform().Rotation() * p.position;
 }
 
 size_t ParticleSystem::WriteQuads(const glm::vec3& right, const glm::vec3& up, std::vector<ParticleVertex>& out,

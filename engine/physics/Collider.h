@@ -22,13 +22,13 @@ class Collider : public Component {
  public:
   ~Collider() override;
 
-  bool isTrigger() const { return isTrigger_; }
+  bool IsTrigger() const { return isTrigger_; }
   void SetIsTrigger(bool trigger);
   // In the object's local space, before scale.
-  const glm::vec3& center() const { return center_; }
+  const glm::vec3& Center() const { return center_; }
   void SetCenter(const glm::vec3& c);
   // The enabled Rigidbody this collider moves with, or null when static.
-  Rigidbody* attachedRigidbody() const;
+  Rigidbody* AttachedRigidbody() const;
   virtual ColliderShape Shape() const = 0;
 
   void OnEnable() override;
@@ -52,7 +52,7 @@ class BoxCollider : public Collider {
   explicit BoxCollider(const glm::vec3& size, const glm::vec3& center = glm::vec3(0.0f));
   const char* TypeName() const override { return "BoxCollider"; }
   ColliderShape Shape() const override { return ColliderShape::Box; }
-  const glm::vec3& size() const { return size_; }  // full edge lengths
+  const glm::vec3& Size() const { return size_; }  // full edge lengths
   void SetSize(const glm::vec3& s);
 
  private:
@@ -65,7 +65,7 @@ class SphereCollider : public Collider {
   explicit SphereCollider(float radius, const glm::vec3& center = glm::vec3(0.0f));
   const char* TypeName() const override { return "SphereCollider"; }
   ColliderShape Shape() const override { return ColliderShape::Sphere; }
-  float radius() const { return radius_; }
+  float Radius() const { return radius_; }
   void SetRadius(float r);
 
  private:
@@ -79,11 +79,11 @@ class CapsuleCollider : public Collider {
   CapsuleCollider(float radius, float height, int direction = 1, const glm::vec3& center = glm::vec3(0.0f));
   const char* TypeName() const override { return "CapsuleCollider"; }
   ColliderShape Shape() const override { return ColliderShape::Capsule; }
-  float radius() const { return radius_; }
+  float Radius() const { return radius_; }
   void SetRadius(float r);
-  float height() const { return height_; }
+  float Height() const { return height_; }
   void SetHeight(float h);
-  int direction() const { return direction_; }
+  int Direction() const { return direction_; }
   void SetDirection(int axis);
 
  private:

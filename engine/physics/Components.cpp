@@ -30,9 +30,9 @@ void Collider::Changed() {
   if (rec_) World::Get().ColliderChanged(this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const {
-  for (const Transform* t = &transform(); t; t = t->Parent())
-    if (auto* rb = t->gameObject()->GetComponent<Rigidbody>()) return rb->IsActiveAndEnabled() ? rb : nullptr;
+Rigidbody* Collider::AttachedRigidbody() const {
+  for (const Transform* t = &GetTransform(); t; t = t->Parent())
+    if (auto* rb = t->GetGameObject()->GetComponent<Rigidbody>()) return rb->IsActiveAndEnabled() ? rb : nullptr;
   return nullptr;
 }
 
@@ -110,7 +110,7 @@ void Rigidbody::SetConstraints(uint32_t freezeFlags) {
   if (rec_) World::Get().BodyChanged(this, false);
 }
 
-glm::vec3 Rigidbody::velocity() const { return rec_ ? ToGlm(rec_->body->getLinearVelocity()) : glm::vec3(0.0f); }
+glm::vec3 Rigidbody::Velocity() const { return rec_ ? ToGlm(rec_->body->getLinearVelocity()) : glm::vec3(0.0f); }
 
 void Rigidbody::SetVelocity(const glm::vec3& v) {
   if (!rec_ || isKinematic_) return;
@@ -173,17 +173,17 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
 }
 
 glm::vec3 Rigidbody::position() const {
-  if (!rec_) return transform().Position();
+  if (!rec_) return GetTransform().Position();
   return ToGlm((rec_->body->getCenterOfMassTransform() * rec_->principal.inverse()).getOrigin());
 }
 
-glm::quat Rigidbody::rotation() const {
-  if (!rec_) return transform().Rotation();
+glm::quat Rigidbody::Rotation() const {
+  if (!rec_) return GetTransform().Rotation();
   return glm::normalize(ToGlm((rec_->body->getCenterOfMassTransform() * rec_->principal.inverse()).getRotation()));
 }
 
-glm::vec3 Rigidbody::worldCenterOfMass() const {
-  return rec_ ? ToGlm(rec_->body->getCenterOfMassPosition()) : transform().Position();
+glm::vec3 Rigidbody::WorldCenterOfMass() const {
+  return rec_ ? ToGlm(rec_->body->getCenterOfMassPosition()) : GetTransform().Position();
 }
 
 void Rigidbody::Sleep() {

@@ -34,13 +34,13 @@ class ConfigurableJoint : public Component {
   ~ConfigurableJoint() override;
   const char* TypeName() const override { return "ConfigurableJoint"; }
 
-  Rigidbody* connectedBody() const { return connectedBody_.Get(); }
+  Rigidbody* ConnectedBody() const { return connectedBody_.Get(); }
   void SetConnectedBody(Rigidbody* body);
   // In this object's local space.
   const glm::vec3& anchor() const { return anchor_; }
   void SetAnchor(const glm::vec3& a);
   const glm::vec3& axis() const { return axis_; }
-  const glm::vec3& secondaryAxis() const { return secondaryAxis_; }
+  const glm::vec3& SecondaryAxis() const { return secondaryAxis_; }
   void SetAxes(const glm::vec3& axis, const glm::vec3& secondaryAxis);
 
   // Angular motion per joint axis: twist, swing 1, swing 2.

@@ -7,7 +7,7 @@
 //   Physics (here)       gravity, the layer collision matrix, ray and line casts
 //
 // The world steps once per engine physics step (Phase::PhysicsStep) by exactly
-// Time::fixedDeltaTime(), after FixedUpdate: kinematic bodies and moved static
+// Time::FixedDeltaTime(), after FixedUpdate: kinematic bodies and moved static
 // colliders take their Transform's pose, Bullet steps once (no sub-steps),
 // joints are projected, dynamic bodies write their pose to their Transform,
 // and trigger overlaps are reported: OnTriggerExit, then OnTriggerEnter and
@@ -31,7 +31,7 @@
 //   glm::vec3 eye{0, 0, -5}, forward{0, 0, 1};
 //   GameObject* seen = nullptr;
 //   if (auto hit = Engine::Physics::Raycast(eye, forward, 10.0f, Engine::LayerMask(kCrates)))
-//     seen = hit->collider->gameObject();
+//     seen = hit->collider->GetGameObject();
 #include <cstdint>
 #include <limits>
 #include <optional>

@@ -21,8 +21,8 @@ Collider* Visible(const btCollisionObject* o, const btCollisionWorld::LocalRayRe
   const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
   Collider* c = World::ColliderOf(o, child);
   if (!c || !PhysicsWorldAccess::Rec(*c) || !PhysicsWorldAccess::Rec(*c)->enabled) return nullptr;
-  if (c->isTrigger() && triggers == QueryTriggers::Ignore) return nullptr;
-  if (!(LayerMask(c->gameObject()->layer()) & mask)) return nullptr;
+  if (c->IsTrigger() && triggers == QueryTriggers::Ignore) return nullptr;
+  if (!(LayerMask(c->GetGameObject()->Layer()) & mask)) return nullptr;
   return c;
 }
 
@@ -35,7 +35,7 @@ RaycastHit MakeHit(Collider* c, const btCollisionObject* o, const btCollisionWor
   hit.normal = glm::length(ToGlm(n)) > 0.0f ? glm::normalize(ToGlm(n)) : glm::vec3(0.0f);
   hit.distance = (p - from).length();
   hit.collider = c;
-  hit.rigidbody = c->attachedRigidbody();
+  hit.rigidbody = c->AttachedRigidbody();
   return hit;
 }
 

@@ -44,23 +44,23 @@ class Rigidbody : public Component {
   ~Rigidbody() override;
   const char* TypeName() const override { return "Rigidbody"; }
 
-  float mass() const { return mass_; }
+  float Mass() const { return mass_; }
   void SetMass(float m);
-  bool isKinematic() const { return isKinematic_; }
+  bool IsKinematic() const { return isKinematic_; }
   // Switching to dynamic keeps the current pose and starts at rest.
   void SetIsKinematic(bool kinematic);
-  bool useGravity() const { return useGravity_; }
+  bool UseGravity() const { return useGravity_; }
   void SetUseGravity(bool on);
   // Linear and angular drag: velocity decays as exp(-drag x t).
-  float drag() const { return drag_; }
+  float Drag() const { return drag_; }
   void SetDrag(float d);
-  float angularDrag() const { return angularDrag_; }
+  float AngularDrag() const { return angularDrag_; }
   void SetAngularDrag(float d);
   uint32_t constraints() const { return constraints_; }
   void SetConstraints(uint32_t freezeFlags);
 
   // World-space velocities (radians per second for the angular one).
-  glm::vec3 velocity() const;
+  glm::vec3 Velocity() const;
   void SetVelocity(const glm::vec3& v);
   glm::vec3 angularVelocity() const;
   void SetAngularVelocity(const glm::vec3& w);
@@ -72,8 +72,8 @@ class Rigidbody : public Component {
 
   // The body's pose as the physics world holds it.
   glm::vec3 position() const;
-  glm::quat rotation() const;
-  glm::vec3 worldCenterOfMass() const;
+  glm::quat Rotation() const;
+  glm::vec3 WorldCenterOfMass() const;
 
   void Sleep();
   void WakeUp();

@@ -41,9 +41,9 @@ World* g_world = nullptr;
 
 int LayerOf(const btCollisionObject* o) {
   if (o->getUserIndex() == kColliderRec)
-    return static_cast<ColliderRec*>(o->getUserPointer())->owner->gameObject()->layer();
+    return static_cast<ColliderRec*>(o->getUserPointer())->owner->GetGameObject()->Layer();
   if (o->getUserIndex() == kBodyRec)
-    return static_cast<BodyRec*>(o->getUserPointer())->owner->gameObject()->layer();
+    return static_cast<BodyRec*>(o->getUserPointer())->owner->GetGameObject()->Layer();
   return 0;
 }
 
@@ -163,7 +163,7 @@ const StaticReset resetWorld([] {
   delete g_world;
   g_world = nullptr;
 });
-const int stepHook = Runtime::AddHook(Phase::PhysicsStep, [] { World::Get().Step(Time::fixedDeltaTime()); });
+const int stepHook = Runtime::AddHook(Phase::PhysicsStep, [] { World::Get().Step(Time::FixedDeltaTime()); });
 // What a frame added (a level's bodies and colliders, made in Awake and Start)
 // is built at the end of that frame rather than at the next step, so the cost
 // falls in the frame that made it and not in the first frame of play.
@@ -248,21 +248,21 @@ std::unique_ptr<btCollisionShape> World::MakeShape(const Collider& c, const glm:
   constexpr float kTiny = 1e-4f;
   switch (c.Shape()) {
     case ColliderShape::Box: {
-      const glm::vec3 half = glm::max(static_cast<const BoxCollider&>(c).size() * 0.5f * s, glm::vec3(kTiny));
+      const glm::vec3 half = glm::max(static_cast<const BoxCollider&>(c).Size() * 0.5f * s, glm::vec3(kTiny));
       auto box = std::make_unique<btBoxShape>(ToBt(half));
       box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
       return box;
     }
     case ColliderShape::Sphere: {
-      const float r = static_cast<const SphereCollider&>(c).radius() * std::max({s.x, s.y, s.z});
+      const float r = static_cast<const SphereCollider&>(c).Radius() * std::max({s.x, s.y, s.z});
       return std::make_unique<btSphereShape>(std::max(r, kTiny));
     }
     case ColliderShape::Capsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
-      const int d = std::clamp(cap.direction(), 0, 2);
+      const int d = std::clamp(cap.Direction(), 0, 2);
       const float rs = std::max(s[(d + 1) % 3], s[(d + 2) % 3]);
-      const float r = std::max(cap.radius() * rs, kTiny);
-      const float cylinder = std::max(0.0f, cap.height() * s[d] - 2.0f * r);
+      const float r = std::max(cap.Radius() * rs, kTiny);
+      const float cylinder = std::max(0.0f, cap.Height() * s[d] - 2.0f * r);
       if (d == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
       if (d == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
       return std::make_unique<btCapsuleShape>(r, cylinder);
@@ -271,20 +271,20 @@ std::unique_ptr<btCollisionShape> World::MakeShape(const Collider& c, const glm:
   return nullptr;
 }
 
-glm::mat4 World::WorldMatrix(const Collider& c) const { return c.transform().LocalToWorld(); }
+glm::mat4 World::WorldMatrix(const Collider& c) const { return c.GetTransform().LocalToWorld(); }
 
 void World::AddStandalone(ColliderRec& c) {
-  const Transform& t = c.owner->transform();
+  const Transform& t = c.owner->GetTransform();
   c.shapeScale = t.LossyScale();
   c.shape = MakeShape(*c.owner, c.shapeScale);
   c.lastWorld = WorldMatrix(*c.owner);
   auto obj = std::make_unique<btCollisionObject>();
   obj->setCollisionShape(c.shape.get());
   const glm::quat rot = t.Rotation();
-  obj->setWorldTransform(btTransform(ToBt(rot), ToBt(t.Position() + rot * (c.owner->center() * c.shapeScale))));
+  obj->setWorldTransform(btTransform(ToBt(rot), ToBt(t.Position() + rot * (c.owner->Center() * c.shapeScale))));
   obj->setUserPointer(&c);
   obj->setUserIndex(kColliderRec);
-  if (c.owner->isTrigger()) {
+  if (c.owner->IsTrigger()) {
     obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     obj->forceActivationState(DISABLE_DEACTIVATION);
     c.group = kGroupTrigger;
@@ -309,8 +309,8 @@ void World::RemoveStandalone(ColliderRec& c) {
 }
 
 BodyRec* World::FindBody(Collider* c) const {
-  for (const Transform* t = &c->transform(); t; t = t->Parent())
-    if (auto* rb = t->gameObject()->GetComponent<Rigidbody>()) {
+  for (const Transform* t = &c->GetTransform(); t; t = t->Parent())
+    if (auto* rb = t->GetGameObject()->GetComponent<Rigidbody>()) {
       BodyRec* b = PhysicsWorldAccess::Rec(*rb);
       if (b && b->inWorld && rb->IsActiveAndEnabled()) return b;
       return nullptr;
@@ -328,7 +328,7 @@ BodyRec* World::EnableBody(Rigidbody* rb) {
     rec->owner = rb;
     rec->serial = nextSerial_++;
     rec->compound = std::make_unique<btCompoundShape>();
-    btRigidBody::btRigidBodyConstructionInfo info(rb->mass(), nullptr, rec->compound.get());
+    btRigidBody::btRigidBodyConstructionInfo info(rb->Mass(), nullptr, rec->compound.get());
     rec->body = std::make_unique<btRigidBody>(info);
     rec->body->setUserPointer(rec);
     rec->body->setUserIndex(kBodyRec);
@@ -375,7 +375,7 @@ void World::DestroyBody(Rigidbody* rb) {
 
 void World::AddBodyToWorld(BodyRec& b) {
   if (b.inWorld) return;
-  const int group = b.owner->isKinematic() ? kGroupKinematic : kGroupDynamic;
+  const int group = b.owner->IsKinematic() ? kGroupKinematic : kGroupDynamic;
   world_->addRigidBody(b.body.get(), group, MaskOf(group));
   b.inWorld = true;
 }
@@ -391,20 +391,20 @@ void World::ApplyBodySettings(BodyRec& b) {
   const Rigidbody& rb = *b.owner;
   btRigidBody& body = *b.body;
   int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
-  if (rb.isKinematic()) {
+  if (rb.IsKinematic()) {
     body.setMassProps(0.0f, btVector3(0, 0, 0));
     body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
     body.forceActivationState(DISABLE_DEACTIVATION);
   } else {
-    const float m = std::max(rb.mass(), 1e-6f);
+    const float m = std::max(rb.Mass(), 1e-6f);
     body.setMassProps(m, b.inertiaPerMass * m);
     body.setCollisionFlags(flags);
     if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
     body.setDeactivationTime(0.0f);
   }
   body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-  body.setGravity(rb.useGravity() ? ToBt(gravity) : btVector3(0, 0, 0));
-  body.setDamping(1.0f - std::exp(-std::max(0.0f, rb.drag())), 1.0f - std::exp(-std::max(0.0f, rb.angularDrag())));
+  body.setGravity(rb.UseGravity() ? ToBt(gravity) : btVector3(0, 0, 0));
+  body.setDamping(1.0f - std::exp(-std::max(0.0f, rb.Drag())), 1.0f - std::exp(-std::max(0.0f, rb.AngularDrag())));
   const uint32_t f = rb.constraints();
   body.setLinearFactor(btVector3(f & kFreezePositionX ? 0.0f : 1.0f, f & kFreezePositionY ? 0.0f : 1.0f,
                                  f & kFreezePositionZ ? 0.0f : 1.0f));
@@ -423,7 +423,7 @@ void World::BodyChanged(Rigidbody* rb, bool kinematicSwitch) {
   const bool was = b->inWorld;
   RemoveBodyFromWorld(*b, true);
   // Either way the body starts from its Transform's pose, at rest.
-  const Transform& t = rb->transform();
+  const Transform& t = rb->GetTransform();
   b->body->setCenterOfMassTransform(PoseOf(t) * b->principal);
   b->body->setLinearVelocity(btVector3(0, 0, 0));
   b->body->setAngularVelocity(btVector3(0, 0, 0));
@@ -439,7 +439,7 @@ void World::RebuildBody(BodyRec& b) {
   b.dirty = false;
   std::sort(b.children.begin(), b.children.end(),
             [](const ColliderRec* x, const ColliderRec* y) { return x->serial < y->serial; });
-  const Transform& rt = b.owner->transform();
+  const Transform& rt = b.owner->GetTransform();
   const btTransform objectPose = PoseOf(rt);
   const btTransform toObject = objectPose.inverse();
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
@@ -448,12 +448,12 @@ void World::RebuildBody(BodyRec& b) {
   float total = 0.0f;
   for (size_t i = 0; i < b.children.size(); ++i) {
     ColliderRec& c = *b.children[i];
-    const Transform& t = c.owner->transform();
+    const Transform& t = c.owner->GetTransform();
     c.shapeScale = t.LossyScale();
     c.shape = MakeShape(*c.owner, c.shapeScale);
     c.child = static_cast<int>(i);
     const glm::quat rot = t.Rotation();
-    const btTransform world(ToBt(rot), ToBt(t.Position() + rot * (c.owner->center() * c.shapeScale)));
+    const btTransform world(ToBt(rot), ToBt(t.Position() + rot * (c.owner->Center() * c.shapeScale)));
     compound->addChildShape(toObject * world, c.shape.get());
     masses.push_back(Volume(*c.shape));
     total += masses.back();
@@ -583,15 +583,15 @@ void World::CreateJoint(JointRec& j) {
   ConfigurableJoint& cj = *j.owner;
   Rigidbody* ownRb = cj.GetComponent<Rigidbody>();
   BodyRec* own = ownRb ? PhysicsWorldAccess::Rec(*ownRb) : nullptr;
-  Rigidbody* otherRb = cj.connectedBody();
+  Rigidbody* otherRb = cj.ConnectedBody();
   BodyRec* other = otherRb ? PhysicsWorldAccess::Rec(*otherRb) : nullptr;
   if (!own || !own->inWorld || (otherRb && (!other || !other->inWorld)) || own == other) return;
   j.dirty = false;
   if (!j.framesSet || j.connectedAtCreation.Get() != otherRb) {
-    const Transform& t = cj.transform();
+    const Transform& t = cj.GetTransform();
     const btTransform ownPose = PoseOf(t);
     glm::vec3 x = glm::length(cj.axis()) > 1e-6f ? glm::normalize(cj.axis()) : glm::vec3(1, 0, 0);
-    glm::vec3 y = cj.secondaryAxis() - glm::dot(cj.secondaryAxis(), x) * x;
+    glm::vec3 y = cj.SecondaryAxis() - glm::dot(cj.SecondaryAxis(), x) * x;
     if (glm::length(y) < 1e-6f) y = std::abs(x.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1), y -= glm::dot(y, x) * x;
     y = glm::normalize(y);
     const glm::vec3 z = glm::cross(x, y);
@@ -599,7 +599,7 @@ void World::CreateJoint(JointRec& j) {
     const btVector3 anchorWorld = ToBt(t.TransformPoint(cj.anchor()));
     j.ownFrame = btTransform(basis, ownPose.inverse() * anchorWorld);
     const btTransform worldFrame = ownPose * j.ownFrame;
-    j.connectedFrame = otherRb ? PoseOf(otherRb->transform()).inverse() * worldFrame : worldFrame;
+    j.connectedFrame = otherRb ? PoseOf(otherRb->GetTransform()).inverse() * worldFrame : worldFrame;
     j.connectedAtCreation = otherRb;
     j.framesSet = true;
   }
@@ -633,7 +633,7 @@ void World::ProjectJoints() {
   for (BodyRec* b : writeOrder_)
     for (JointRec* j : joints_) {
       if (j->own != b || !j->constraint || j->owner->projectionMode != JointProjectionMode::PositionAndRotation ||
-          b->owner->isKinematic())
+          b->owner->IsKinematic())
         continue;
       const btTransform fa = j->constraint->getRigidBodyA().getCenterOfMassTransform() * j->frameA;
       btTransform com = b->body->getCenterOfMassTransform();
@@ -679,13 +679,13 @@ void World::Rebuild() {
   if (reattachAll_) {
     reattachAll_ = false;
     for (ColliderRec* c : colliders_)
-      if (c->enabled && !c->owner->isTrigger() && FindBody(c->owner) != c->body) c->dirty = true;
+      if (c->enabled && !c->owner->IsTrigger() && FindBody(c->owner) != c->body) c->dirty = true;
   }
   for (size_t i = 0; i < colliders_.size(); ++i) {
     ColliderRec& c = *colliders_[i];
     if (!c.enabled || !c.dirty) continue;
     c.dirty = false;
-    BodyRec* target = c.owner->isTrigger() ? nullptr : FindBody(c.owner);
+    BodyRec* target = c.owner->IsTrigger() ? nullptr : FindBody(c.owner);
     if (BodyRec* old = c.body) {
       EraseValue(old->children, &c);
       old->dirty = true;
@@ -715,9 +715,9 @@ void World::SyncFromTransforms() {
     if (!c->object) continue;
     const glm::mat4 m = WorldMatrix(*c->owner);
     if (m == c->lastWorld) continue;
-    const Transform& t = c->owner->transform();
+    const Transform& t = c->owner->GetTransform();
     const glm::vec3 scale = t.LossyScale();
-    const bool becomesKinematic = !c->kinematic && !c->owner->isTrigger();
+    const bool becomesKinematic = !c->kinematic && !c->owner->IsTrigger();
     if (becomesKinematic) c->kinematic = true;
     if (becomesKinematic || glm::any(glm::greaterThan(glm::abs(scale - c->shapeScale), glm::vec3(1e-6f)))) {
       RemoveStandalone(*c);
@@ -726,12 +726,12 @@ void World::SyncFromTransforms() {
     }
     c->lastWorld = m;
     const glm::quat rot = t.Rotation();
-    c->object->setWorldTransform(btTransform(ToBt(rot), ToBt(t.Position() + rot * (c->owner->center() * scale))));
+    c->object->setWorldTransform(btTransform(ToBt(rot), ToBt(t.Position() + rot * (c->owner->Center() * scale))));
     world_->updateSingleAabb(c->object.get());
   }
   for (BodyRec* b : bodies_) {
     if (!b->inWorld) continue;
-    const Transform& t = b->owner->transform();
+    const Transform& t = b->owner->GetTransform();
     const glm::vec3 pos = t.Position();
     const glm::quat rot = t.Rotation();
     const bool moved = glm::any(glm::greaterThan(glm::abs(pos - b->lastPos), glm::vec3(1e-4f))) ||
@@ -740,7 +740,7 @@ void World::SyncFromTransforms() {
     b->lastPos = pos;
     b->lastRot = rot;
     const btTransform pose = btTransform(ToBt(rot), ToBt(pos)) * b->principal;
-    if (b->owner->isKinematic()) {
+    if (b->owner->IsKinematic()) {
       b->body->setWorldTransform(pose);  // Bullet derives its velocity from the move
     } else {
       b->body->setCenterOfMassTransform(pose);  // placed by code: a teleport
@@ -751,9 +751,9 @@ void World::SyncFromTransforms() {
 
 void World::WriteBodies() {
   for (BodyRec* b : writeOrder_) {
-    if (b->owner->isKinematic() || !b->body->isActive()) continue;
+    if (b->owner->IsKinematic() || !b->body->isActive()) continue;
     const btTransform pose = b->body->getCenterOfMassTransform() * b->principal.inverse();
-    Transform& t = b->owner->transform();
+    Transform& t = b->owner->GetTransform();
     const glm::vec3 pos = ToGlm(pose.getOrigin());
     const glm::quat rot = glm::normalize(ToGlm(pose.getRotation()));
     t.SetPosition(pos);
@@ -790,7 +790,7 @@ void World::GatherTriggerPairs() {
 }
 
 void World::Deliver(Collider* self, Collider* other, Call call) {
-  GameObject* go = self->gameObject();
+  GameObject* go = self->GetGameObject();
   if (!go || go->IsDestroyed()) return;
   const Ref<Collider> selfRef(self), otherRef(other);
   // By index: a handler may add or remove components of this object. Once
@@ -846,7 +846,7 @@ void World::Step(float dt) {
   writeOrder_.clear();
   for (BodyRec* b : bodies_)
     if (b->inWorld) {
-      b->depth = Depth(b->owner->transform());
+      b->depth = Depth(b->owner->GetTransform());
       writeOrder_.push_back(b);
     }
   std::sort(writeOrder_.begin(), writeOrder_.end(), [](const BodyRec* x, const BodyRec* y) {
@@ -871,7 +871,7 @@ void World::SetGravity(const glm::vec3& g) {
   gravity = g;
   world_->setGravity(ToBt(g));
   for (BodyRec* b : bodies_)
-    if (b->owner->useGravity()) {
+    if (b->owner->UseGravity()) {
       b->body->setGravity(ToBt(g));
       b->body->activate();
     }

@@ -16,7 +16,7 @@ class Light : public Component {
 
   // The first enabled light.
   static Light* Main();
-  glm::vec3 Direction() const { return transform().Forward(); }
+  glm::vec3 Direction() const { return GetTransform().Forward(); }
 
   void OnEnable() override;
   void OnDisable() override;

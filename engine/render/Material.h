@@ -24,14 +24,14 @@ class Material {
   // A copy with its own properties (name gets " (Instance)").
   std::shared_ptr<Material> Clone() const;
 
-  const std::string& name() const { return name_; }
+  const std::string& Name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
-  const std::shared_ptr<Shader>& shader() const { return shader_; }
+  const std::shared_ptr<Shader>& GetShader() const { return shader_; }
   void SetShader(std::shared_ptr<Shader> s);
 
-  const glm::vec4& color() const { return color_; }
+  const glm::vec4& Color() const { return color_; }
   void SetColor(const glm::vec4& c) { color_ = c; }
-  const std::shared_ptr<Texture2D>& mainTexture() const { return mainTexture_; }
+  const std::shared_ptr<Texture2D>& MainTexture() const { return mainTexture_; }
   void SetMainTexture(std::shared_ptr<Texture2D> t) { mainTexture_ = std::move(t); }
 
   void SetFloat(std::string_view name, float v);

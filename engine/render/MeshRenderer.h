@@ -22,7 +22,7 @@ class MeshRenderer : public Component {
   MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Engine::Material> material);
   const char* TypeName() const override { return "MeshRenderer"; }
 
-  const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
+  const std::shared_ptr<Mesh>& GetMesh() const { return mesh_; }
   void SetMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
 
   const std::shared_ptr<Engine::Material>& SharedMaterial() const;

@@ -18,8 +18,8 @@
 //   block->AddComponent<Engine::MeshRenderer>(Engine::Mesh::Cube(), mat);
 //   GameObject* eye = GameObject::Create("Main Camera");
 //   eye->AddComponent<Engine::Camera>();
-//   eye->transform().SetPosition({0, 2, -6});
-//   eye->transform().LookAt({0, 0, 0});
+//   eye->GetTransform().SetPosition({0, 2, -6});
+//   eye->GetTransform().LookAt({0, 0, 0});
 //   Runtime::Frame(1.0 / 60.0);  // the frame ends with its drawing
 //   int calls = Engine::Renderer::DrawCallsLastFrame();
 #include "engine/render/Camera.h"

@@ -92,9 +92,9 @@ struct MaterialKey {
 };
 
 MaterialKey KeyOf(const Material& m) {
-  const bool byColour = m.shader()->instanceColor && m.Floats().empty() && m.Colors().empty();
-  return {m.renderQueueOffset, m.shader().get(),
-          byColour ? static_cast<const void*>(m.mainTexture().get()) : static_cast<const void*>(&m),
+  const bool byColour = m.GetShader()->instanceColor && m.Floats().empty() && m.Colors().empty();
+  return {m.renderQueueOffset, m.GetShader().get(),
+          byColour ? static_cast<const void*>(m.MainTexture().get()) : static_cast<const void*>(&m),
           m.cull == CullMode::Back};
 }
 
@@ -366,11 +366,11 @@ void EnsureShadowMap() {
 }
 
 void SetMaterialUniforms(GLuint prog, const Material& m) {
-  glUniform4fv(U(prog, "_Color"), 1, glm::value_ptr(m.color()));
+  glUniform4fv(U(prog, "_Color"), 1, glm::value_ptr(m.Color()));
   for (auto& f : m.Floats()) glUniform1f(U(prog, f.name.c_str()), f.value);
   for (auto& c : m.Colors()) glUniform4fv(U(prog, c.name.c_str()), 1, glm::value_ptr(c.value));
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, TextureOf(m.mainTexture().get()));
+  glBindTexture(GL_TEXTURE_2D, TextureOf(m.MainTexture().get()));
   glUniform1i(U(prog, "_MainTex"), 0);
 }
 
@@ -385,18 +385,18 @@ void Collect(const Camera& cam) {
   s.opaque.clear();
   s.transparent.clear();
   s.models.clear();
-  const glm::vec3 eye = cam.transform().Position();
+  const glm::vec3 eye = cam.GetTransform().Position();
   for (MeshRenderer* r : s.renderers) {
-    const Mesh* mesh = r->mesh().get();
-    if (!mesh || mesh->Indices().empty() || !cam.Renders(r->gameObject()->layer())) continue;
+    const Mesh* mesh = r->GetMesh().get();
+    if (!mesh || mesh->Indices().empty() || !cam.Renders(r->GetGameObject()->Layer())) continue;
     const auto& mats = r->SharedMaterials();
-    const glm::mat4 model = r->transform().LocalToWorld();
+    const glm::mat4 model = r->GetTransform().LocalToWorld();
     const uint32_t modelIndex = static_cast<uint32_t>(s.models.size());
     s.models.push_back(model);
     const size_t slots = mesh->SubMeshes().empty() ? 1 : mesh->SubMeshes().size();
     for (size_t i = 0; i < slots && i < mats.size(); ++i) {
       const Material* mat = mats[i].get();
-      if (!mat || !mat->shader() || mat->shader()->Kind() != ShaderKind::World) continue;
+      if (!mat || !mat->GetShader() || mat->GetShader()->Kind() != ShaderKind::World) continue;
       DrawItem it;
       it.material = mat;
       it.key = KeyOf(*mat);
@@ -445,7 +445,7 @@ void MakeBatches(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
     const DrawItem& it = items[i];
     if (out.empty() || !SameBatch(items[i - 1], it))
       out.push_back({it.material, it.mesh, it.first, it.count, static_cast<uint32_t>(s.instances.size()), 0});
-    s.instances.push_back({s.models[it.model], it.material->color()});
+    s.instances.push_back({s.models[it.model], it.material->Color()});
     ++out.back().instanceCount;
     s.stats.triangles += static_cast<int>(it.count / 3);
   }
@@ -518,7 +518,7 @@ void SubmitInstanced(const Batch& b) {
 }
 
 void DrawBatch(const Batch& b, const Frame& f) {
-  Shader& sh = *b.material->shader();
+  Shader& sh = *b.material->GetShader();
   const GLuint prog = ProgramOf(sh);
   if (!prog) return;
   glUseProgram(prog);
@@ -555,7 +555,7 @@ bool PlanShadows(Frame& f) {
   f.lightDir = glm::normalize(light->Direction());
   f.lightColor = light->color * light->intensity;
   if (!light->shadows || light->shadowStrength <= 0.0f) return false;
-  glm::mat4 lightRot = glm::mat4_cast(light->transform().Rotation());
+  glm::mat4 lightRot = glm::mat4_cast(light->GetTransform().Rotation());
   const glm::mat4 toLight = glm::transpose(lightRot);  // rotation only
   glm::vec3 lo(1e30f), hi(-1e30f);
   bool any = false;
@@ -606,7 +606,7 @@ void DrawShadowPass(const Frame& f) {
 
 void DrawSky(const Camera& cam, const Material& sky) {
   auto& s = S();
-  const GLuint prog = ProgramOf(*sky.shader());
+  const GLuint prog = ProgramOf(*sky.GetShader());
   if (!prog) return;
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -621,8 +621,8 @@ void DrawSky(const Camera& cam, const Material& sky) {
 }
 
 bool SkyUsable(const Camera& cam) {
-  return cam.clearFlags == CameraClear::Skybox && RenderSettings::skybox && RenderSettings::skybox->shader() &&
-         RenderSettings::skybox->shader()->Kind() == ShaderKind::Sky;
+  return cam.clearFlags == CameraClear::Skybox && RenderSettings::skybox && RenderSettings::skybox->GetShader() &&
+         RenderSettings::skybox->GetShader()->Kind() == ShaderKind::Sky;
 }
 
 void RenderCamera(const Camera& cam, bool gl) {
@@ -635,7 +635,7 @@ void RenderCamera(const Camera& cam, bool gl) {
 
   Frame f;
   f.viewProj = cam.ViewProjection();
-  f.eye = cam.transform().Position();
+  f.eye = cam.GetTransform().Position();
   const bool shadows = PlanShadows(f);
   const int shadowCalls = shadows ? static_cast<int>(s.shadowBatches.size()) : 0;
   const bool sky = SkyUsable(cam);
@@ -652,7 +652,7 @@ void RenderCamera(const Camera& cam, bool gl) {
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), s.instances.data());
 
   if (shadows) DrawShadowPass(f);
-  glViewport(0, 0, Screen::width(), Screen::height());
+  glViewport(0, 0, Screen::Width(), Screen::Height());
   glDepthMask(GL_TRUE);
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
@@ -711,7 +711,7 @@ void DrawOverlay(bool gl) {
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), o.Vertices().data());
 
-  glViewport(0, 0, Screen::width(), Screen::height());
+  glViewport(0, 0, Screen::Width(), Screen::Height());
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -719,13 +719,13 @@ void DrawOverlay(bool gl) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   static const std::shared_ptr<Shader> ui = Shader::Find("UI");
   for (const Overlay::Run& r : o.Runs()) {
-    Shader* sh = r.material && r.material->shader() && r.material->shader()->Kind() == ShaderKind::Screen
-                     ? r.material->shader().get()
+    Shader* sh = r.material && r.material->GetShader() && r.material->GetShader()->Kind() == ShaderKind::Screen
+                     ? r.material->GetShader().get()
                      : ui.get();
     const GLuint prog = ProgramOf(*sh);
     if (!prog) continue;
     glUseProgram(prog);
-    glUniform2f(U(prog, "uScreenSize"), static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    glUniform2f(U(prog, "uScreenSize"), static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
     if (r.material) SetMaterialUniforms(prog, *r.material);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, TextureOf(r.texture));
@@ -772,7 +772,7 @@ void Renderer::RenderFrame() {
     for (size_t j = i; j > 0 && s.cameras[j]->depth < s.cameras[j - 1]->depth; --j)
       std::swap(s.cameras[j], s.cameras[j - 1]);
   if (gl && s.cameras.empty()) {
-    glViewport(0, 0, Screen::width(), Screen::height());
+    glViewport(0, 0, Screen::Width(), Screen::Height());
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }

@@ -185,7 +185,7 @@ bool LinkDead(const Record& r) {
 
 Transform* SubjectTransform(const Record& r) {
   Entity* e = HandleRegistry::Resolve(r.subjectSlot, r.subjectGeneration);
-  return e ? &static_cast<GameObject*>(e)->transform() : nullptr;
+  return e ? &static_cast<GameObject*>(e)->GetTransform() : nullptr;
 }
 
 // ---- Freeing ----------------------------------------------------------------
@@ -655,7 +655,7 @@ Record& NewRecord(Kind kind, float duration) {
   r.kind = kind;
   SetDuration(r, std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f);
   r.ease = s.defaultEase;
-  r.born = Time::frameCount();
+  r.born = Time::FrameCount();
   s.active.push_back(IdOf(r));
   ++s.alive;
   return r;
@@ -663,7 +663,7 @@ Record& NewRecord(Kind kind, float duration) {
 
 Tween TransformTween(Kind kind, Transform& t, const glm::vec4& end, float duration, uint8_t axis = 0) {
   Record& r = NewRecord(kind, duration);
-  const GameObject* o = t.gameObject();
+  const GameObject* o = t.GetGameObject();
   r.subjectSlot = o->HandleSlot();
   r.subjectGeneration = o->HandleGeneration();
   r.targetKey = EntityKey(o);
@@ -718,7 +718,7 @@ int KillWhere(Match&& match, bool complete) {
 }
 
 [[maybe_unused]] const int kPhaseHook =
-    Runtime::AddHook(Phase::Tweens, [] { Tweens::Step(Time::deltaTime(), Time::unscaledDeltaTime()); });
+    Runtime::AddHook(Phase::Tweens, [] { Tweens::Step(Time::DeltaTime(), Time::UnscaledDeltaTime()); });
 [[maybe_unused]] const StaticReset kReset([] { Tweens::Reset(); });
 
 }  // namespace
@@ -796,7 +796,7 @@ Self& TweenSettings<Self>::SetEase(Ease ease) {
     r->ease = ease;
     r->useCurve = false;
   }
-  return self();
+  return Derived();
 }
 
 template <class Self>
@@ -805,13 +805,13 @@ Self& TweenSettings<Self>::SetEase(const AnimationCurve& curve) {
     r->curve = curve;
     r->useCurve = true;
   }
-  return self();
+  return Derived();
 }
 
 template <class Self>
 Self& TweenSettings<Self>::SetDelay(float seconds) {
   if (Record* r = Find(id_)) r->delay = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
-  return self();
+  return Derived();
 }
 
 template <class Self>
@@ -820,19 +820,19 @@ Self& TweenSettings<Self>::SetLoops(int loops, LoopType type) {
     r->loops = loops < 0 && !InsideSequence(*r) ? -1 : std::max(loops, 1);
     r->loopType = type;
   }
-  return self();
+  return Derived();
 }
 
 template <class Self>
 Self& TweenSettings<Self>::SetUnscaledTime(bool unscaled) {
   if (Record* r = Find(id_)) r->unscaled = unscaled;
-  return self();
+  return Derived();
 }
 
 template <class Self>
 Self& TweenSettings<Self>::SetRelative(bool relative) {
   if (Record* r = Find(id_)) r->relative = relative;
-  return self();
+  return Derived();
 }
 
 template <class Self>
@@ -842,36 +842,36 @@ Self& TweenSettings<Self>::SetTarget(const Entity* target) {
     r->linkSlot = target ? target->HandleSlot() : 0;
     r->linkGeneration = target ? target->HandleGeneration() : 0;
   }
-  return self();
+  return Derived();
 }
 
 template <class Self>
 Self& TweenSettings<Self>::SetTarget(const Transform* target) {
-  return SetTarget(target ? static_cast<const Entity*>(target->gameObject()) : nullptr);
+  return SetTarget(target ? static_cast<const Entity*>(target->GetGameObject()) : nullptr);
 }
 
 template <class Self>
 Self& TweenSettings<Self>::SetId(const void* key) {
   if (Record* r = Find(id_)) r->targetKey = key ? PointerKey(key) : 0;
-  return self();
+  return Derived();
 }
 
 template <class Self>
 Self& TweenSettings<Self>::OnStart(TweenCallback cb) {
   if (Record* r = Find(id_)) r->onStart = std::move(cb);
-  return self();
+  return Derived();
 }
 
 template <class Self>
 Self& TweenSettings<Self>::OnUpdate(TweenCallback cb) {
   if (Record* r = Find(id_)) r->onUpdate = std::move(cb);
-  return self();
+  return Derived();
 }
 
 template <class Self>
 Self& TweenSettings<Self>::OnComplete(TweenCallback cb) {
   if (Record* r = Find(id_)) r->onComplete = std::move(cb);
-  return self();
+  return Derived();
 }
 
 template class TweenSettings<Tween>;
@@ -977,7 +977,7 @@ int Tweens::KillTarget(const Entity* target, bool complete) {
 }
 
 int Tweens::KillTarget(const Transform* target, bool complete) {
-  return target ? KillTarget(static_cast<const Entity*>(target->gameObject()), complete) : 0;
+  return target ? KillTarget(static_cast<const Entity*>(target->GetGameObject()), complete) : 0;
 }
 
 int Tweens::KillId(const void* key, bool complete) {
@@ -1007,7 +1007,7 @@ void Tweens::Reserve(size_t count) {
 
 void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
   auto& s = S();
-  const int frame = Time::frameCount();
+  const int frame = Time::FrameCount();
   Busy busy;
   // Walks the list once, dropping ended tweens as it goes. Tweens created by
   // callbacks land past n and wait for the next phase.

@@ -8,12 +8,12 @@
 //   GameObject* crate = GameObject::Create("Crate");
 //   GameObject* hammer = GameObject::Create("Hammer");
 //   bool landed = false, smashed = false, showered = false;
-//   Tweens::Move(crate->transform(), {0, 0, 4}, 0.4f).SetEase(Ease::OutBack).OnComplete([&] { landed = true; });
+//   Tweens::Move(crate->GetTransform(), {0, 0, 4}, 0.4f).SetEase(Ease::OutBack).OnComplete([&] { landed = true; });
 //   Tweens::DelayedCall(1.2f, [&] { showered = true; }, /*unscaled=*/true);
 //   Sequence s = Tweens::CreateSequence();
-//   s.Append(Tweens::LocalRotate(hammer->transform(), {0, 0, 90}, 0.2f).SetEase(Ease::OutBounce))
+//   s.Append(Tweens::LocalRotate(hammer->GetTransform(), {0, 0, 90}, 0.2f).SetEase(Ease::OutBounce))
 //    .AppendInterval(0.5f)
-//    .Append(Tweens::LocalRotate(hammer->transform(), {0, 0, 0}, 0.2f))
+//    .Append(Tweens::LocalRotate(hammer->GetTransform(), {0, 0, 0}, 0.2f))
 //    .OnComplete([&] { smashed = true; });
 //   for (int frame = 0; frame < 90; ++frame) Runtime::Frame(1.0 / 60.0);  // 1.5 s
 //
@@ -22,7 +22,7 @@
 // Timing: tweens advance in the frame's tween phase (after Update and the
 // frame's tasks). A tween created during a frame starts counting in the next
 // tween phase; its start value is read when it starts, after its delay.
-// Scaled tweens use Time::deltaTime(), unscaled ones Time::unscaledDeltaTime().
+// Scaled tweens use Time::DeltaTime(), unscaled ones Time::UnscaledDeltaTime().
 //
 // Targets: a transform tween belongs to the transform's object and dies
 // silently with it. Generic tweens name what they touch with SetTarget, which
@@ -169,7 +169,7 @@ class TweenSettings : public TweenHandle {
   Self& OnComplete(TweenCallback cb);  // at the end, after the last update
 
  private:
-  Self& self() { return static_cast<Self&>(*this); }
+  Self& Derived() { return static_cast<Self&>(*this); }
 };
 
 class Tween : public TweenSettings<Tween> {

@@ -24,25 +24,25 @@ const std::vector<Canvas*>& Canvas::AllCanvases() { return Canvases(); }
 
 float Canvas::ScaleFactor() const {
   if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
-  const float w = static_cast<float>(std::max(1, Screen::width()));
-  const float h = static_cast<float>(std::max(1, Screen::height()));
+  const float w = static_cast<float>(std::max(1, Screen::Width()));
+  const float h = static_cast<float>(std::max(1, Screen::Height()));
   // Blend in log space, so matching halfway between width and height is fair to both.
   const float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);
   return std::exp2(lw + (lh - lw) * std::clamp(matchWidthOrHeight, 0.0f, 1.0f));
 }
 
 bool Canvas::IsRootCanvas() const {
-  for (Transform* t = transform().Parent(); t; t = t->Parent())
-    if (t->gameObject()->GetComponent<Canvas>()) return false;
+  for (Transform* t = GetTransform().Parent(); t; t = t->Parent())
+    if (t->GetGameObject()->GetComponent<Canvas>()) return false;
   return true;
 }
 
 Canvas* Canvas::SortingCanvas() {
   Canvas* c = this;
   while (!c->IsRootCanvas() && !c->overrideSorting) {
-    Transform* t = c->transform().Parent();
+    Transform* t = c->GetTransform().Parent();
     Canvas* up = nullptr;
-    for (; t && !up; t = t->Parent()) up = t->gameObject()->GetComponent<Canvas>();
+    for (; t && !up; t = t->Parent()) up = t->GetGameObject()->GetComponent<Canvas>();
     if (!up) break;
     c = up;
   }
@@ -50,7 +50,7 @@ Canvas* Canvas::SortingCanvas() {
 }
 
 void Canvas::Awake() {
-  if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+  if (!GetComponent<RectTransform>()) GetGameObject()->AddComponent<RectTransform>();
 }
 
 void Canvas::OnEnable() {
@@ -64,8 +64,8 @@ void Canvas::OnDisable() { std::erase(Canvases(), this); }
 
 GroupState GroupStateOf(const GameObject* obj) {
   GroupState s;
-  for (const Transform* t = &obj->transform(); t; t = t->Parent()) {
-    const GameObject* o = t->gameObject();
+  for (const Transform* t = &obj->GetTransform(); t; t = t->Parent()) {
+    const GameObject* o = t->GetGameObject();
     if (auto* g = o->GetComponent<CanvasGroup>(); g && g->Enabled()) {
       s.alpha *= g->alpha;
       s.interactable = s.interactable && g->interactable;

@@ -17,7 +17,7 @@ class Canvas : public Component {
  public:
   const char* TypeName() const override { return "Canvas"; }
 
-  int sortingOrder() const { return sortingOrder_; }
+  int SortingOrder() const { return sortingOrder_; }
   void SetSortingOrder(int order) { sortingOrder_ = order; }
   bool overrideSorting = false;  // nested canvases only
   // Scale with the screen: 0 x 0 keeps one unit per pixel; otherwise units

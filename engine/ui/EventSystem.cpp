@@ -41,8 +41,8 @@ State& S() {
 const StaticReset reset_([] { EventSystem::Reset(); });
 
 GameObject* PressTarget(GameObject* hit) {
-  for (Transform* t = &hit->transform(); t; t = t->Parent()) {
-    GameObject* o = t->gameObject();
+  for (Transform* t = &hit->GetTransform(); t; t = t->Parent()) {
+    GameObject* o = t->GetGameObject();
     if (o->GetComponent<Selectable>()) return o;
     if (o->GetComponent<Canvas>()) break;
   }
@@ -113,9 +113,9 @@ void EventSystem::RaycastAll(const glm::vec2& screen, std::vector<RaycastResult>
   for (size_t i = list.size(); i-- > 0;) {
     const UISystem::Entry& e = list[i];
     if (!e.graphic->raycastTarget || !e.blocksRaycasts) continue;
-    RectTransform* rt = e.graphic->rectTransform();
+    RectTransform* rt = e.graphic->GetRectTransform();
     if (!rt || !rt->ContainsScreenPoint(screen)) continue;
-    out.push_back({e.graphic, e.graphic->gameObject(), e.sortingOrder, static_cast<int>(i)});
+    out.push_back({e.graphic, e.graphic->GetGameObject(), e.sortingOrder, static_cast<int>(i)});
   }
 }
 
@@ -148,7 +148,7 @@ bool EventSystem::ClickButton(std::string_view objectName) {
   // The hit test of a finger put down at the button's centre: whatever is
   // drawn over it there (the closed wipe, a backdrop) takes the press, and a
   // hidden canvas or a group that lets pointers through has nothing to hit.
-  const glm::vec2 centre = rt->ScreenRect().center();
+  const glm::vec2 centre = rt->ScreenRect().Center();
   UISystem::Refresh();
   GameObject* hit = RaycastTop(centre);
   if (!hit || PressTarget(hit) != obj) return false;

@@ -5,16 +5,16 @@
 
 namespace Engine {
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::GetRectTransform() const { return GetComponent<RectTransform>(); }
 
-Canvas* Graphic::canvas() const {
-  for (const Transform* t = &transform(); t; t = t->Parent())
-    if (auto* c = t->gameObject()->GetComponent<Canvas>()) return c;
+Canvas* Graphic::GetCanvas() const {
+  for (const Transform* t = &GetTransform(); t; t = t->Parent())
+    if (auto* c = t->GetGameObject()->GetComponent<Canvas>()) return c;
   return nullptr;
 }
 
 void Graphic::Awake() {
-  if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+  if (!GetComponent<RectTransform>()) GetGameObject()->AddComponent<RectTransform>();
 }
 
 }  // namespace Engine

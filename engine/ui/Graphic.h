@@ -16,17 +16,17 @@ class RectTransform;
 
 class Graphic : public Component {
  public:
-  const glm::vec4& color() const { return color_; }
+  const glm::vec4& Color() const { return color_; }
   virtual void SetColor(const glm::vec4& c) { color_ = c; }
-  const glm::vec4& tint() const { return tint_; }
+  const glm::vec4& Tint() const { return tint_; }
   void SetTint(const glm::vec4& t) { tint_ = t; }
-  const std::shared_ptr<Material>& material() const { return material_; }
+  const std::shared_ptr<Material>& GetMaterial() const { return material_; }
   void SetMaterial(std::shared_ptr<Material> m) { material_ = std::move(m); }
   bool raycastTarget = true;
 
-  RectTransform* rectTransform() const;
+  RectTransform* GetRectTransform() const;
   // The canvas this graphic draws on (nearest enabled one above), or null.
-  Canvas* canvas() const;
+  Canvas* GetCanvas() const;
   // Adds this graphic's quads; alpha is the canvas groups' product.
   virtual void Populate(Overlay& out, float alpha) = 0;
 

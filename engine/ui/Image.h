@@ -24,7 +24,7 @@ struct SpriteAsset {
 class Image : public Graphic {
  public:
   const char* TypeName() const override { return "Image"; }
-  const Sprite& sprite() const { return sprite_; }
+  const Sprite& GetSprite() const { return sprite_; }
   void SetSprite(Sprite s) { sprite_ = std::move(s); }
   bool preserveAspect = false;
   void Populate(Overlay& out, float alpha) override;

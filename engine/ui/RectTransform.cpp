@@ -54,46 +54,46 @@ void RectTransform::Stretch() {
   Apply();
 }
 
-Rect RectTransform::rect() const { return {-pivot_.x * size_.x, -pivot_.y * size_.y, size_.x, size_.y}; }
+Rect RectTransform::GetRect() const { return {-pivot_.x * size_.x, -pivot_.y * size_.y, size_.x, size_.y}; }
 
 RectTransform* RectTransform::ParentRect() const {
-  Transform* p = transform().Parent();
-  return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+  Transform* p = GetTransform().Parent();
+  return p ? p->GetGameObject()->GetComponent<RectTransform>() : nullptr;
 }
 
 void RectTransform::ApplySelf() {
   if (Canvas* c = GetComponent<Canvas>(); c && c->IsRootCanvas()) {
     // A root canvas covers the screen; its units are pixels over the scale factor.
     const float s = c->ScaleFactor();
-    const glm::vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    const glm::vec2 screen(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
     anchorMin_ = anchorMax_ = pivot_ = glm::vec2(0.5f);
     anchoredPosition_ = {0, 0};
     size_ = sizeDelta_ = screen / s;
-    const Transform* parent = transform().Parent();
+    const Transform* parent = GetTransform().Parent();
     const glm::vec3 ps = parent ? parent->LossyScale() : glm::vec3(1.0f);
-    transform().SetRotation(glm::quat(1, 0, 0, 0));
-    transform().SetLocalScale({s / ps.x, s / ps.y, s / ps.z});
-    transform().SetPosition({screen * 0.5f, 0.0f});
+    GetTransform().SetRotation(glm::quat(1, 0, 0, 0));
+    GetTransform().SetLocalScale({s / ps.x, s / ps.y, s / ps.z});
+    GetTransform().SetPosition({screen * 0.5f, 0.0f});
     return;
   }
   const RectTransform* p = ParentRect();
-  const Rect pr = p ? p->rect() : Rect{};
+  const Rect pr = p ? p->GetRect() : Rect{};
   size_ = glm::vec2(pr.width, pr.height) * (anchorMax_ - anchorMin_) + sizeDelta_;
-  const glm::vec2 anchorRef = pr.min() + glm::vec2(pr.width, pr.height) * glm::mix(anchorMin_, anchorMax_, pivot_);
+  const glm::vec2 anchorRef = pr.Min() + glm::vec2(pr.width, pr.height) * glm::mix(anchorMin_, anchorMax_, pivot_);
   const glm::vec2 at = anchorRef + anchoredPosition_;
-  transform().SetLocalPosition({at, transform().LocalPosition().z});
+  GetTransform().SetLocalPosition({at, GetTransform().LocalPosition().z});
 }
 
 void RectTransform::Apply() {
   ApplySelf();
-  for (Transform* child : transform().Children())
-    if (auto* rt = child->gameObject()->GetComponent<RectTransform>()) rt->Apply();
+  for (Transform* child : GetTransform().Children())
+    if (auto* rt = child->GetGameObject()->GetComponent<RectTransform>()) rt->Apply();
 }
 
 void RectTransform::GetWorldCorners(glm::vec3 out[4]) const {
-  const Rect r = rect();
-  const glm::mat4 m = transform().LocalToWorld();
-  const glm::vec2 c[4] = {r.min(), {r.x, r.y + r.height}, r.max(), {r.x + r.width, r.y}};
+  const Rect r = GetRect();
+  const glm::mat4 m = GetTransform().LocalToWorld();
+  const glm::vec2 c[4] = {r.Min(), {r.x, r.y + r.height}, r.Max(), {r.x + r.width, r.y}};
   for (int i = 0; i < 4; ++i) out[i] = glm::vec3(m * glm::vec4(c[i], 0.0f, 1.0f));
 }
 

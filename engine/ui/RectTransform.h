@@ -14,9 +14,9 @@ namespace Engine {
 
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
-  glm::vec2 min() const { return {x, y}; }
-  glm::vec2 max() const { return {x + width, y + height}; }
-  glm::vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+  glm::vec2 Min() const { return {x, y}; }
+  glm::vec2 Max() const { return {x + width, y + height}; }
+  glm::vec2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
   bool Contains(const glm::vec2& p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
   bool operator==(const Rect&) const = default;
 };
@@ -27,9 +27,9 @@ class RectTransform : public Component {
 
   const glm::vec2& anchorMin() const { return anchorMin_; }
   const glm::vec2& anchorMax() const { return anchorMax_; }
-  const glm::vec2& pivot() const { return pivot_; }
+  const glm::vec2& Pivot() const { return pivot_; }
   const glm::vec2& anchoredPosition() const { return anchoredPosition_; }
-  const glm::vec2& sizeDelta() const { return sizeDelta_; }
+  const glm::vec2& SizeDelta() const { return sizeDelta_; }
   void SetAnchorMin(const glm::vec2& v);
   void SetAnchorMax(const glm::vec2& v);
   void SetAnchors(const glm::vec2& min, const glm::vec2& max);
@@ -42,7 +42,7 @@ class RectTransform : public Component {
   void Stretch();
 
   // The rectangle in local units, relative to the pivot.
-  Rect rect() const;
+  Rect GetRect() const;
   glm::vec2 Size() const { return size_; }
   // World corners: bottom left, top left, top right, bottom right.
   void GetWorldCorners(glm::vec3 out[4]) const;

@@ -9,16 +9,16 @@
 
 namespace Engine {
 
-bool Selectable::IsInteractable() const { return interactable_ && GroupStateOf(gameObject()).interactable; }
+bool Selectable::IsInteractable() const { return interactable_ && GroupStateOf(GetGameObject()).interactable; }
 
-Graphic* Selectable::targetGraphic() const { return static_cast<Graphic*>(target_.Get()); }
+Graphic* Selectable::TargetGraphic() const { return static_cast<Graphic*>(target_.Get()); }
 void Selectable::SetTargetGraphic(Graphic* g) { target_.Reset(g); }
 
 SelectionState Selectable::CurrentSelectionState() const {
   if (!IsInteractable()) return SelectionState::Disabled;
   if (pressed_ && inside_) return SelectionState::Pressed;
   if (inside_) return SelectionState::Highlighted;
-  if (EventSystem::CurrentSelected() == gameObject()) return SelectionState::Selected;
+  if (EventSystem::CurrentSelected() == GetGameObject()) return SelectionState::Selected;
   return SelectionState::Normal;
 }
 
@@ -42,13 +42,13 @@ void Selectable::OnEnable() { ApplyTint(true); }
 
 void Selectable::OnDisable() {
   pressed_ = inside_ = false;
-  if (Graphic* g = targetGraphic()) g->SetTint(glm::vec4(1.0f));
+  if (Graphic* g = TargetGraphic()) g->SetTint(glm::vec4(1.0f));
   hasTint_ = false;
 }
 
 void Selectable::ApplyTint(bool instant) {
   if (!target_) target_.Reset(GetComponent<Graphic>());  // the graphic may come after the button
-  Graphic* g = targetGraphic();
+  Graphic* g = TargetGraphic();
   if (!g) return;
   const glm::vec4 want = StateColor(CurrentSelectionState());
   if (!hasTint_ || instant || colors.fadeDuration <= 0.0f) {
@@ -59,11 +59,11 @@ void Selectable::ApplyTint(bool instant) {
     return;
   }
   if (want != fadeTo_) {
-    fadeFrom_ = g->tint();
+    fadeFrom_ = g->Tint();
     fadeTo_ = want;
     fadeTime_ = 0.0f;
   }
-  fadeTime_ += Time::unscaledDeltaTime();
+  fadeTime_ += Time::UnscaledDeltaTime();
   const float t = std::clamp(fadeTime_ / colors.fadeDuration, 0.0f, 1.0f);
   g->SetTint(glm::mix(fadeFrom_, fadeTo_, t));
 }

@@ -32,12 +32,12 @@ class Selectable : public Component {
  public:
   const char* TypeName() const override { return "Selectable"; }
 
-  bool interactable() const { return interactable_; }
+  bool Interactable() const { return interactable_; }
   void SetInteractable(bool on) { interactable_ = on; }
   // Interactable and every canvas group above allows it.
   bool IsInteractable() const;
   ColorBlock colors;
-  Graphic* targetGraphic() const;
+  Graphic* TargetGraphic() const;
   void SetTargetGraphic(Graphic* g);
 
   SelectionState CurrentSelectionState() const;

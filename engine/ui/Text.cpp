@@ -127,7 +127,7 @@ void Text::SetFontSize(float s) {
 }
 
 void Text::SetColor(const glm::vec4& c) {
-  if (c == color()) return;
+  if (c == Color()) return;
   Graphic::SetColor(c);
   parsed_ = rasterValid_ = false;
 }
@@ -150,7 +150,7 @@ void Text::SetSpriteAsset(std::shared_ptr<SpriteAsset> s) {
 
 void Text::Reparse() {
   if (parsed_) return;
-  ParseRichText(text_, fontSize_, color(), rich_, runs_);
+  ParseRichText(text_, fontSize_, Color(), rich_, runs_);
   parsed_ = true;
 }
 
@@ -321,12 +321,12 @@ void Text::Rasterise(float scale) {
 }
 
 void Text::Populate(Overlay& out, float alpha) {
-  RectTransform* rt = rectTransform();
+  RectTransform* rt = GetRectTransform();
   if (!rt || text_.empty()) return;
-  const glm::mat4 m = transform().LocalToWorld();
+  const glm::mat4 m = GetTransform().LocalToWorld();
   const float scale = std::max(1e-3f, glm::length(glm::vec3(m[1])));
   const bool gl = Renderer::GraphicsAvailable();
-  const float wrapAt = wrap_ ? rt->rect().width : 0.0f;
+  const float wrapAt = wrap_ ? rt->GetRect().width : 0.0f;
   if (wrapAt != wrapWidth_) {
     wrapWidth_ = wrapAt;
     rasterValid_ = false;
@@ -343,12 +343,12 @@ void Text::Populate(Overlay& out, float alpha) {
       rasterHasPixels_ = false;
     }
   }
-  const Rect r = rt->rect();
+  const Rect r = rt->GetRect();
   const float bh = pixelLayout_.height / scale;
   const int a = static_cast<int>(alignment);
   const int col = a % 3, row = a / 3;
   const float top = row == 0 ? r.y + r.height : row == 1 ? r.y + (r.height + bh) * 0.5f : r.y + bh;
-  const glm::vec4 tint = this->tint() * glm::vec4(1, 1, 1, alpha);
+  const glm::vec4 tint = this->Tint() * glm::vec4(1, 1, 1, alpha);
   float lineTop = top;
   // One quad per line, so each line aligns on its own; sprites go on top.
   const float texW = texture_ ? static_cast<float>(texture_->Width()) : 1.0f;
@@ -362,7 +362,7 @@ void Text::Populate(Overlay& out, float alpha) {
       const glm::vec2 c[4] = {world(left, lineTop - lh), world(left, lineTop), world(left + lw, lineTop),
                               world(left + lw, lineTop - lh)};
       const glm::vec4 uv(0.0f, 1.0f - (pixelTop + line.height) / texH, line.width / texW, 1.0f - pixelTop / texH);
-      out.AddQuad(c, uv, tint, texture_.get(), material().get());
+      out.AddQuad(c, uv, tint, texture_.get(), GetMaterial().get());
     }
     const float baseline = lineTop - line.ascent / scale;
     for (size_t p = line.firstPiece; p < line.firstPiece + line.pieceCount; ++p) {

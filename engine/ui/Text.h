@@ -25,18 +25,18 @@ class Text : public Graphic {
   Text();
   const char* TypeName() const override { return "Text"; }
 
-  const std::string& text() const { return text_; }
+  const std::string& GetText() const { return text_; }
   void SetText(std::string t);
-  float fontSize() const { return fontSize_; }
+  float FontSize() const { return fontSize_; }
   void SetFontSize(float s);
   void SetColor(const glm::vec4& c) override;
   TextAlignment alignment = TextAlignment::Center;
   // Breaks lines between words to fit the rectangle's width.
-  bool wordWrap() const { return wrap_; }
+  bool WordWrap() const { return wrap_; }
   void SetWordWrap(bool on);
-  bool richText() const { return rich_; }
+  bool RichText() const { return rich_; }
   void SetRichText(bool on);
-  const std::shared_ptr<SpriteAsset>& spriteAsset() const { return sprites_; }
+  const std::shared_ptr<SpriteAsset>& GetSpriteAsset() const { return sprites_; }
   void SetSpriteAsset(std::shared_ptr<SpriteAsset> s);
 
   // The size the text needs, in canvas units.

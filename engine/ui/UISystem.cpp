@@ -43,7 +43,7 @@ void Visit(GameObject* obj, const Canvas* root, GroupState g, int order) {
   for (const auto& comp : obj->Components())
     if (auto* gr = dynamic_cast<Graphic*>(comp.get()); gr && gr->IsActiveAndEnabled())
       S().list.push_back({gr, g.alpha, g.blocksRaycasts, g.interactable, order});
-  for (Transform* child : obj->transform().Children()) Visit(child->gameObject(), root, g, order);
+  for (Transform* child : obj->GetTransform().Children()) Visit(child->GetGameObject(), root, g, order);
 }
 
 void Draw(Overlay& out) {
@@ -72,16 +72,16 @@ void UISystem::Refresh() {
   for (Canvas* c : Canvas::AllCanvases())
     if (c->IsActiveAndEnabled() && (c->IsRootCanvas() || c->overrideSorting)) s.roots.push_back(c);
   std::sort(s.roots.begin(), s.roots.end(), [](Canvas* a, Canvas* b) {
-    if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
+    if (a->SortingOrder() != b->SortingOrder()) return a->SortingOrder() < b->SortingOrder();
     return a->EnableStamp() < b->EnableStamp();
   });
   s.list.clear();
   for (Canvas* c : s.roots) {
     if (c->IsRootCanvas())
       if (auto* rt = c->GetComponent<RectTransform>()) rt->Apply();
-    const Transform* parent = c->transform().Parent();
-    const GroupState above = parent && !c->IsRootCanvas() ? GroupStateOf(parent->gameObject()) : GroupState{};
-    Visit(c->gameObject(), c, above, c->sortingOrder());
+    const Transform* parent = c->GetTransform().Parent();
+    const GroupState above = parent && !c->IsRootCanvas() ? GroupStateOf(parent->GetGameObject()) : GroupState{};
+    Visit(c->GetGameObject(), c, above, c->SortingOrder());
   }
 }
 

@@ -8,7 +8,7 @@ namespace Engine {
 
 Tween UITweens::SizeDelta(RectTransform& rt, const glm::vec2& to, float duration) {
   RectTransform* p = &rt;
-  return Tweens::To([p] { return p->sizeDelta(); }, [p](glm::vec2 v) { p->SetSizeDelta(v); }, to, duration)
+  return Tweens::To([p] { return p->SizeDelta(); }, [p](glm::vec2 v) { p->SetSizeDelta(v); }, to, duration)
       .SetTarget(p);
 }
 
@@ -26,14 +26,14 @@ Tween UITweens::Fade(CanvasGroup& group, float to, float duration) {
 
 Tween UITweens::Color(Graphic& graphic, const glm::vec4& to, float duration) {
   Graphic* g = &graphic;
-  return Tweens::To([g] { return g->color(); }, [g](glm::vec4 v) { g->SetColor(v); }, to, duration).SetTarget(g);
+  return Tweens::To([g] { return g->Color(); }, [g](glm::vec4 v) { g->SetColor(v); }, to, duration).SetTarget(g);
 }
 
 Tween UITweens::Fade(Graphic& graphic, float to, float duration) {
   Graphic* g = &graphic;
-  return Tweens::To([g] { return g->color().a; },
+  return Tweens::To([g] { return g->Color().a; },
                     [g](float a) {
-                      glm::vec4 c = g->color();
+                      glm::vec4 c = g->Color();
                       c.a = a;
                       g->SetColor(c);
                     },

@@ -10,7 +10,7 @@ using Engine::Key;
 using Engine::TouchPhase;
 
 float EffectiveDpi() {
-  const float dpi = Engine::Screen::dpi();
+  const float dpi = Engine::Screen::Dpi();
   return dpi > 0.0f ? dpi : kFallbackDpi;
 }
 
@@ -26,9 +26,9 @@ const char* DirectionName(SwipeEventListeners::Direction d) {
 }
 
 Engine::Rect RectTransformToScreenSpace(const Engine::RectTransform& element) {
-  const glm::vec3 scale = element.transform().LossyScale();
+  const glm::vec3 scale = element.GetTransform().LossyScale();
   const glm::vec2 size = element.Size() * glm::vec2(scale.x, scale.y);
-  const glm::vec3 p = element.transform().Position();
+  const glm::vec3 p = element.GetTransform().Position();
   return {p.x - size.x, p.y, size.x, size.y};
 }
 
@@ -38,7 +38,7 @@ void SwipeEventListeners::Start() {
 
 void SwipeEventListeners::Raise(Direction d) {
   if (Engine::Trace::On()) Engine::Trace::Begin("swipe").Str("dir", DirectionName(d));
-  SwipeEvent.Invoke(_touchStartedAtPos, d);
+  SwipeEvent_.Invoke(_touchStartedAtPos, d);
 }
 
 void SwipeEventListeners::Update() {
@@ -47,7 +47,7 @@ void SwipeEventListeners::Update() {
   else if (Input::GetKeyDown(Key::D) || Input::GetKeyDown(Key::Right)) Raise(Direction::Right);
   else if (Input::GetKeyDown(Key::A) || Input::GetKeyDown(Key::Left)) Raise(Direction::Left);
 
-  const int count = Input::touchCount();
+  const int count = Input::TouchCount();
   if (count == 0) {
     _firstTouch = false;
     return;
@@ -57,22 +57,22 @@ void SwipeEventListeners::Update() {
   switch (_touch.phase) {
     case TouchPhase::Began:
       _touchStartedAtPos = _touch.position;
-      _touchStartedAtTime = Engine::Time::unscaledTime();
+      _touchStartedAtTime = Engine::Time::UnscaledTime();
       _gestureFinger = _touch.fingerId;
       if (!_firstTouch) {
         _firstTouch = true;
-        TouchStartedEvent.Invoke(_touchStartedAtPos);
+        TouchStartedEvent_.Invoke(_touchStartedAtPos);
       }
       break;
     case TouchPhase::Moved:
       if (!m_FingerUpRequired && OwnsGesture() && SwipeTest(_touch.position)) _touchStartedAtPos = _touch.position;
-      TouchMovedEvent.Invoke(_touch.position);
+      TouchMovedEvent_.Invoke(_touch.position);
       break;
     case TouchPhase::Ended:
     case TouchPhase::Canceled:
       if (OwnsGesture()) SwipeTest(_touch.position);
       if (_touch.fingerId == _gestureFinger) _gestureFinger = kNoFinger;
-      if (count == 1) TouchEndedEvent.Invoke(_touch.position);
+      if (count == 1) TouchEndedEvent_.Invoke(_touch.position);
       break;
     case TouchPhase::Stationary: break;
   }
@@ -85,7 +85,7 @@ void SwipeEventListeners::Update() {
 bool SwipeEventListeners::OwnsGesture() const { return _touch.fingerId == _gestureFinger; }
 
 bool SwipeEventListeners::SwipeTest(const glm::vec2& p) {
-  if (m_UseTimeout && !(Engine::Time::unscaledTime() < _touchStartedAtTime + m_Timeout)) return false;
+  if (m_UseTimeout && !(Engine::Time::UnscaledTime() < _touchStartedAtTime + m_Timeout)) return false;
   const glm::vec2 d = p - _touchStartedAtPos;
   if (!(glm::length(d) / EffectiveDpi() > m_DistanceMin)) return false;
   if (m_TouchRegionRect && !_touchRectScreenSpace.Contains(_touchStartedAtPos)) return false;
@@ -102,28 +102,28 @@ void TapEventListeners::UpdateTouchPos() {
   // Screen-space canvases place elements in screen pixels, so the element's
   // world position is its screen point.
   if (!m_TouchRegionRect) return;
-  const glm::vec3 s = m_TouchRegionRect->transform().Position();
+  const glm::vec3 s = m_TouchRegionRect->GetTransform().Position();
   const glm::vec2 size = m_TouchRegionRect->Size();
   _touchRectScreenSpace = {s.x - size.x, s.y, size.x, size.y};
 }
 
 void TapEventListeners::Update() {
-  const int count = Input::touchCount();
+  const int count = Input::TouchCount();
   if (count == 0) return;
   _touch = Input::GetTouch(count - 1);
   if (_touch.phase == TouchPhase::Began) {
     _touchStartedAtPos = _touch.position;
-    _touchStartedAtTime = Engine::Time::unscaledTime();
+    _touchStartedAtTime = Engine::Time::UnscaledTime();
     _tapFinger = _touch.fingerId;
   } else if (_touch.phase == TouchPhase::Ended || _touch.phase == TouchPhase::Canceled) {
     // Only the touch whose start was recorded can end a tap.
     const bool ours = _touch.fingerId == _tapFinger;
     _tapFinger = kNoFinger;
     if (!ours || _touch.phase == TouchPhase::Canceled) return;
-    const bool quick = Engine::Time::unscaledTime() < _touchStartedAtTime + m_Timeout;
+    const bool quick = Engine::Time::UnscaledTime() < _touchStartedAtTime + m_Timeout;
     const bool still = glm::length(_touch.position - _touchStartedAtPos) / EffectiveDpi() < m_DistanceLimit;
     const bool inside = !m_TouchRegionRect || _touchRectScreenSpace.Contains(_touchStartedAtPos);
-    if (quick && still && inside) TapEvent.Invoke(_touch.position);
+    if (quick && still && inside) TapEvent_.Invoke(_touch.position);
   }
 }
 

@@ -29,10 +29,16 @@ class SwipeEventListeners : public Engine::Component {
   float m_DistanceMin = 0.15f;
   Engine::Ref<Engine::RectTransform> m_TouchRegionRect;
 
-  Engine::Event<glm::vec2, Direction> SwipeEvent;
-  Engine::Event<glm::vec2> TouchStartedEvent;
-  Engine::Event<glm::vec2> TouchMovedEvent;
-  Engine::Event<glm::vec2> TouchEndedEvent;
+ private:
+  Engine::Event<glm::vec2, Direction> SwipeEvent_;
+  Engine::Event<glm::vec2> TouchStartedEvent_;
+  Engine::Event<glm::vec2> TouchMovedEvent_;
+  Engine::Event<glm::vec2> TouchEndedEvent_;
+ public:
+  Engine::Sink<glm::vec2, Direction> SwipeEvent{SwipeEvent_};
+  Engine::Sink<glm::vec2> TouchStartedEvent{TouchStartedEvent_};
+  Engine::Sink<glm::vec2> TouchMovedEvent{TouchMovedEvent_};
+  Engine::Sink<glm::vec2> TouchEndedEvent{TouchEndedEvent_};
 
   glm::vec2 CurrentTouchPos() const { return _currentTouchPos; }
 
@@ -61,7 +67,10 @@ class TapEventListeners : public Engine::Component {
   float m_Timeout = 0.25f;
   float m_DistanceLimit = 0.1f;
   Engine::Ref<Engine::RectTransform> m_TouchRegionRect;
-  Engine::Event<glm::vec2> TapEvent;
+ private:
+  Engine::Event<glm::vec2> TapEvent_;
+ public:
+  Engine::Sink<glm::vec2> TapEvent{TapEvent_};
 
   void UpdateTouchPos();
   void Start() override { UpdateTouchPos(); }

@@ -20,13 +20,13 @@ void TracePhase(const char* phase) {
 void SceneTransition::Awake() {
   if (_instance) return;  // an inert copy
   _instance = this;
-  if (Engine::Image* img = m_TransitionImage.Get()) m_SceneTransitionMaterial = img->material();
+  if (Engine::Image* img = m_TransitionImage.Get()) m_SceneTransitionMaterial = img->GetMaterial();
   SetRadius(1.0f);
-  const float w = static_cast<float>(Engine::Screen::width());
-  const float h = static_cast<float>(Engine::Screen::height());
+  const float w = static_cast<float>(Engine::Screen::Width());
+  const float h = static_cast<float>(Engine::Screen::Height());
   if (Engine::Image* img = m_TransitionImage.Get()) {
     const float side = std::max(w, h);
-    if (Engine::RectTransform* rt = img->rectTransform()) rt->SetSizeDelta({side, side});
+    if (Engine::RectTransform* rt = img->GetRectTransform()) rt->SetSizeDelta({side, side});
   }
   if (m_SceneTransitionMaterial) m_SceneTransitionMaterial->SetFloat(MaxRadius, std::sqrt(w * w + h * h));
 }
@@ -52,7 +52,7 @@ Engine::TaskAwaiter SceneTransition::TransitOut() {
                    .OnComplete([self] {
                      if (!self) return;
                      TracePhase("out_done");
-                     self->OnSceneTransitionOutCompleted.Invoke();
+                     self->OnSceneTransitionOutCompleted_.Invoke();
                    });
   return tween.WaitForCompletion();
 }
@@ -76,7 +76,7 @@ Engine::TaskAwaiter SceneTransition::TransitIn() {
                            if (!self) return;
                            self->_isSceneTransiting = false;
                            TracePhase("in_completed");
-                           self->OnSceneTransitionInCompleted.Invoke();
+                           self->OnSceneTransitionInCompleted_.Invoke();
                          },
                          /*unscaled=*/true);
                    });

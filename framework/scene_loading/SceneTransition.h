@@ -35,8 +35,12 @@ class SceneTransition : public Engine::Component {
   static constexpr const char* MaxRadius = "_RadiusMax";
 
   bool IsSceneTransiting() const { return _isSceneTransiting; }
-  Engine::Event<> OnSceneTransitionInCompleted;
-  Engine::Event<> OnSceneTransitionOutCompleted;
+ private:
+  Engine::Event<> OnSceneTransitionInCompleted_;
+  Engine::Event<> OnSceneTransitionOutCompleted_;
+ public:
+  Engine::Sink<> OnSceneTransitionInCompleted{OnSceneTransitionInCompleted_};
+  Engine::Sink<> OnSceneTransitionOutCompleted{OnSceneTransitionOutCompleted_};
 
   void Awake() override;
   // Closes the wipe; resumes the awaiting task when it is closed.

@@ -9,13 +9,13 @@ namespace Halvik::UI {
 bool ButtonClickPop::MayPop() const {
   if (!m_DisableWhenNotInteractable) return true;
   const Engine::Button* b = m_Button.Get();
-  return b && b->interactable();
+  return b && b->Interactable();
 }
 
 void ButtonClickPop::PopTo(float scale) {
   Engine::RectTransform* rt = m_RootRect.Get();
   if (!rt || !MayPop()) return;
-  Engine::Tweens::Scale(rt->transform(), scale, 0.1f).SetUnscaledTime();
+  Engine::Tweens::Scale(rt->GetTransform(), scale, 0.1f).SetUnscaledTime();
 }
 
 void ButtonClickPop::OnPointerDown(const Engine::PointerEventData&) { PopTo(m_ClickScale); }

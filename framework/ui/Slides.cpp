@@ -36,17 +36,17 @@ void Slides::Awake() {
 
 void Slides::Init() {
   _slideIndexIndicators.clear();
-  Engine::Transform* holder = m_SliderIndicatorHolder ? &m_SliderIndicatorHolder->transform() : &transform();
+  Engine::Transform* holder = m_SliderIndicatorHolder ? &m_SliderIndicatorHolder->GetTransform() : &GetTransform();
   for (size_t i = 0; i < m_Slides.size(); ++i) {
     Slide* slide = m_Slides[i].Get();
     if (!slide) continue;
     slide->init(static_cast<int>(i));
     if (!m_SliderIndicatorTemplate.empty()) {
       Engine::GameObject* dot = Engine::Templates::Instantiate(m_SliderIndicatorTemplate, holder);
-      dot->transform().SetLocalScale(glm::vec3(1.0f));
+      dot->GetTransform().SetLocalScale(glm::vec3(1.0f));
       _slideIndexIndicators.emplace_back(dot->GetComponent<SlideIndexIndicator>());
     }
-    slide->gameObject()->SetActive(false);
+    slide->GetGameObject()->SetActive(false);
   }
 }
 
@@ -58,8 +58,8 @@ bool Slides::GoTo(int index, bool doAnimation) {
   const int count = static_cast<int>(m_Slides.size());
   if (_isAnimating || index < 0 || index >= count || (doAnimation && index == CurrentIndex_)) return false;
   _isAnimating = true;
-  if (Engine::Button* b = m_ButtonPrev.Get()) b->gameObject()->SetActive(index != 0);
-  if (Engine::Button* b = m_ButtonNext.Get()) b->gameObject()->SetActive(index < count - 1);
+  if (Engine::Button* b = m_ButtonPrev.Get()) b->GetGameObject()->SetActive(index != 0);
+  if (Engine::Button* b = m_ButtonNext.Get()) b->GetGameObject()->SetActive(index < count - 1);
   for (auto& dot : _slideIndexIndicators)
     if (SlideIndexIndicator* d = dot.Get()) d->SetAsSelected(false);
 
@@ -79,11 +79,11 @@ bool Slides::GoTo(int index, bool doAnimation) {
                                        m_SlideAnimationDuration)
         .SetEase(Engine::Ease::OutBack)
         .OnComplete([self, leaving] {
-          if (Slide* l = leaving.Get()) l->gameObject()->SetActive(false);
+          if (Slide* l = leaving.Get()) l->GetGameObject()->SetActive(false);
           if (Slides* s = self.Get()) s->_isAnimating = false;
         });
     if (next) {
-      next->gameObject()->SetActive(true);
+      next->GetGameObject()->SetActive(true);
       if (nextRect) {
         SetAnchoredX(*nextRect, dir * kOffscreen * nextRect->Size().x);
         Engine::UITweens::AnchoredPosition(*nextRect, {0.0f, nextRect->anchoredPosition().y}, m_SlideAnimationDuration)
@@ -91,34 +91,34 @@ bool Slides::GoTo(int index, bool doAnimation) {
       }
     }
   } else {
-    if (last) last->gameObject()->SetActive(false);
+    if (last) last->GetGameObject()->SetActive(false);
     if (next) {
-      next->gameObject()->SetActive(true);
+      next->GetGameObject()->SetActive(true);
       if (nextRect) SetAnchoredX(*nextRect, 0.0f);
     }
     _isAnimating = false;
   }
   if (static_cast<size_t>(CurrentIndex_) < _slideIndexIndicators.size())
     if (SlideIndexIndicator* d = _slideIndexIndicators[static_cast<size_t>(CurrentIndex_)].Get()) d->SetAsSelected(true);
-  OnSlideOpen.Invoke(CurrentIndex_);
+  OnSlideOpen_.Invoke(CurrentIndex_);
   return true;
 }
 
 void Slides::ButtonClicked(bool next) {
-  if (!gameObject()->ActiveInHierarchy()) return;
+  if (!GetGameObject()->ActiveInHierarchy()) return;
   // Raised even when the page change is then refused.
   if (next) {
-    OnNextButtonClick.Invoke();
+    OnNextButtonClick_.Invoke();
     GoTo(CurrentIndex_ + 1, true);
   } else {
-    OnPreviousButtonClick.Invoke();
+    OnPreviousButtonClick_.Invoke();
     GoTo(CurrentIndex_ - 1, true);
   }
 }
 
 bool Slides::InOwnHierarchy(const Engine::Transform& t) const {
   for (const Engine::Transform* p = &t; p; p = p->Parent())
-    if (p == &transform()) return true;
+    if (p == &GetTransform()) return true;
   return false;
 }
 
@@ -130,16 +130,16 @@ void Slides::HandleTouch(const Engine::Touch& touch) {
   _touch = touch;
   if (_touch.phase == Engine::TouchPhase::Began) {
     Engine::Button* under = Helper::TopUIButtonUnderPointer(_touch.position);
-    _touchedButton = under && InOwnHierarchy(under->transform()) ? under : nullptr;
-    if (Helper::IsTouchingUIElement(gameObject(), _touch.position)) _touchStarted = true;
+    _touchedButton = under && InOwnHierarchy(under->GetTransform()) ? under : nullptr;
+    if (Helper::IsTouchingUIElement(GetGameObject(), _touch.position)) _touchStarted = true;
     _touchStartedAt = _touch.position;
   } else if (_touch.phase == Engine::TouchPhase::Ended || _touch.phase == Engine::TouchPhase::Canceled) {
-    if (_touchStarted && std::abs(_touchStartedAt.x - _touch.position.x) > SWIPE_INCHES * Engine::Screen::dpi()) {
+    if (_touchStarted && std::abs(_touchStartedAt.x - _touch.position.x) > SWIPE_INCHES * Engine::Screen::Dpi()) {
       Engine::Button* touched = _touchedButton.Get();
       if (!touched || touched != Helper::TopUIButtonUnderPointer(_touch.position)) {
         GoTo(_touchStartedAt.x > _touch.position.x ? CurrentIndex_ + 1 : CurrentIndex_ - 1, true);
       } else {
-        Engine::Log::Info("Touched the same button " + touched->gameObject()->name());
+        Engine::Log::Info("Touched the same button " + touched->GetGameObject()->Name());
       }
     }
     _touchStarted = false;

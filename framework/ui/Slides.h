@@ -34,9 +34,14 @@ class Slides : public Engine::Component {
   Engine::Ref<Engine::GameObject> m_SliderIndicatorHolder;
   float m_SlideAnimationDuration = 0.35f;
 
-  Engine::Event<> OnNextButtonClick;
-  Engine::Event<> OnPreviousButtonClick;
-  Engine::Event<int> OnSlideOpen;
+ private:
+  Engine::Event<> OnNextButtonClick_;
+  Engine::Event<> OnPreviousButtonClick_;
+  Engine::Event<int> OnSlideOpen_;
+ public:
+  Engine::Sink<> OnNextButtonClick{OnNextButtonClick_};
+  Engine::Sink<> OnPreviousButtonClick{OnPreviousButtonClick_};
+  Engine::Sink<int> OnSlideOpen{OnSlideOpen_};
 
   const std::vector<Engine::Ref<Slide>>& AllSlides() const { return m_Slides; }
   const std::vector<Engine::Ref<SlideIndexIndicator>>& Indicators() const { return _slideIndexIndicators; }

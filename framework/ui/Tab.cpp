@@ -17,7 +17,7 @@ void Tab::Awake() {
         if (Tab* tab = self.Get()) tab->Hide(t);
       });
   _toggleClick = toggle->OnClick.Subscribe([self] {
-    if (Tab* tab = self.Get()) tab->OnClick.Invoke();
+    if (Tab* tab = self.Get()) tab->OnClick_.Invoke();
   });
 }
 
@@ -49,7 +49,7 @@ void Tab::SetColorForDeselection(const glm::vec4& buttonColor, const glm::vec4& 
 
 void Tab::Show(ToggleButton*) {
   if (Tabs* tabs = Tabs_.Get()) tabs->SetCurrentIndex(Index_);
-  GotShown.Invoke();
+  GotShown_.Invoke();
   if (Engine::GameObject* body = m_Body.Get()) body->SetActive(true);
 }
 

@@ -17,8 +17,12 @@ class Tab : public Engine::Component {
 
   Engine::Ref<ToggleButton> m_ToggleButton;
   Engine::Ref<Engine::GameObject> m_Body;
-  Engine::Event<> GotShown;
-  Engine::Event<> OnClick;
+ private:
+  Engine::Event<> GotShown_;
+  Engine::Event<> OnClick_;
+ public:
+  Engine::Sink<> GotShown{GotShown_};
+  Engine::Sink<> OnClick{OnClick_};
 
   int Index() const { return Index_; }
   Tabs* OwnerTabs() const { return Tabs_.Get(); }

@@ -8,7 +8,7 @@ namespace Halvik::UI {
 
 void ToggleButton::Awake() {
   _button = GetComponent<Engine::Button>();
-  _text = gameObject()->GetComponentInChildren<Engine::Text>(true);
+  _text = GetGameObject()->GetComponentInChildren<Engine::Text>(true);
   if (Engine::Button* b = _button.Get()) {
     Engine::Ref<ToggleButton> self(this);
     b->onClick.AddListener([self] {
@@ -24,7 +24,7 @@ void ToggleButton::OnButtonClick() {
     SetAsSelected(true, false);
   else if (!m_DisableClickToDeselect)
     SetAsSelected(false, false);
-  OnClick.Invoke();
+  OnClick_.Invoke();
 }
 
 void ToggleButton::SetAsSelected(bool value, bool forceFireEvent) {
@@ -72,7 +72,7 @@ void ToggleButton::CopyButtonColor() {
     m_ButtonSelectColor = b->colors.normalColor;
     m_ButtonDeselectColor = b->colors.disabledColor;
   }
-  if (Engine::Text* t = _text.Get()) m_TextSelectColor = m_TextDeselectColor = t->color();
+  if (Engine::Text* t = _text.Get()) m_TextSelectColor = m_TextDeselectColor = t->Color();
 }
 
 }  // namespace Halvik::UI

@@ -26,7 +26,10 @@ class ToggleButton : public Engine::Component {
   // A click on a selected button leaves it selected.
   bool m_DisableClickToDeselect = false;
   // After every click, after the state change.
-  Engine::Event<> OnClick;
+ private:
+  Engine::Event<> OnClick_;
+ public:
+  Engine::Sink<> OnClick{OnClick_};
 
   bool IsSelected() const { return IsSelected_; }
   void SetAsSelected(bool value, bool forceFireEvent);

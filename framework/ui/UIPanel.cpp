@@ -27,15 +27,15 @@ void UIPanel::Awake() {
 
 bool UIPanel::IsVisible() const {
   const Engine::Canvas* c = m_Canvas.Get();
-  return c && c->gameObject()->ActiveSelf();
+  return c && c->GetGameObject()->ActiveSelf();
 }
 
 void UIPanel::SetCanvasObjectActive(bool on) {
-  if (Engine::Canvas* c = m_Canvas.Get()) c->gameObject()->SetActive(on);
+  if (Engine::Canvas* c = m_Canvas.Get()) c->GetGameObject()->SetActive(on);
 }
 
 void UIPanel::Show() {
-  if (Engine::Trace::On()) Engine::Trace::Begin("panel").Str("name", gameObject()->name()).Bool("show", true);
+  if (Engine::Trace::On()) Engine::Trace::Begin("panel").Str("name", GetGameObject()->Name()).Bool("show", true);
   if (Engine::CanvasGroup* g = m_Panel.Get()) g->alpha = 0.0f;
   if (m_ShowDelay > 0.0f) {
     Engine::Ref<UIPanel> self(this);
@@ -44,7 +44,7 @@ void UIPanel::Show() {
     ShowAfterDelay();
   }
   // At once, not after the delay: the panel draws over its siblings from now on.
-  transform().SetAsLastSibling();
+  GetTransform().SetAsLastSibling();
 }
 
 void UIPanel::ShowAfterDelay() {
@@ -77,7 +77,7 @@ void UIPanel::PostAnimateIn() {
 }
 
 void UIPanel::Hide() {
-  if (Engine::Trace::On()) Engine::Trace::Begin("panel").Str("name", gameObject()->name()).Bool("show", false);
+  if (Engine::Trace::On()) Engine::Trace::Begin("panel").Str("name", GetGameObject()->Name()).Bool("show", false);
   if (Engine::CanvasGroup* g = m_Panel.Get()) g->interactable = false;
   // The backdrop leaves over the in-duration, whichever animation the panel uses.
   if (m_HasModal)
@@ -102,8 +102,8 @@ void UIPanel::PopIn(std::function<void()> onComplete) {
     if (onComplete) onComplete();
     return;
   }
-  rt->transform().SetLocalScale(glm::vec3(0.0f));
-  Tweens::Scale(rt->transform(), glm::vec3(1.0f), m_AnimateInDuration)
+  rt->GetTransform().SetLocalScale(glm::vec3(0.0f));
+  Tweens::Scale(rt->GetTransform(), glm::vec3(1.0f), m_AnimateInDuration)
       .SetEase(Engine::Ease::OutBack)
       .SetUnscaledTime()
       .OnComplete(Then(std::move(onComplete)));
@@ -115,7 +115,7 @@ void UIPanel::PopOut(std::function<void()> onComplete) {
     if (onComplete) onComplete();
     return;
   }
-  Tweens::Scale(rt->transform(), glm::vec3(0.0f), m_AnimateOutDuration)
+  Tweens::Scale(rt->GetTransform(), glm::vec3(0.0f), m_AnimateOutDuration)
       .SetEase(Engine::Ease::InBack)
       .SetUnscaledTime()
       .OnComplete(Then(std::move(onComplete)));

@@ -69,23 +69,23 @@ void AddDebugLine(Engine::Mesh& mesh, const glm::vec3& a, const glm::vec3& b, co
 
 bool Helper::IsIphoneX() {
   const bool iphone = kInEditor || Engine::Device::Platform() == Engine::RuntimePlatform::IPhonePlayer;
-  return iphone && Engine::Screen::width() == 1125;
+  return iphone && Engine::Screen::Width() == 1125;
 }
 
 bool Helper::IsNarrowDisplay() {
   return IsIphoneX() ||
-         static_cast<float>(Engine::Screen::width()) / static_cast<float>(Engine::Screen::height()) < 0.56f;
+         static_cast<float>(Engine::Screen::Width()) / static_cast<float>(Engine::Screen::Height()) < 0.56f;
 }
 
 // A display that does not report its density (dpi 0) is neither short nor big.
 bool Helper::IsShortDisplay() {
-  if (Engine::Screen::dpi() <= 0.0f) return false;
-  return static_cast<float>(Engine::Screen::height()) / Engine::Screen::dpi() < 4.3f;
+  if (Engine::Screen::Dpi() <= 0.0f) return false;
+  return static_cast<float>(Engine::Screen::Height()) / Engine::Screen::Dpi() < 4.3f;
 }
 
 bool Helper::IsBigTablet() {
-  if (kInEditor || Engine::Screen::dpi() <= 0.0f) return false;
-  return static_cast<float>(Engine::Screen::width()) / Engine::Screen::dpi() > 5.0f;
+  if (kInEditor || Engine::Screen::Dpi() <= 0.0f) return false;
+  return static_cast<float>(Engine::Screen::Width()) / Engine::Screen::Dpi() > 5.0f;
 }
 
 int Helper::GetAndroidSDKLevel() {
@@ -102,30 +102,30 @@ Engine::Tween Helper::AnimateNumberForText(Engine::Text* txt, int from, int to, 
   Engine::Tween t = Engine::Tweens::Value<int>(from, to, duration, [label, affix](int v) {
     if (Engine::Text* l = label.Get()) l->SetText(affix->first + std::to_string(v) + affix->second);
   });
-  if (txt) t.SetTarget(txt->gameObject());
+  if (txt) t.SetTarget(txt->GetGameObject());
   if (onComplete) t.OnComplete([cb = std::move(onComplete)] { cb(); });
   return t;
 }
 
 bool Helper::IsTouchingUIElement(const glm::vec2& pos) {
-  if (Engine::Input::touchCount() == 0) return false;
+  if (Engine::Input::TouchCount() == 0) return false;
   std::vector<Engine::RaycastResult> hits;
   Engine::EventSystem::RaycastAll(pos, hits);
   return !hits.empty();
 }
 
 bool Helper::IsTouchingUIElement(const Engine::GameObject* obj, const glm::vec2& pos) {
-  if (!obj || Engine::Input::touchCount() == 0) return false;
+  if (!obj || Engine::Input::TouchCount() == 0) return false;
   std::vector<Engine::RaycastResult> hits;
   Engine::EventSystem::RaycastAll(pos, hits);
   for (const Engine::RaycastResult& h : hits)
-    for (const Engine::Transform* t = h.gameObject ? &h.gameObject->transform() : nullptr; t; t = t->Parent())
-      if (t->gameObject() == obj) return true;
+    for (const Engine::Transform* t = h.gameObject ? &h.gameObject->GetTransform() : nullptr; t; t = t->Parent())
+      if (t->GetGameObject() == obj) return true;
   return false;
 }
 
 Engine::Button* Helper::TopUIButtonUnderPointer(const glm::vec2& pos) {
-  if (Engine::Input::touchCount() == 0) return nullptr;
+  if (Engine::Input::TouchCount() == 0) return nullptr;
   std::vector<Engine::RaycastResult> hits;
   Engine::EventSystem::RaycastAll(pos, hits);
   for (const Engine::RaycastResult& h : hits)
@@ -135,14 +135,14 @@ Engine::Button* Helper::TopUIButtonUnderPointer(const glm::vec2& pos) {
 }
 
 glm::vec2 Helper::GetScaledUIPosFromScreenPos(const Engine::Canvas& canvas, const glm::vec2& screenPos) {
-  return screenPos / canvas.transform().LocalScale().x;
+  return screenPos / canvas.GetTransform().LocalScale().x;
 }
 
 Engine::GameObject* Helper::CreateDebugCube(const glm::vec3& pos, const glm::vec3& size, const glm::vec4& color,
                                             Engine::Transform* parent) {
   Engine::GameObject* cube = Engine::GameObject::Create("Cube", parent);
-  cube->transform().SetPosition(pos);
-  cube->transform().SetLocalScale(size);
+  cube->GetTransform().SetPosition(pos);
+  cube->GetTransform().SetLocalScale(size);
   cube->AddComponent<Engine::MeshRenderer>(Engine::Mesh::Cube(),
                                            std::make_shared<Engine::Material>("Default-Material", "Lit", color));
   return cube;
@@ -161,7 +161,7 @@ void Helper::DrawDebugCircle(const glm::vec3& center, float radius, const glm::v
 }
 
 void Helper::PauseTime(float duration, std::function<void()> func) {
-  _TimeTweener = Engine::Tweens::To([] { return Engine::Time::timeScale(); },
+  _TimeTweener = Engine::Tweens::To([] { return Engine::Time::TimeScale(); },
                                     [](float s) { Engine::Time::SetTimeScale(s); }, 0.0f, duration)
                      .SetUnscaledTime()
                      .OnComplete([func = std::move(func)] {
@@ -209,12 +209,12 @@ bool Helper::IsInLayerMask(int layer, int32_t layerMask) {
 
 void Helper::DeleteAllChilds(Engine::Transform& t) {
   const size_t count = t.ChildCount();
-  for (size_t i = 0; i < count && t.ChildCount() > 0; ++i) Engine::GameObject::DestroyImmediate(t.GetChild(0)->gameObject());
+  for (size_t i = 0; i < count && t.ChildCount() > 0; ++i) Engine::GameObject::DestroyImmediate(t.GetChild(0)->GetGameObject());
 }
 
 std::string Helper::FullObjectPath(const Engine::GameObject& obj) {
-  std::string path = obj.name();
-  for (const Engine::Transform* p = obj.transform().Parent(); p; p = p->Parent()) path = p->gameObject()->name() + "/" + path;
+  std::string path = obj.Name();
+  for (const Engine::Transform* p = obj.GetTransform().Parent(); p; p = p->Parent()) path = p->GetGameObject()->Name() + "/" + path;
   return path;
 }
 

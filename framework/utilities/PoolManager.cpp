@@ -16,11 +16,11 @@ void PoolManager::Start() {
 }
 
 PoolableObject* PoolManager::CreateNew() {
-  Engine::GameObject* copy = Engine::Templates::Instantiate(templateName, &transform());
+  Engine::GameObject* copy = Engine::Templates::Instantiate(templateName, &GetTransform());
   auto* obj = copy->GetComponent<PoolableObject>();
   if (!obj) obj = copy->AddComponent<PoolableObject>();
   obj->poolManager = this;
-  copy->SetName(copy->name() + " " + std::to_string(allObjects.size()));
+  copy->SetName(copy->Name() + " " + std::to_string(allObjects.size()));
   allObjects.emplace_back(obj);
   SaveObjectForLater(obj, hideWhenInactive);
   return obj;
@@ -32,7 +32,7 @@ void PoolManager::SaveObjectForLater(PoolableObject* obj, bool hideObject) {
   if (!obj) return;
   if (!Contains(pooledObjects, obj)) pooledObjects.emplace_back(obj);
   // Deactivating calls OnDisable, which comes back here and finds it listed.
-  if (hideObject) obj->gameObject()->SetActive(false);
+  if (hideObject) obj->GetGameObject()->SetActive(false);
 }
 
 PoolableObject* PoolManager::RetrieveObject() {

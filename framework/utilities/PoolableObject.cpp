@@ -5,8 +5,8 @@
 namespace Halvik::ObjectPool {
 
 void PoolableObject::setActive(Engine::Transform* parent) {
-  gameObject()->SetActive(true);
-  transform().SetParent(parent, false);
+  GetGameObject()->SetActive(true);
+  GetTransform().SetParent(parent, false);
 }
 
 void PoolableObject::OnDisable() {

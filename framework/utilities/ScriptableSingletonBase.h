@@ -33,7 +33,7 @@ class ScriptableSingletonBase : public Engine::Asset {
     auto found = Engine::Resources::LoadAll<T>(kResourceFolder);
     _instance = found.empty() ? nullptr : found.front();
     if (T* t = _instance.Get())
-      Engine::Log::Info("Singleton Initialized : " + t->name());
+      Engine::Log::Info("Singleton Initialized : " + t->Name());
     else
       Engine::Log::Error("Could not initialize Singleton of type " +
                          Utilities::ReflectionHelper::FullTypeName(typeid(T)));

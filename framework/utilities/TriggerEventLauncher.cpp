@@ -28,19 +28,19 @@ void TriggerEventLauncher::FixedUpdate() {
 }
 
 void TriggerEventLauncher::OnTriggerEnter(Engine::Collider* other) {
-  OnTriggerEnterEvent.Invoke(gameObject(), other);
+  OnTriggerEnterEvent_.Invoke(GetGameObject(), other);
   // The engine reports the step of arrival as an enter alone, not a stay; the
   // collider is inside during that step all the same.
   Touching(other);
 }
 
 void TriggerEventLauncher::OnTriggerStay(Engine::Collider* other) {
-  OnTriggerStayEvent.Invoke(gameObject(), other);
+  OnTriggerStayEvent_.Invoke(GetGameObject(), other);
   Touching(other);
 }
 
 void TriggerEventLauncher::OnTriggerExit(Engine::Collider* other) {
-  if (!m_UseAdvanceCheckForExit) OnTriggerExitEvent.Invoke(gameObject(), other);
+  if (!m_UseAdvanceCheckForExit) OnTriggerExitEvent_.Invoke(GetGameObject(), other);
 }
 
 void TriggerEventLauncher::Touching(Engine::Collider* other) {
@@ -55,7 +55,7 @@ Engine::Task TriggerEventLauncher::ExitCheck() {
     if (_inTouch.size() < _inTouchPrevious.size()) {
       // A collider destroyed inside goes out as none.
       for (const Touch& t : _inTouchPrevious)
-        if (!Holds(_inTouch, t)) OnTriggerExitEvent.Invoke(gameObject(), t.collider.Get());
+        if (!Holds(_inTouch, t)) OnTriggerExitEvent_.Invoke(GetGameObject(), t.collider.Get());
     }
     if (_inTouch.empty())
       _inTouchPrevious.clear();

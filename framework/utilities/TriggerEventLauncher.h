@@ -29,9 +29,14 @@ class TriggerEventLauncher : public Engine::Component {
   explicit TriggerEventLauncher(bool useAdvanceCheckForExit) : m_UseAdvanceCheckForExit(useAdvanceCheckForExit) {}
   const char* TypeName() const override { return "TriggerEventLauncher"; }
 
-  Engine::Event<Engine::GameObject*, Engine::Collider*> OnTriggerEnterEvent;
-  Engine::Event<Engine::GameObject*, Engine::Collider*> OnTriggerExitEvent;
-  Engine::Event<Engine::GameObject*, Engine::Collider*> OnTriggerStayEvent;
+ private:
+  Engine::Event<Engine::GameObject*, Engine::Collider*> OnTriggerEnterEvent_;
+  Engine::Event<Engine::GameObject*, Engine::Collider*> OnTriggerExitEvent_;
+  Engine::Event<Engine::GameObject*, Engine::Collider*> OnTriggerStayEvent_;
+ public:
+  Engine::Sink<Engine::GameObject*, Engine::Collider*> OnTriggerEnterEvent{OnTriggerEnterEvent_};
+  Engine::Sink<Engine::GameObject*, Engine::Collider*> OnTriggerExitEvent{OnTriggerExitEvent_};
+  Engine::Sink<Engine::GameObject*, Engine::Collider*> OnTriggerStayEvent{OnTriggerStayEvent_};
 
   bool UsesAdvanceCheckForExit() const { return m_UseAdvanceCheckForExit; }
 

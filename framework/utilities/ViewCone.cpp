@@ -28,7 +28,7 @@ bool IsZero(const glm::vec3& v) { return glm::dot(v, v) < 9.9999994e-11f; }
 
 }  // namespace
 
-void ViewCone::Awake() { _trans = &transform(); }
+void ViewCone::Awake() { _trans = &GetTransform(); }
 
 void ViewCone::Start() {
   mesh = std::make_shared<Engine::Mesh>();
@@ -54,22 +54,22 @@ void ViewCone::initVariables() {
 }
 
 glm::vec3 ViewCone::DirFromAngle(float angleInDegree, bool isGlobal) const {
-  if (!isGlobal) angleInDegree += transform().EulerAngles().y;
+  if (!isGlobal) angleInDegree += GetTransform().EulerAngles().y;
   return Dir(angleInDegree);
 }
 
 bool ViewCone::canSee(const Engine::GameObject* obj) const {
   if (!obj || !obj->ActiveInHierarchy() || !_isActive) return false;
-  return canSee(obj->transform().Position());
+  return canSee(obj->GetTransform().Position());
 }
 
 bool ViewCone::canSee(const glm::vec3& p) const {
-  const glm::vec3 o = transform().Position();
+  const glm::vec3 o = GetTransform().Position();
   const glm::vec3 to = p - o;
   const float distance = glm::length(to);
   if (distance > viewDistance) return false;
   if (Engine::Physics::Linecast(o, p, obstacleMask)) return false;
-  const glm::vec3 forward = transform().Forward();
+  const glm::vec3 forward = GetTransform().Forward();
   const float lengths = distance * glm::length(forward);
   float angle = 0.0f;
   if (lengths >= 1e-15f) angle = glm::degrees(std::acos(std::clamp(glm::dot(to, forward) / lengths, -1.0f, 1.0f)));
@@ -79,7 +79,7 @@ bool ViewCone::canSee(const glm::vec3& p) const {
 
 void ViewCone::setAsVisible(bool visible) {
   _isVisible = visible;
-  if (Engine::MeshRenderer* r = m_Filter.Get()) r->gameObject()->SetActive(visible);
+  if (Engine::MeshRenderer* r = m_Filter.Get()) r->GetGameObject()->SetActive(visible);
 }
 
 void ViewCone::ShowDebugViewCone() {
@@ -120,8 +120,8 @@ void ViewCone::Append(const glm::vec3& p) {
 
 void ViewCone::DrawFieldOfView() {
   if (!_isVisible || viewPoints.empty()) return;
-  const glm::vec3 origin = transform().Position();
-  const float y = transform().EulerAngles().y;
+  const glm::vec3 origin = GetTransform().Position();
+  const float y = GetTransform().EulerAngles().y;
   const float step = viewAngle / static_cast<float>(stepCount);
   _filled = 0;
 
@@ -153,7 +153,7 @@ void ViewCone::DrawFieldOfView() {
   // Without an awareness arc the last slot repeats the cone's last point.
   while (_filled < viewPoints.size()) Append(viewPoints[_filled - 1]);
 
-  const glm::mat4 toLocal = transform().WorldToLocal();
+  const glm::mat4 toLocal = GetTransform().WorldToLocal();
   vertices[0] = glm::vec3(0.0f);
   for (size_t k = 0; k < viewPoints.size(); ++k) vertices[k + 1] = glm::vec3(toLocal * glm::vec4(viewPoints[k], 1.0f));
   for (int k = 0; k < vertextCount - 2; ++k) {

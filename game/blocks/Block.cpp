@@ -27,7 +27,7 @@ void Block::Init(int c, int r, Direction facingDirection) {
 
 void Block::PlayerReached(Direction direction) {
   if (Engine::Trace::On()) TraceCell("block_reached", *this, direction);
-  OnPlayerReached.Invoke(direction);
+  OnPlayerReached_.Invoke(direction);
 }
 
 bool Block::CanPassThrough(Direction) { return true; }
@@ -45,12 +45,12 @@ void Block::PlayerWillPassThrough(int blocksDistance, Direction movingDirection,
         .Str("dir", DirectionName(movingDirection))
         .Bool("stop", willStop)
         .Str("block", TypeName());
-  OnPlayerWillPassThrough.Invoke(movingDirection, willStop);
+  OnPlayerWillPassThrough_.Invoke(movingDirection, willStop);
 }
 
 void Block::PlayerIsPassingThrough(Direction movingDirection) {
   if (Engine::Trace::On()) TraceCell("block_passing", *this, movingDirection);
-  OnPlayerIsPassingThrough.Invoke(movingDirection);
+  OnPlayerIsPassingThrough_.Invoke(movingDirection);
 }
 
 Block* Neighbours::Get(Direction d) const {

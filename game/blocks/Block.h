@@ -78,9 +78,14 @@ class Block : public Engine::Component {
 
   Direction FacingDirection = Direction::None;
 
-  Engine::Event<Direction> OnPlayerReached;
-  Engine::Event<Direction> OnPlayerIsPassingThrough;
-  Engine::Event<Direction, bool> OnPlayerWillPassThrough;  // direction, willStop
+ private:
+  Engine::Event<Direction> OnPlayerReached_;
+  Engine::Event<Direction> OnPlayerIsPassingThrough_;
+  Engine::Event<Direction, bool> OnPlayerWillPassThrough_;
+ public:
+  Engine::Sink<Direction> OnPlayerReached{OnPlayerReached_};
+  Engine::Sink<Direction> OnPlayerIsPassingThrough{OnPlayerIsPassingThrough_};
+  Engine::Sink<Direction, bool> OnPlayerWillPassThrough{OnPlayerWillPassThrough_};  // direction, willStop
 
  protected:
   Block() = default;

@@ -123,9 +123,9 @@ const Meshes& Shapes() {
 // A visible part: a named child with a mesh and a material.
 GameObject* Part(GameObject& parent, const char* name, const std::shared_ptr<Mesh>& mesh,
                  const std::shared_ptr<Material>& material, glm::vec3 pos, glm::vec3 scale) {
-  GameObject* p = GameObject::Create(name, &parent.transform());
-  p->transform().SetLocalPosition(pos);
-  p->transform().SetLocalScale(scale);
+  GameObject* p = GameObject::Create(name, &parent.GetTransform());
+  p->GetTransform().SetLocalPosition(pos);
+  p->GetTransform().SetLocalScale(scale);
   if (mesh) p->AddComponent<Engine::MeshRenderer>(mesh, material);
   return p;
 }
@@ -201,7 +201,7 @@ void Hammer(GameObject& o, Engine::Component* c) {
   GameObject* holder = Part(o, "HammerHolder", nullptr, nullptr, {0, -0.05f, 0}, {1, 1, 1});
   Part(*holder, "Post", Shapes().cylinder, Colours().mount, {0, -0.05f, 0}, {0.12f, 0.2f, 0.12f});
   GameObject* pivot = Part(*holder, "Pivot", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
-  pivot->transform().SetLocalEulerAngles({0, 90, 0});
+  pivot->GetTransform().SetLocalEulerAngles({0, 90, 0});
   GameObject* arm = Part(*pivot, "Hammer", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
   Part(*arm, "Handle", Shapes().cylinder, Colours().wood, {0, 0.33f, 0}, {0.07f, 0.66f, 0.07f});
   GameObject* head = Part(*arm, "Head", Shapes().cube, Colours().steel, {0, 0.7f, 0}, {0.42f, 0.24f, 0.26f});
@@ -250,9 +250,9 @@ void TimedSpike(GameObject& o, Engine::Component* c) {
 
 void KeyLook(GameObject& o, Engine::Component*) {
   GameObject* key = Part(o, "Key", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
-  key->transform().SetLocalEulerAngles({0, 45, 0});
+  key->GetTransform().SetLocalEulerAngles({0, 45, 0});
   GameObject* bow = Part(*key, "Bow", Shapes().keyBow, Colours().gold, {0, 0, -0.12f}, {0.16f, 0.16f, 0.16f});
-  bow->transform().SetLocalEulerAngles({90, 0, 0});
+  bow->GetTransform().SetLocalEulerAngles({90, 0, 0});
   Part(*key, "Shaft", Shapes().cube, Colours().gold, {0, 0, 0.06f}, {0.04f, 0.04f, 0.26f});
   Part(*key, "Bit", Shapes().cube, Colours().gold, {0.04f, 0, 0.15f}, {0.07f, 0.04f, 0.03f});
   Part(*key, "Bit2", Shapes().cube, Colours().gold, {0.04f, 0, 0.09f}, {0.05f, 0.04f, 0.03f});
@@ -313,15 +313,15 @@ void SawBladeLook(GameObject& o, Engine::Component* c) {
   Part(*holder, "Slider", Shapes().cube, Colours().mount, {0, -0.38f, 0}, {0.12f, 0.03f, 0.16f});
   GameObject* blade = Part(*holder, "SawBlade", nullptr, nullptr, {0, -0.17f, 0}, {1, 1, 1});
   GameObject* disc = Part(*blade, "Disc", Shapes().cylinder, Colours().steel, {0, 0, 0}, {0.03f, 0.44f, 0.44f});
-  disc->transform().SetLocalEulerAngles({0, 0, 90});
-  disc->transform().SetLocalScale({0.44f, 0.03f, 0.44f});
+  disc->GetTransform().SetLocalEulerAngles({0, 0, 90});
+  disc->GetTransform().SetLocalScale({0.44f, 0.03f, 0.44f});
   GameObject* hub = Part(*blade, "Hub", Shapes().cylinder, Colours().danger, {0, 0, 0}, {0.14f, 0.05f, 0.14f});
-  hub->transform().SetLocalEulerAngles({0, 0, 90});
+  hub->GetTransform().SetLocalEulerAngles({0, 0, 90});
   for (int i = 0; i < 8; ++i) {
     const float a = 6.2831853f * static_cast<float>(i) / 8.0f;
     GameObject* tooth = Part(*blade, "Tooth", Shapes().cone, Colours().steel, {0, 0.24f * std::cos(a), 0.24f * std::sin(a)},
                              {0.02f, 0.07f, 0.05f});
-    tooth->transform().SetLocalEulerAngles({a * 57.29578f, 0, 0});
+    tooth->GetTransform().SetLocalEulerAngles({a * 57.29578f, 0, 0});
   }
   blade->AddComponent<Utilities::SawBlade>();
   blade->AddComponent<Engine::SphereCollider>(0.22f)->SetIsTrigger(true);
@@ -346,7 +346,7 @@ class BatSwing : public Engine::PoseDriver {
     // Wind up to -70 degrees in the first quarter, strike to +100, settle to 0.
     const float angle = t < 0.25f ? -70.0f * (t / 0.25f) : t < 0.6f ? -70.0f + 170.0f * ((t - 0.25f) / 0.35f)
                                                                   : 100.0f * (1.0f - (t - 0.6f) / 0.4f);
-    pivot->transform().SetLocalEulerAngles({angle, 0, 0});
+    pivot->GetTransform().SetLocalEulerAngles({angle, 0, 0});
     if (t >= 1.0f) phase_ = -1.0f;
   }
 
@@ -367,8 +367,8 @@ void MuscleEnemyLook(GameObject& o, Engine::Component* c) {
   look.skin = {0.80f, 0.55f, 0.40f, 1};
   look.trousers = {0.30f, 0.35f, 0.55f, 1};
   look.knife = false;
-  SkinnedMeshRig* rig = Humanoid::Build("Body", &o.transform(), look);
-  GameObject* body = rig->gameObject();
+  SkinnedMeshRig* rig = Humanoid::Build("Body", &o.GetTransform(), look);
+  GameObject* body = rig->GetGameObject();
   // Broader than the player: shoulders, chest and arms swell.
   using B = HumanoidBone;
   if (GameObject* spine = Humanoid::Bone(*body, B::Spine)) {
@@ -387,16 +387,16 @@ void MuscleEnemyLook(GameObject& o, Engine::Component* c) {
   GameObject* hand = rig->m_RightHandHolder.Get();
   GameObject* pivot = Part(hand ? *hand : o, "BatPivot", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
   GameObject* batObj = Part(*pivot, "BaseballBat", Shapes().cylinder, Colours().bat, {0, 0.01f, 0.12f}, {0.035f, 0.3f, 0.035f});
-  batObj->transform().SetLocalEulerAngles({80, 0, 0});
+  batObj->GetTransform().SetLocalEulerAngles({80, 0, 0});
   Part(*batObj, "Barrel", Shapes().cylinder, Colours().bat, {0, 0.3f, 0}, {1.5f, 0.4f, 1.5f});
   enemy->m_BaseballBat = batObj->GetComponent<Engine::MeshRenderer>();
   std::vector<Engine::MeshRenderer*> renderers;
   body->GetComponentsInChildren(renderers, true);
   for (Engine::MeshRenderer* r : renderers)
-    if (r != enemy->m_Sunglass.Get() && r != enemy->m_BaseballBat.Get() && r->gameObject() != batObj)
+    if (r != enemy->m_Sunglass.Get() && r != enemy->m_BaseballBat.Get() && r->GetGameObject() != batObj)
       enemy->m_BodyRenderers.emplace_back(r);
   if (GameObject* spine = Humanoid::Bone(*body, B::Spine))
-    if (GameObject* torso = spine->transform().Find("Torso") ? spine->transform().Find("Torso")->gameObject() : nullptr)
+    if (GameObject* torso = spine->GetTransform().Find("Torso") ? spine->GetTransform().Find("Torso")->GetGameObject() : nullptr)
       enemy->m_SkinnedMeshRenderer = torso->GetComponent<Engine::MeshRenderer>();
   enemy->m_Ragdoll = rig->Ragdoll();
   auto* anim = o.AddComponent<Engine::Animator>();

@@ -19,7 +19,7 @@ void DiamondBlock::PlayerIsPassingThrough(Direction movingDirection) {
   diamond->SetActive(false);
   if (Engine::Trace::On())
     Engine::Trace::Begin("diamond_collected").Int("c", Position().x).Int("r", Position().y);
-  if (LevelController* level = LevelController::Instance()) level->GemsCollected(diamond->transform().Position());
+  if (LevelController* level = LevelController::Instance()) level->GemsCollected(diamond->GetTransform().Position());
 }
 
 }  // namespace Halvik::Ostra::Blocks

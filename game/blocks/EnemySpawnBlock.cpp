@@ -15,8 +15,8 @@ void EnemySpawnBlock::Register() {
 void EnemySpawnBlock::Init(int c, int r, Direction facingDirection) {
   Block::Init(c, r, facingDirection);
   if (m_EnemyTemplate.empty() || !Engine::Templates::Has(m_EnemyTemplate)) return;
-  Engine::GameObject* obj = Engine::Templates::Instantiate(m_EnemyTemplate, &transform());
-  obj->transform().SetLocalPosition({0, 0, 0});
+  Engine::GameObject* obj = Engine::Templates::Instantiate(m_EnemyTemplate, &GetTransform());
+  obj->GetTransform().SetLocalPosition({0, 0, 0});
   EnemyBase* enemy = obj->GetComponent<EnemyBase>();
   if (!enemy) return;
   SetEnemyOnBlock(enemy);

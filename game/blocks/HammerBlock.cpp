@@ -22,7 +22,7 @@ void HammerBlock::Register() {
 void HammerBlock::Init(int c, int r, Direction facingDirection) {
   Block::Init(c, r, facingDirection);
   if (Engine::GameObject* holder = m_HammerHolder.Get())
-    holder->transform().SetEulerAngles(Utilities::Utility::GetRotationBasedOnDirection(facingDirection));
+    holder->GetTransform().SetEulerAngles(Utilities::Utility::GetRotationBasedOnDirection(facingDirection));
 }
 
 void HammerBlock::Start() {
@@ -37,7 +37,7 @@ void HammerBlock::Smash() {
     if (level->CurrentState() == LevelState::Completed || level->CurrentState() == LevelState::Failed) return;
   Engine::GameObject* hammerObj = m_Hammer.Get();
   if (!hammerObj) return;
-  Engine::Transform& hammer = hammerObj->transform();
+  Engine::Transform& hammer = hammerObj->GetTransform();
 
   Engine::Tween down = Engine::Tweens::LocalRotate(hammer, {0, 0, 90}, m_AttackSpeed)
                            .SetEase(Engine::Ease::OutBounce)
@@ -55,11 +55,11 @@ void HammerBlock::Smash() {
                          .OnStart([this] {
                            // Real time: the hammer clears the cell on schedule even under slow motion.
                            Engine::Tweens::DelayedCall(0.2f * m_AttackSpeed, [this] { _isDown = false; }, true)
-                               .SetTarget(gameObject());
+                               .SetTarget(GetGameObject());
                          })
                          .OnComplete([this] { _isSmashing = false; });
   _cycle = Engine::Tweens::CreateSequence();
-  _cycle.SetTarget(gameObject())
+  _cycle.SetTarget(GetGameObject())
       .AppendInterval(m_Interval)
       .Append(down)
       .AppendInterval(m_DelayOnSmashed)
@@ -70,13 +70,13 @@ void HammerBlock::Smash() {
 void HammerBlock::KillCheck() {
   Block* target = _BlockToHit.Get();
   if (!target) return;
-  const glm::vec3 at = target->transform().Position();
+  const glm::vec3 at = target->GetTransform().Position();
   if (_isDown) {
     BlockActions::PlaySound(m_HitPlayerSFX);
     glm::vec3 back{0.0f};
     if (PlayerController* player = PlayerController::Instance())
       if (Block* last = player->LastBlock()) {
-        const glm::vec3 d = last->transform().Position() - at;
+        const glm::vec3 d = last->GetTransform().Position() - at;
         if (glm::length(d) > 0.0f) back = glm::normalize(d);
       }
     BlockActions::KillPlayer(at + glm::vec3(0, 0.2f, 0), back, 100);

@@ -17,8 +17,8 @@ void ItemBlock::Register() {
 void ItemBlock::Init(int c, int r, Direction facingDirection) {
   Block::Init(c, r, facingDirection);
   if (_item || m_Item.empty() || !Engine::Templates::Has(m_Item)) return;
-  Engine::GameObject* obj = Engine::Templates::Instantiate(m_Item, &transform());
-  obj->transform().SetLocalPosition(m_ItemOffset);
+  Engine::GameObject* obj = Engine::Templates::Instantiate(m_Item, &GetTransform());
+  obj->GetTransform().SetLocalPosition(m_ItemOffset);
   _item = obj->GetComponent<Items::ItemBase>();
 }
 

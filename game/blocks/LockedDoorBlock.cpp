@@ -23,7 +23,7 @@ void LockedDoorBlock::Register() {
 void LockedDoorBlock::Init(int c, int r, Direction facingDirection) {
   Block::Init(c, r, facingDirection);
   if (Engine::GameObject* parent = m_DoorParent.Get())
-    parent->transform().SetEulerAngles(Utilities::Utility::GetRotationBasedOnDirection(facingDirection));
+    parent->GetTransform().SetEulerAngles(Utilities::Utility::GetRotationBasedOnDirection(facingDirection));
 }
 
 bool LockedDoorBlock::PlayerHoldsKey() {
@@ -50,9 +50,9 @@ void LockedDoorBlock::Open() {
   _isOpen = true;
   if (Engine::Trace::On()) Engine::Trace::Begin("door_opened").Int("c", Position().x).Int("r", Position().y);
   if (Engine::GameObject* door = m_DoorTrans.Get())
-    Engine::Tweens::LocalMoveY(door->transform(), m_DoorOpenHeight, m_DoorOpenDuration).SetEase(Engine::Ease::InBack);
+    Engine::Tweens::LocalMoveY(door->GetTransform(), m_DoorOpenHeight, m_DoorOpenDuration).SetEase(Engine::Ease::InBack);
   if (Engine::GameObject* base = m_DoorBase.Get())
-    Engine::Tweens::LocalMoveY(base->transform(), m_DoorBaseOpenHeight, m_DoorOpenDuration).SetEase(Engine::Ease::InBack);
+    Engine::Tweens::LocalMoveY(base->GetTransform(), m_DoorBaseOpenHeight, m_DoorOpenDuration).SetEase(Engine::Ease::InBack);
   BlockActions::PlaySound(m_DoorOpenSFX);
 }
 

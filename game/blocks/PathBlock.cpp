@@ -52,7 +52,7 @@ void PathBlock::PlayerIsPassingThrough(Direction movingDirection) {
 
 void PathBlock::SetGem(Currency::Gem* gem) {
   _gem = gem;
-  if (gem) gem->transform().SetLocalPosition(m_GemPositionOffset);
+  if (gem) gem->GetTransform().SetLocalPosition(m_GemPositionOffset);
 }
 
 }  // namespace Halvik::Ostra::Blocks

@@ -16,36 +16,36 @@ void ProximitySpikeBlock::Register() {
 }
 
 void ProximitySpikeBlock::Start() {
-  if (Engine::GameObject* spike = m_Spike.Get()) _tempY = BlockActions::LocalHeight(spike->transform());
+  if (Engine::GameObject* spike = m_Spike.Get()) _tempY = BlockActions::LocalHeight(spike->GetTransform());
 }
 
 void ProximitySpikeBlock::PlayerIsPassingThrough(Direction movingDirection) {
   PathBlock::PlayerIsPassingThrough(movingDirection);
   if (_isSpikeOut) return Kill();
   // Real time: slow motion does not hold the spike back.
-  Engine::Tweens::DelayedCall(m_Delay, [this] { PopUp(); }, true).SetTarget(gameObject());
+  Engine::Tweens::DelayedCall(m_Delay, [this] { PopUp(); }, true).SetTarget(GetGameObject());
 }
 
 void ProximitySpikeBlock::PopUp() {
   if (Engine::GameObject* spike = m_Spike.Get())
-    Engine::Tweens::LocalMoveY(spike->transform(), 0.0f, 0.1f)
+    Engine::Tweens::LocalMoveY(spike->GetTransform(), 0.0f, 0.1f)
         .SetEase(Engine::Ease::OutSine)
         .OnStart([this] { _isSpikeOut = true; })
         .OnComplete([this] {
-          Engine::Tweens::DelayedCall(m_SpikeTimeOut, [this] { Retract(); }, true).SetTarget(gameObject());
+          Engine::Tweens::DelayedCall(m_SpikeTimeOut, [this] { Retract(); }, true).SetTarget(GetGameObject());
         });
   if (BlockActions::PlayerIsOn(this)) Kill();
 }
 
 void ProximitySpikeBlock::Retract() {
   if (Engine::GameObject* spike = m_Spike.Get())
-    Engine::Tweens::LocalMoveY(spike->transform(), _tempY, 0.1f)
+    Engine::Tweens::LocalMoveY(spike->GetTransform(), _tempY, 0.1f)
         .SetEase(Engine::Ease::InQuad)
         .OnComplete([this] { _isSpikeOut = false; });
 }
 
 void ProximitySpikeBlock::Kill() {
-  BlockActions::KillPlayer(transform().Position(), {0, 1, 0}, 150);
+  BlockActions::KillPlayer(GetTransform().Position(), {0, 1, 0}, 150);
   BlockActions::PlaySound(m_KillSFX);
 }
 

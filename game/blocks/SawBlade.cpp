@@ -8,7 +8,7 @@
 namespace Halvik::Ostra::Utilities {
 
 void SawBlade::OnTriggerEnter(Engine::Collider* other) {
-  if (!other || other->gameObject()->layer() != ::Ostra::Constant::GameLayers::CHARACTER) return;
+  if (!other || other->GetGameObject()->Layer() != ::Ostra::Constant::GameLayers::CHARACTER) return;
   if (LevelController* level = LevelController::Instance())
     if (level->CurrentState() == LevelState::Failed) return;
   Blocks::BlockActions::KillPlayer({0, 0, 0}, {0, 0, 0}, 0);

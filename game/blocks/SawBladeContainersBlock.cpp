@@ -31,14 +31,14 @@ void SawBladeContainersBlock::Init(int c, int r, Direction facingDirection) {
   SawBladePathBlock::Init(c, r, facingDirection);
   m_FaceDirection = facingDirection;
   const glm::vec3 turn = Utilities::Utility::GetRotationBasedOnDirection(facingDirection);
-  if (Engine::GameObject* holder = m_SawBladeHolder.Get()) holder->transform().SetEulerAngles(turn);
-  if (Engine::GameObject* line = m_SawBladeLineTransform.Get()) line->transform().SetEulerAngles(turn);
+  if (Engine::GameObject* holder = m_SawBladeHolder.Get()) holder->GetTransform().SetEulerAngles(turn);
+  if (Engine::GameObject* line = m_SawBladeLineTransform.Get()) line->GetTransform().SetEulerAngles(turn);
 }
 
 void SawBladeContainersBlock::FirstFrameSetUp() {
   ChooseLinePiece();
   if (Engine::GameObject* blade = m_SawBlade.Get())
-    Engine::Tweens::LocalRotate(blade->transform(), m_BladeRotation, ROTATE_DURATION, Engine::RotateMode::Add)
+    Engine::Tweens::LocalRotate(blade->GetTransform(), m_BladeRotation, ROTATE_DURATION, Engine::RotateMode::Add)
         .SetEase(Engine::Ease::Linear)
         .SetLoops(-1, Engine::LoopType::Incremental);
   _sawBladeHolder = m_SawBladeHolder;

@@ -18,7 +18,7 @@ void SawBladePathBlock::Register() {
 void SawBladePathBlock::Init(int c, int r, Direction facingDirection) {
   Block::Init(c, r, facingDirection);
   if (Engine::GameObject* line = m_SawBladeLineTransform.Get())
-    line->transform().SetEulerAngles(Utility::GetRotationBasedOnDirection(facingDirection));
+    line->GetTransform().SetEulerAngles(Utility::GetRotationBasedOnDirection(facingDirection));
   m_FaceDirection = facingDirection;
 }
 
@@ -44,12 +44,12 @@ void SawBladePathBlock::MoveToNext(Block* targetBlock, Direction direction, floa
   auto* target = dynamic_cast<SawBladePathBlock*>(targetBlock);
   Engine::GameObject* holder = _sawBladeHolder.Get();
   if (!target || !holder) return;
-  const glm::vec3 to = target->transform().Position();
+  const glm::vec3 to = target->GetTransform().Position();
   Engine::Tween move;
   if (direction == Direction::Up || direction == Direction::Down)
-    move = Engine::Tweens::MoveZ(holder->transform(), to.z, SawBladeContainersBlock::MOVE_DURATION);
+    move = Engine::Tweens::MoveZ(holder->GetTransform(), to.z, SawBladeContainersBlock::MOVE_DURATION);
   else if (direction == Direction::Left || direction == Direction::Right)
-    move = Engine::Tweens::MoveX(holder->transform(), to.x, SawBladeContainersBlock::MOVE_DURATION);
+    move = Engine::Tweens::MoveX(holder->GetTransform(), to.x, SawBladeContainersBlock::MOVE_DURATION);
   else
     return;
   Engine::Ref<SawBladePathBlock> next(target);

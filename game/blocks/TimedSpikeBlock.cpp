@@ -24,7 +24,7 @@ void TimedSpikeBlock::Register() {
 
 void TimedSpikeBlock::Start() {
   // Real time for the start delay; the loop itself runs on scaled time.
-  Engine::Tweens::DelayedCall(m_StartDelay, [this] { Move(); }, true).SetTarget(gameObject());
+  Engine::Tweens::DelayedCall(m_StartDelay, [this] { Move(); }, true).SetTarget(GetGameObject());
   if (LevelController* level = LevelController::Instance())
     _levelStateSub = level->OnLevelStateChanged.Subscribe([this](LevelState s) {
       if (s == LevelState::Failed) _isDeactivate = true;
@@ -35,9 +35,9 @@ void TimedSpikeBlock::Move() {
   if (_isDeactivate) return;
   Engine::GameObject* meshObj = m_SpikeMesh.Get();
   if (!meshObj) return;
-  Engine::Transform& mesh = meshObj->transform();
+  Engine::Transform& mesh = meshObj->GetTransform();
   Engine::Sequence loop = Engine::Tweens::CreateSequence();
-  loop.SetTarget(gameObject())
+  loop.SetTarget(GetGameObject())
       .AppendInterval(m_ActiveInterval)
       .Append(Engine::Tweens::LocalMoveY(mesh, m_HideYPos, m_Duration)
                   .SetEase(m_EaseTypeHide)
@@ -59,7 +59,7 @@ void TimedSpikeBlock::PlayerIsPassingThrough(Direction movingDirection) {
 
 void TimedSpikeBlock::KillCheck() {
   if (!_isDanger) return;
-  BlockActions::KillPlayer(transform().Position(), {0, 1, 0}, 150);
+  BlockActions::KillPlayer(GetTransform().Position(), {0, 1, 0}, 150);
   BlockActions::PlaySound(m_KillSfx);
   BlockActions::PlayEffect(m_KillVFX.Get());
 }

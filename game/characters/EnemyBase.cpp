@@ -38,7 +38,7 @@ void EnemyBase::SetSpawnBlock(Blocks::EnemySpawnBlock* block) { _enemySpawnBlock
 
 void EnemyBase::SetFaceDirection(Direction direction) {
   _faceDirection = direction;
-  transform().SetEulerAngles(Utilities::Utility::GetRotationBasedOnDirection(direction));
+  GetTransform().SetEulerAngles(Utilities::Utility::GetRotationBasedOnDirection(direction));
 }
 
 void EnemyBase::ChangeColour(const std::shared_ptr<Engine::Material>& material) {
@@ -63,14 +63,14 @@ void EnemyBase::GotKilled(const glm::vec3& position, const glm::vec3& direction,
   if (Engine::GameObject* platform = m_StandingPlatform.Get()) platform->SetActive(false);
   Play(m_GotKilledSFX);
   // Real time: the body lies for 2 s however slow the game runs.
-  Engine::Tweens::DelayedCall(FREEZE_DELAY, [this] { Sink(); }, true).SetTarget(gameObject());
+  Engine::Tweens::DelayedCall(FREEZE_DELAY, [this] { Sink(); }, true).SetTarget(GetGameObject());
   Halvik::Vibration::HapticVibration::TriggerHeavyImpact();
-  OnEnemyDied.Invoke();
+  OnEnemyDied_.Invoke();
 }
 
 void EnemyBase::Sink() {
   if (Utilities::Ragdoll* ragdoll = m_Ragdoll.Get()) ragdoll->SetAsKinematic(true);
-  Engine::Tweens::MoveY(transform(), SINK_HEIGHT, SINK_DURATION).OnComplete([this] { gameObject()->SetActive(false); });
+  Engine::Tweens::MoveY(GetTransform(), SINK_HEIGHT, SINK_DURATION).OnComplete([this] { GetGameObject()->SetActive(false); });
 }
 
 }  // namespace Halvik::Ostra

@@ -55,7 +55,10 @@ class EnemyBase : public Engine::Component {
   Blocks::EnemySpawnBlock* SpawnBlock() const;
   void SetSpawnBlock(Blocks::EnemySpawnBlock* block);
 
-  Engine::Event<> OnEnemyDied;
+ private:
+  Engine::Event<> OnEnemyDied_;
+ public:
+  Engine::Sink<> OnEnemyDied{OnEnemyDied_};
 
   // Set on the template.
   Engine::Ref<Engine::Animator> m_Anim;

@@ -50,16 +50,16 @@ Paints PaintsFor(const HumanoidLook& look) {
 }
 
 GameObject* Node(const char* name, GameObject& parent, glm::vec3 pos) {
-  GameObject* o = GameObject::Create(name, &parent.transform());
-  o->transform().SetLocalPosition(pos);
+  GameObject* o = GameObject::Create(name, &parent.GetTransform());
+  o->GetTransform().SetLocalPosition(pos);
   return o;
 }
 
 void Part(const char* name, GameObject& bone, const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& mat,
           glm::vec3 pos, glm::vec3 scale, glm::vec3 euler = glm::vec3(0.0f)) {
   GameObject* p = Node(name, bone, pos);
-  p->transform().SetLocalScale(scale);
-  p->transform().SetLocalEulerAngles(euler);
+  p->GetTransform().SetLocalScale(scale);
+  p->GetTransform().SetLocalEulerAngles(euler);
   p->AddComponent<Engine::MeshRenderer>(mesh, mat);
 }
 
@@ -192,12 +192,12 @@ GameObject* Humanoid::Bone(const GameObject& root, HumanoidBone bone) {
   const char* name = HumanoidBoneName(bone);
   std::function<GameObject*(const Engine::Transform&)> find = [&](const Engine::Transform& t) -> GameObject* {
     for (Engine::Transform* c : t.Children()) {
-      if (c->gameObject()->name() == name) return c->gameObject();
+      if (c->GetGameObject()->Name() == name) return c->GetGameObject();
       if (GameObject* g = find(*c)) return g;
     }
     return nullptr;
   };
-  return find(root.transform());
+  return find(root.GetTransform());
 }
 
 }  // namespace Halvik::Ostra

@@ -4,7 +4,7 @@
 // right hand, a knife. The root holds the rig, the animator with the
 // humanoid's pose driver, and the ragdoll, set up as the last build step.
 //
-//   SkinnedMeshRig* rig = Humanoid::Build("Rig", &player->transform());
+//   SkinnedMeshRig* rig = Humanoid::Build("Rig", &player->GetTransform());
 //   AnimatorExtensions::SetParameter(rig->Anim(), AnimHashes::Attack, true, AnimatorParamType::Bool);
 #include <string>
 

@@ -197,9 +197,9 @@ HumanoidPose DancePose(int dance, float t) {
 HumanoidPoseDriver::HumanoidPoseDriver(const std::array<Engine::GameObject*, kHumanoidBoneCount>& bones) {
   for (size_t i = 0; i < bones.size(); ++i) {
     bones_[i] = bones[i];
-    restRotation_[i] = bones[i] ? bones[i]->transform().LocalRotation() : glm::quat(1, 0, 0, 0);
+    restRotation_[i] = bones[i] ? bones[i]->GetTransform().LocalRotation() : glm::quat(1, 0, 0, 0);
   }
-  if (bones[0]) restHips_ = bones[0]->transform().LocalPosition();
+  if (bones[0]) restHips_ = bones[0]->GetTransform().LocalPosition();
 }
 
 void HumanoidPoseDriver::DeclareParameters(Engine::Animator& animator) {
@@ -230,11 +230,11 @@ void HumanoidPoseDriver::Evaluate(Engine::Animator& animator, float dt) {
     const glm::quat b = Engine::EulerToQuat(lunge.euler[i]);
     const glm::quat c = Engine::EulerToQuat(dancing.euler[i]);
     const glm::quat q = glm::slerp(glm::slerp(a, b, attackWeight_), c, danceWeight_);
-    bone->transform().SetLocalRotation(restRotation_[i] * q);
+    bone->GetTransform().SetLocalRotation(restRotation_[i] * q);
   }
   if (Engine::GameObject* hips = bones_[0].Get()) {
     const glm::vec3 offset = glm::mix(glm::mix(idle.hipsOffset, lunge.hipsOffset, attackWeight_), dancing.hipsOffset, danceWeight_);
-    hips->transform().SetLocalPosition(restHips_ + offset);
+    hips->GetTransform().SetLocalPosition(restHips_ + offset);
   }
 }
 

@@ -62,10 +62,10 @@ void MuscleEnemy::PlayerWillPassThroughForwardBlock(bool willStop) {
   Blocks::Block* from = player ? player->LastBlock() : nullptr;
   Blocks::Block* at = CurrentBlock();
   if (!from || !at) return;
-  const float t = player->GetMoveDuration(glm::length(from->transform().Position() - at->transform().Position()));
+  const float t = player->GetMoveDuration(glm::length(from->GetTransform().Position() - at->GetTransform().Position()));
   if (t > ATTACK_LEAD)
     // Scaled time: slow motion stretches the wait.
-    _attackCall = Engine::Tweens::DelayedCall(t - ATTACK_LEAD, [this] { AttackPlayer(); }).SetTarget(gameObject());
+    _attackCall = Engine::Tweens::DelayedCall(t - ATTACK_LEAD, [this] { AttackPlayer(); }).SetTarget(GetGameObject());
   else
     AttackPlayer();
 }
@@ -79,14 +79,14 @@ void MuscleEnemy::AttackPlayer() {
   Engine::Tweens::DelayedCall(HIT_DELAY, [this] {
     PlayerController* player = PlayerController::Instance();
     if (!player) return;
-    player->PlayerGotKilled(transform().Position(), transform().Forward(), 100);
+    player->PlayerGotKilled(GetTransform().Position(), GetTransform().Forward(), 100);
     if (!m_KilledPlayerSFX.empty()) Halvik::Utilities::AudioController::Play(m_KilledPlayerSFX, 1.0f, std::nullopt);
     if (Engine::GameObject* smash = m_SmashParticle.Get()) {
-      smash->transform().SetPosition(player->transform().Position() + glm::vec3(0, 0.4f, 0));
+      smash->GetTransform().SetPosition(player->GetTransform().Position() + glm::vec3(0, 0.4f, 0));
       smash->SetActive(false);
       smash->SetActive(true);
     }
-  }).SetTarget(gameObject());
+  }).SetTarget(GetGameObject());
 }
 
 void MuscleEnemy::PlayerCollided(Direction movingDirection) {
@@ -94,8 +94,8 @@ void MuscleEnemy::PlayerCollided(Direction movingDirection) {
   PlayerController* player = PlayerController::Instance();
   if (!player) return;
   player->PlayKnifeImpactParticle();
-  const glm::vec3 from = player->transform().Position();
-  const glm::vec3 d = transform().Position() - from;
+  const glm::vec3 from = player->GetTransform().Position();
+  const glm::vec3 d = GetTransform().Position() - from;
   GotKilled(from + glm::vec3(0, 0.5f, 0), glm::length(d) > 0.0f ? glm::normalize(d) : glm::vec3(0.0f), 200.0f);
 }
 

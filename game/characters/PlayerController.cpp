@@ -60,8 +60,8 @@ void PlayerController::Awake() { _instance = this; }
 
 void PlayerController::Init(Block* spawnBlock) {
   if (!spawnBlock) return;
-  transform().SetPosition(spawnBlock->transform().Position());
-  if (m_Rig) m_Rig->transform().SetEulerAngles(Utility::GetRotationBasedOnDirection(spawnBlock->FacingDirection));
+  GetTransform().SetPosition(spawnBlock->GetTransform().Position());
+  if (m_Rig) m_Rig->GetTransform().SetEulerAngles(Utility::GetRotationBasedOnDirection(spawnBlock->FacingDirection));
   SetCurrentBlock(spawnBlock);
   if (m_Trail) m_Trail->SetActive(true);
   // A slide crosses at most a row or a column: room for the longest one now,
@@ -87,7 +87,7 @@ void PlayerController::TraceRefused(Direction d, const char* reason) const {
 void PlayerController::Move(Direction direction) {
   if (_isMoving) return TraceRefused(direction, "moving");
   LevelController* level = LevelController::Instance();
-  if (Engine::Time::time() < _lastMoveEndedAt + MOVEMENT_DELAY) return TraceRefused(direction, "cooldown");
+  if (Engine::Time::ScaledTime() < _lastMoveEndedAt + MOVEMENT_DELAY) return TraceRefused(direction, "cooldown");
   if (!level || level->CurrentState() != LevelState::Started) return TraceRefused(direction, "state");
   if (_isAboutToGetKilled) return TraceRefused(direction, "doomed");
   Block* current = CurrentBlock();
@@ -147,9 +147,9 @@ void PlayerController::Move(Direction direction) {
   SetCurrentBlock(destination);
   _move.passed = 0;
   HapticVibration::TriggerSelection();
-  const glm::vec3 to = destination->transform().Position();
-  const float duration = glm::length(to - transform().Position()) / m_MoveSpeed;
-  _tweener = Engine::Tweens::Move(transform(), to, duration)
+  const glm::vec3 to = destination->GetTransform().Position();
+  const float duration = glm::length(to - GetTransform().Position()) / m_MoveSpeed;
+  _tweener = Engine::Tweens::Move(GetTransform(), to, duration)
                  .SetEase(Engine::Ease::Linear)
                  .OnUpdate([this] { PassThroughStep(); })
                  .OnComplete([this] { Arrive(); });
@@ -178,7 +178,7 @@ void PlayerController::PassThroughStep() {
 }
 
 void PlayerController::Arrive() {
-  OnNewBlockReached.Invoke();
+  OnNewBlockReached_.Invoke();
   if (Block* b = CurrentBlock()) b->PlayerReached(_move.direction);
   if (Block* hit = _move.collided.Get()) hit->PlayerCollided(_move.direction);
   SetAttack(false);
@@ -186,7 +186,7 @@ void PlayerController::Arrive() {
 }
 
 void PlayerController::EndMove() {
-  _lastMoveEndedAt = Engine::Time::time();
+  _lastMoveEndedAt = Engine::Time::ScaledTime();
   _isMoving = false;
   HapticVibration::TriggerLightImpact();
 }
@@ -196,7 +196,7 @@ void PlayerController::SetAttack(bool on) {
 }
 
 void PlayerController::TurnRig(Direction d) {
-  if (m_Rig) m_Rig->transform().SetEulerAngles(Utility::GetRotationBasedOnDirection(d));
+  if (m_Rig) m_Rig->GetTransform().SetEulerAngles(Utility::GetRotationBasedOnDirection(d));
 }
 
 void PlayerController::PlayerGotKilled(const glm::vec3& hitPosition, const glm::vec3& hitDirection, int forceAmount) {
@@ -209,8 +209,8 @@ void PlayerController::PlayerGotKilled(const glm::vec3& hitPosition, const glm::
       ragdoll->AddForceOnRagdoll(hitPosition, hitDirection, static_cast<float>(forceAmount));
   GameController::SlowTime(0.1f, 0.4f);
   // A slide in progress stops here: no arrival, and IsMoving stays true.
-  Engine::Tweens::KillTarget(&transform(), false);
-  OnPlayerDied.Invoke();
+  Engine::Tweens::KillTarget(&GetTransform(), false);
+  OnPlayerDied_.Invoke();
   Engine::Ref<PlayerController> self(this);
   Engine::Tweens::DelayedCall(
       1.0f,
@@ -225,15 +225,15 @@ void PlayerController::PlayDeathParticles() {
   Engine::ParticleSystem* fx = m_deathParticleSystem.Get();
   if (!fx) return;
   if (Engine::GameObject* hips = m_Hips.Get()) {
-    const glm::vec3 at = hips->transform().Position();
-    const glm::vec3 own = fx->transform().Position();
-    fx->transform().SetPosition({at.x, own.y, at.z});
+    const glm::vec3 at = hips->GetTransform().Position();
+    const glm::vec3 own = fx->GetTransform().Position();
+    fx->GetTransform().SetPosition({at.x, own.y, at.z});
   }
   fx->Play();
 }
 
 void PlayerController::RotateAndDance() {
-  if (m_Rig) Engine::Tweens::Rotate(m_Rig->transform(), {0.0f, 180.0f, 0.0f}, 0.2f);
+  if (m_Rig) Engine::Tweens::Rotate(m_Rig->GetTransform(), {0.0f, 180.0f, 0.0f}, 0.2f);
   Engine::Animator* anim = Rig() ? Rig()->Anim() : nullptr;
   const int32_t dance = Engine::Random::Range(0, 6);  // 0 to 5
   AnimatorExtensions::SetParameter(anim, AnimHashes::Dance, dance, AnimatorParamType::Int);

@@ -42,8 +42,12 @@ class PlayerController : public Engine::Component {
   bool IsDead() const { return _isDead; }
   bool IsAboutToGetKilled() const { return _isAboutToGetKilled; }
 
-  Engine::Event<> OnNewBlockReached;
-  Engine::Event<> OnPlayerDied;
+ private:
+  Engine::Event<> OnNewBlockReached_;
+  Engine::Event<> OnPlayerDied_;
+ public:
+  Engine::Sink<> OnNewBlockReached{OnNewBlockReached_};
+  Engine::Sink<> OnPlayerDied{OnPlayerDied_};
 
   void Awake() override;
   void Init(Blocks::Block* spawnBlock);

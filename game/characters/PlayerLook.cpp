@@ -15,8 +15,8 @@ using Engine::GameObject;
 using Engine::ParticleSystem;
 
 ParticleSystem* Effect(const char* name, GameObject& parent, glm::vec3 pos) {
-  GameObject* o = GameObject::Create(name, &parent.transform());
-  o->transform().SetLocalPosition(pos);
+  GameObject* o = GameObject::Create(name, &parent.GetTransform());
+  o->GetTransform().SetLocalPosition(pos);
   o->AddComponent<Engine::ParticleRenderer>();
   return o->AddComponent<ParticleSystem>();
 }
@@ -62,12 +62,12 @@ PlayerController* PlayerLook::Build(Engine::Transform* parent) {
   GameObject* obj = GameObject::Create("Player", parent);
   obj->SetTag(std::string(::Ostra::Constant::GameTags::Player));
   auto* player = obj->AddComponent<PlayerController>();
-  SkinnedMeshRig* rig = Humanoid::Build("Rig", &obj->transform());
+  SkinnedMeshRig* rig = Humanoid::Build("Rig", &obj->GetTransform());
   player->m_Rig = rig;
-  player->m_Hips = Humanoid::Bone(*rig->gameObject(), HumanoidBone::Hips);
+  player->m_Hips = Humanoid::Bone(*rig->GetGameObject(), HumanoidBone::Hips);
 
-  GameObject* trail = GameObject::Create("Trail", &obj->transform());
-  trail->transform().SetLocalPosition({0, Humanoid::kFeetY + 0.03f, 0});
+  GameObject* trail = GameObject::Create("Trail", &obj->GetTransform());
+  trail->GetTransform().SetLocalPosition({0, Humanoid::kFeetY + 0.03f, 0});
   SlideTrail::AddTo(*trail);
   trail->SetActive(false);  // on once the player is placed
   player->m_Trail = trail;
@@ -80,7 +80,7 @@ PlayerController* PlayerLook::Build(Engine::Transform* parent) {
 void PlayerLook::RegisterTemplate() {
   PlayerController::Register();
   Engine::Templates::Register({kTemplate, "PlayerController", nlohmann::json::object(),
-                               [](Engine::Transform* parent) { return Build(parent)->gameObject(); }});
+                               [](Engine::Transform* parent) { return Build(parent)->GetGameObject(); }});
 }
 
 }  // namespace Halvik::Ostra

@@ -44,9 +44,9 @@ namespace {
 // the model's root (a template is built under an inactive holder).
 bool ActiveInModel(const Engine::Component& c, const GameObject& root) {
   if (!c.Enabled()) return false;
-  for (const Engine::Transform* t = &c.transform(); t; t = t->Parent()) {
-    if (!t->gameObject()->ActiveSelf()) return false;
-    if (t->gameObject() == &root) return true;
+  for (const Engine::Transform* t = &c.GetTransform(); t; t = t->Parent()) {
+    if (!t->GetGameObject()->ActiveSelf()) return false;
+    if (t->GetGameObject() == &root) return true;
   }
   return true;
 }
@@ -54,7 +54,7 @@ bool ActiveInModel(const Engine::Component& c, const GameObject& root) {
 }  // namespace
 
 void Ragdoll::SetUpRagdoll() {
-  GameObject* root = gameObject();
+  GameObject* root = GetGameObject();
   if (!root) return;
   std::vector<Rigidbody*> bodies;
   root->GetComponentsInChildren(bodies, true);
@@ -70,7 +70,7 @@ void Ragdoll::SetUpRagdoll() {
   for (Engine::Collider* c : colliders)
     if (ActiveInModel(*c, *root)) m_Colliders.emplace_back(c);
   for (auto& ref : m_rigidbodies) {
-    ref->gameObject()->SetLayer(GameLayers::RAGDOLL);
+    ref->GetGameObject()->SetLayer(GameLayers::RAGDOLL);
     ref->SetIsKinematic(true);
   }
   for (Engine::ConfigurableJoint* j : joints) j->projectionMode = Engine::JointProjectionMode::PositionAndRotation;
@@ -95,15 +95,15 @@ void Ragdoll::FixedUpdate() {
     // Something woke a limb (a hit, a push): watch it settle again.
     bool asleep = true;
     for (auto& ref : m_rigidbodies)
-      if (Rigidbody* b = ref.Get(); b && !b->isKinematic()) asleep = asleep && b->IsSleeping();
+      if (Rigidbody* b = ref.Get(); b && !b->IsKinematic()) asleep = asleep && b->IsSleeping();
     if (asleep) return;
     _atRest = false;
     _stillFor = 0.0f;
   }
   float fastest = 0.0f;
   for (auto& ref : m_rigidbodies)
-    if (Rigidbody* b = ref.Get(); b && !b->isKinematic()) fastest = std::max(fastest, glm::length(b->velocity()));
-  _stillFor = fastest < kRestSpeed ? _stillFor + Engine::Time::deltaTime() : 0.0f;
+    if (Rigidbody* b = ref.Get(); b && !b->IsKinematic()) fastest = std::max(fastest, glm::length(b->Velocity()));
+  _stillFor = fastest < kRestSpeed ? _stillFor + Engine::Time::DeltaTime() : 0.0f;
   if (_stillFor < kRestSeconds) return;
   _atRest = true;
   for (auto& ref : m_rigidbodies)
@@ -136,7 +136,7 @@ void Ragdoll::AddForceOnRagdoll(const glm::vec3& position, const glm::vec3& dire
 }
 
 void RagdollTest::Test() {
-  if (Ragdoll* r = m_Ragdoll.Get()) r->AddForceOnRagdoll(transform().Position(), transform().Forward(), m_Amount);
+  if (Ragdoll* r = m_Ragdoll.Get()) r->AddForceOnRagdoll(GetTransform().Position(), GetTransform().Forward(), m_Amount);
 }
 
 }  // namespace Halvik::Ostra::Utilities

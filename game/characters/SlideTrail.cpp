@@ -26,12 +26,12 @@ Engine::ParticleSystem* SlideTrail::AddTo(Engine::GameObject& obj) {
 }
 
 void SlideTrail::OnEnable() {
-  _last = transform().Position();
+  _last = GetTransform().Position();
   _carry = 0.0f;
 }
 
 void SlideTrail::LateUpdate() {
-  const glm::vec3 now = transform().Position();
+  const glm::vec3 now = GetTransform().Position();
   const glm::vec3 from = _last;
   _carry += glm::length(now - from) * m_ParticlesPerUnit;
   _last = now;
@@ -41,10 +41,10 @@ void SlideTrail::LateUpdate() {
   _carry -= static_cast<float>(count);
   // Spread this frame's puffs along the way it covered, not in one clump.
   for (int i = 1; i <= count; ++i) {
-    transform().SetPosition(glm::mix(from, now, static_cast<float>(i) / static_cast<float>(count)));
+    GetTransform().SetPosition(glm::mix(from, now, static_cast<float>(i) / static_cast<float>(count)));
     fx->Emit(1);
   }
-  transform().SetPosition(now);
+  GetTransform().SetPosition(now);
 }
 
 }  // namespace Halvik::Ostra

@@ -17,14 +17,14 @@ void GameController::Awake() {
   if (_instance) {
     // A reloaded scene's copy: switched off at once so nothing under it is
     // created, and gone at the end of the frame.
-    gameObject()->SetActive(false);
-    Engine::GameObject::Destroy(gameObject());
+    GetGameObject()->SetActive(false);
+    Engine::GameObject::Destroy(GetGameObject());
     return;
   }
   _instance = this;
   Engine::Time::SetTargetFrameRate(60);
   // Our renderer has no run-time debug overlay to switch off.
-  Engine::GameObject::DontDestroyOnLoad(gameObject());
+  Engine::GameObject::DontDestroyOnLoad(GetGameObject());
   LevelController::ClearEvents();
   for (auto& o : m_EnableObjectsOnCreation)
     if (o) o->SetActive(true);

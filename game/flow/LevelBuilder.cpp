@@ -42,14 +42,14 @@ void LevelBuilder::PlaceGrounds(int columns, int rows) {
   const glm::vec3 at[4] = {{0, 0, 0}, {0, -0.01f, R * Block::BLOCK_LENGTH}, {C * 0.35f, 0, 0}, {-C * 0.35f, 0, 0}};
   if (m_Grounds.size() < 4) Engine::Log::Error("LevelBuilder needs four ground pieces, has " + std::to_string(m_Grounds.size()));
   for (size_t i = 0; i < 4 && i < m_Grounds.size(); ++i)
-    if (Engine::GameObject* g = m_Grounds[i].Get()) g->transform().SetPosition(at[i]);
+    if (Engine::GameObject* g = m_Grounds[i].Get()) g->GetTransform().SetPosition(at[i]);
 }
 
 Board LevelBuilder::BuildLevel(BlockGrid& grid) {
   const int C = grid.Columns(), R = grid.Rows();
   PlaceGrounds(C, R);
   Board board(C, R);
-  Engine::Transform* holder = m_HolderTrans ? &m_HolderTrans->transform() : nullptr;
+  Engine::Transform* holder = m_HolderTrans ? &m_HolderTrans->GetTransform() : nullptr;
 
   for (int r = R - 1; r >= 0; --r)
     for (int c = 0; c < C; ++c) {
@@ -62,14 +62,14 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
         Engine::GameObject::DestroyImmediate(obj);
         throw std::invalid_argument("template " + cell->Block()->name + " builds no block");
       }
-      obj->transform().SetLocalPosition(CellLocalPosition(c, r, C, R));
-      obj->transform().SetLocalEulerAngles({0, 0, 0});
+      obj->GetTransform().SetLocalPosition(CellLocalPosition(c, r, C, R));
+      obj->GetTransform().SetLocalEulerAngles({0, 0, 0});
       obj->SetName(BlockObjectName(*block, c, r));
       block->Init(c, r, cell->FacingDirection());
 
       if (cell->HasGem && !m_GemTemplate.empty())
         if (auto* path = dynamic_cast<Blocks::PathBlock*>(block); path && path->CanHaveGem()) {
-          Engine::GameObject* gem = Engine::Templates::Instantiate(m_GemTemplate, &obj->transform());
+          Engine::GameObject* gem = Engine::Templates::Instantiate(m_GemTemplate, &obj->GetTransform());
           path->SetGem(gem->GetComponent<Currency::Gem>());
         }
       board.At(c, r) = block;

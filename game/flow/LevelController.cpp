@@ -28,7 +28,7 @@ Engine::StaticReset reset_([] {
 
 }  // namespace
 
-Engine::Event<>& LevelController::OnLevelLoaded() {
+Engine::Event<>& LevelController::LevelLoadedEvent() {
   static Engine::Event<> e;
   return e;
 }
@@ -43,7 +43,7 @@ void LevelController::Awake() {
 }
 
 void LevelController::Start() {
-  OnLevelLoaded().Invoke();
+  LevelLoadedEvent().Invoke();
   EnterState(LevelState::NotStarted);
   if (PlayerController* p = m_PlayerController.Get())
     _playerDiedSub = p->OnPlayerDied.Subscribe([this] { OnPlayerDied(); });
@@ -157,7 +157,7 @@ void LevelController::OnCurrentIndexForTestChanged() {
 void LevelController::EnterState(LevelState s) {
   _currentState = s;
   if (Engine::Trace::On()) Engine::Trace::Begin("level_state").Str("state", LevelStateName(s));
-  OnLevelStateChanged.Invoke(s);
+  OnLevelStateChanged_.Invoke(s);
 }
 
 void LevelController::CheckForSceneTransitionInCompleted() {

@@ -51,9 +51,15 @@ class LevelController : public Engine::Component {
   bool IsColouringBlock() const { return m_IsColouringBlock; }
   const std::shared_ptr<Engine::Material>& PassedMaterial() const { return m_PassedMaterial; }
 
-  Engine::Event<LevelState> OnLevelStateChanged;
-  Engine::Event<glm::vec3> OnGemsCollected;
-  static Engine::Event<>& OnLevelLoaded();
+ private:
+  Engine::Event<LevelState> OnLevelStateChanged_;
+  Engine::Event<glm::vec3> OnGemsCollected_;
+  static Engine::Event<>& LevelLoadedEvent();
+
+ public:
+  Engine::Sink<LevelState> OnLevelStateChanged{OnLevelStateChanged_};
+  Engine::Sink<glm::vec3> OnGemsCollected{OnGemsCollected_};
+  static Engine::Sink<> OnLevelLoaded() { return Engine::Sink<>(LevelLoadedEvent()); }
 
   static int CurrentLevelIndex() { return _currentLevelIndex; }
   static int CurrentLevelNumber() { return _currentLevelNumber; }
@@ -67,8 +73,8 @@ class LevelController : public Engine::Component {
   void BuildLevel();
   void UnloadLevel();
   void ResetData();
-  void GemsCollected(const glm::vec3& worldPos) { OnGemsCollected.Invoke(worldPos); }
-  static void ClearEvents() { OnLevelLoaded().Clear(); }
+  void GemsCollected(const glm::vec3& worldPos) { OnGemsCollected_.Invoke(worldPos); }
+  static void ClearEvents() { LevelLoadedEvent().Clear(); }
   void OnCurrentIndexForTestChanged();
   void OnTestModeChange() { ResetData(); }
 

@@ -25,8 +25,8 @@ void Gem::GotCollected() {
   if (_isCollected) return;
   if (Engine::Trace::On()) {
     // The gem lies on its block; the trace names the block's cell.
-    Engine::Transform* parent = transform().Parent();
-    auto* block = parent ? parent->gameObject()->GetComponent<Blocks::Block>() : nullptr;
+    Engine::Transform* parent = GetTransform().Parent();
+    auto* block = parent ? parent->GetGameObject()->GetComponent<Blocks::Block>() : nullptr;
     auto line = Engine::Trace::Begin("gem_collected");
     if (block) line.Int("c", block->Position().x).Int("r", block->Position().y);
   }

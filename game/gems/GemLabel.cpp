@@ -29,7 +29,7 @@ int Account() {
 void GemLabel::Awake() {
   UIPanel::Awake();
   _instance = this;
-  if (Engine::Canvas* c = m_Canvas.Get()) _initialCanvasSortOrder = c->sortingOrder();
+  if (Engine::Canvas* c = m_Canvas.Get()) _initialCanvasSortOrder = c->SortingOrder();
   if (LevelController* level = LevelController::Instance())
     _levelStateSub = level->OnLevelStateChanged.Subscribe([this](LevelState s) { OnLevelStateChanged(s); });
 }
@@ -68,18 +68,18 @@ void GemLabel::PulseAndCount() {
   if (text) {
     Engine::Ref<GemLabel> self(this);
     Engine::Ref<Engine::Text> label(text);
-    Engine::Tweens::Scale(text->transform(), 1.25f, 0.15f).OnComplete([self, label] {
+    Engine::Tweens::Scale(text->GetTransform(), 1.25f, 0.15f).OnComplete([self, label] {
       if (!self || !label) return;
       // The text is ours and holds digits; anything else counts from the
       // account itself rather than failing.
-      std::optional<int> from = ParseCount(label->text());
+      std::optional<int> from = ParseCount(label->GetText());
       if (!from) {
-        Engine::Log::Warning("GemLabel: the text \"" + label->text() + "\" is not a number; counting from the account");
+        Engine::Log::Warning("GemLabel: the text \"" + label->GetText() + "\" is not a number; counting from the account");
         from = Account();
       }
       Halvik::Utilities::Helper::AnimateNumberForText(label.Get(), *from, Account(), 0.2f, "", "", [self, label] {
         if (!self || !label) return;
-        Engine::Tweens::Scale(label->transform(), 1.0f, 0.1f).SetDelay(0.25f);
+        Engine::Tweens::Scale(label->GetTransform(), 1.0f, 0.1f).SetDelay(0.25f);
         self->UpdateContainerSize();
       });
     });
@@ -103,7 +103,7 @@ std::optional<int> GemLabel::ParseCount(const std::string& text) {
 
 glm::vec3 GemLabel::GetAnimateToPosition() const {
   const Engine::GameObject* marker = m_AnimateToPosition.Get();
-  return marker ? marker->transform().Position() : transform().Position();
+  return marker ? marker->GetTransform().Position() : GetTransform().Position();
 }
 
 void GemLabel::SetCanvasSortOrder(int sortOrder) {
@@ -116,7 +116,7 @@ void GemLabel::UpdateContainerSize() {
   Engine::RectTransform* container = m_LabelContainer.Get();
   Engine::Text* text = m_TotalGemInAccountText.Get();
   if (!container || !text) return;
-  const float height = container->sizeDelta().y;
+  const float height = container->SizeDelta().y;
   const float width = text->PreferredWidth();
   if (_sizeTween.IsPlaying()) _sizeTween.Kill(false);
   _sizeTween = Engine::UITweens::SizeDelta(*container, {width, height}, 0.1f);

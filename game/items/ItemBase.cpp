@@ -13,7 +13,7 @@ void ItemBase::Register() {
 }
 
 void ItemBase::GotEquipped() {
-  gameObject()->SetActive(false);
+  GetGameObject()->SetActive(false);
   if (PlayerEquipment* equipment = PlayerEquipment::Instance()) equipment->ItemReceived(this);
   Halvik::Vibration::HapticVibration::TriggerSelection();
 }

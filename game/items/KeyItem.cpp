@@ -33,14 +33,14 @@ void KeyItem::GotEquipped() {
   Blocks::BlockActions::PlaySound(m_CollectSFX);
   Blocks::LockedDoorBlock* door = FindLockedDoor();
   if (!door) return;  // the loader refuses such a board; the key then stays where it is
-  Engine::Transform& key = transform();
+  Engine::Transform& key = GetTransform();
   Engine::Ref<Blocks::LockedDoorBlock> target(door);
-  Engine::Tweens::Move(key, door->transform().Position(), m_CollectionSpeed).OnComplete([target] {
+  Engine::Tweens::Move(key, door->GetTransform().Position(), m_CollectionSpeed).OnComplete([target] {
     if (target) target->Open();
   });
   Engine::Tweens::Scale(key, 0.0f, SHRINK_DURATION)
       .SetDelay(m_CollectionSpeed - SHRINK_LEAD)
-      .OnComplete([this] { gameObject()->SetActive(false); });
+      .OnComplete([this] { GetGameObject()->SetActive(false); });
   Engine::Tweens::LocalMoveY(key, key.LocalPosition().y + m_CollectionAnimHeight, m_CollectionSpeed)
       .SetEase(m_CollectionAnimCurve);
 }

@@ -8,7 +8,7 @@ void BillboardFacing::Start() { _mainCam = Engine::Camera::Main(); }
 
 void BillboardFacing::LateUpdate() {
   if (!_mainCam) _mainCam = Engine::Camera::Main();
-  if (Engine::Camera* cam = _mainCam.Get()) transform().SetRotation(cam->transform().Rotation());
+  if (Engine::Camera* cam = _mainCam.Get()) GetTransform().SetRotation(cam->GetTransform().Rotation());
 }
 
 }  // namespace Halvik::Utilities

@@ -75,9 +75,9 @@ void CameraController::SetCameraFollowMode(FollowMode mode) {
       break;
     case FollowMode::Static: {
       target->SetEnabled(false);
-      glm::vec3 p = target->transform().Position();
+      glm::vec3 p = target->GetTransform().Position();
       p.z = kStaticTargetZ;
-      target->transform().SetPosition(p);
+      target->GetTransform().SetPosition(p);
       break;
     }
     default:
@@ -123,13 +123,13 @@ void CameraController::FrameBoard() {
       const Blocks::Block* block = level->GetBlockAt(c, r);
       // Plain walls frame the board; every other cell is played on or threatens it.
       if (!block || typeid(*block) == typeid(Blocks::ObstacleBlock)) continue;
-      const glm::vec3 p = block->transform().Position();
+      const glm::vec3 p = block->GetTransform().Position();
       lo = glm::min(lo, p - glm::vec3(half, 0.0f, half));
       hi = glm::max(hi, p + glm::vec3(half, 0.0f, half));
     }
   if (lo.x > hi.x) return;  // nothing to play on
   // From the cells' tops (where the player stands) to the top of its head.
-  const float ground = player ? player->transform().Position().y : hi.y;
+  const float ground = player ? player->GetTransform().Position().y : hi.y;
   lo.y = std::min(lo.y, ground);
   hi.y = std::max(hi.y, ground) + m_FigureHeight;
   auto frame = [&](Engine::VirtualCamera* cam) {
@@ -143,7 +143,7 @@ void CameraController::FrameVictory() {
   Engine::VirtualCamera* victory = m_VictoryCamera.Get();
   const PlayerController* player = PlayerController::Instance();
   if (!victory || !player) return;
-  Engine::Transform* t = &player->gameObject()->transform();
+  Engine::Transform* t = &player->GetGameObject()->GetTransform();
   victory->SetFollow(t);
   victory->SetLookAt(t);
   constexpr float half = Blocks::Block::BLOCK_LENGTH * 0.5f;

@@ -10,10 +10,10 @@ namespace Halvik::Ostra::Utilities {
 
 void FollowPlayerForCamera::Start() {
   if (!_playerTrans)
-    if (PlayerController* p = PlayerController::Instance()) _playerTrans = p->gameObject();
+    if (PlayerController* p = PlayerController::Instance()) _playerTrans = p->GetGameObject();
 }
 
-void FollowPlayerForCamera::Update() { Follow(Engine::Time::deltaTime()); }
+void FollowPlayerForCamera::Update() { Follow(Engine::Time::DeltaTime()); }
 
 float FollowPlayerForCamera::MappedZ(float playerZ) const {
   const float span = playerZLimit.y - playerZLimit.x;
@@ -24,8 +24,8 @@ float FollowPlayerForCamera::MappedZ(float playerZ) const {
 void FollowPlayerForCamera::Follow(float dt) {
   Engine::GameObject* player = _playerTrans.Get();
   if (!player) return;
-  const glm::vec3 current = transform().Position();
-  const glm::vec3 p = player->transform().Position();
+  const glm::vec3 current = GetTransform().Position();
+  const glm::vec3 p = player->GetTransform().Position();
   _newPos = {current.x, p.y, p.z};
   if (_LimitZMovement) {
     const float mapped = MappedZ(p.z);
@@ -48,7 +48,7 @@ void FollowPlayerForCamera::Follow(float dt) {
       }
     }
   }
-  transform().SetPosition(_newPos);
+  GetTransform().SetPosition(_newPos);
 }
 
 }  // namespace Halvik::Ostra::Utilities

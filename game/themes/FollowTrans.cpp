@@ -13,25 +13,25 @@ void FollowTrans::SetFollowObject(Engine::GameObject* followObject, const glm::v
 }
 
 void FollowTrans::KeepCurrentOffset() {
-  if (Engine::GameObject* o = m_ObjectToFollow.Get()) m_Offset = transform().Position() - o->transform().Position();
+  if (Engine::GameObject* o = m_ObjectToFollow.Get()) m_Offset = GetTransform().Position() - o->GetTransform().Position();
 }
 
 void FollowTrans::UpdateTransform(float dt) {
   Engine::GameObject* o = m_ObjectToFollow.Get();
   if (!o) return;
-  const glm::vec3 current = transform().Position();
-  _temp = o->transform().Position() + m_Offset;
+  const glm::vec3 current = GetTransform().Position();
+  _temp = o->GetTransform().Position() + m_Offset;
   if (!m_KeepYOffset) _temp.y = current.y;
   const float k = std::clamp(dt * m_Speed, 0.0f, 1.0f);
-  transform().SetPosition(current + (_temp - current) * k);
+  GetTransform().SetPosition(current + (_temp - current) * k);
 }
 
 void FollowTrans::Update() {
-  if (m_UpdateTime == UpdateTime::EveryFrame) UpdateTransform(Engine::Time::deltaTime());
+  if (m_UpdateTime == UpdateTime::EveryFrame) UpdateTransform(Engine::Time::DeltaTime());
 }
 
 void FollowTrans::LateUpdate() {
-  if (m_UpdateTime == UpdateTime::AfterUpdates) UpdateTransform(Engine::Time::deltaTime());
+  if (m_UpdateTime == UpdateTime::AfterUpdates) UpdateTransform(Engine::Time::DeltaTime());
 }
 
 }  // namespace Halvik::Ostra::Utilities

@@ -28,9 +28,9 @@ void ThemeChangeMaterialResponse::UpdateMaterials(::ColorCombinations colorCombi
   if (!target) return;
   auto swappable = [this](const std::shared_ptr<Engine::Material>& slot) {
     if (!slot) return false;
-    const std::string_view name = slot->name();
+    const std::string_view name = slot->Name();
     return std::any_of(m_ThemeMaterialMap.begin(), m_ThemeMaterialMap.end(), [&](const auto& entry) {
-      return entry.second && name.starts_with(entry.second->name());
+      return entry.second && name.starts_with(entry.second->Name());
     });
   };
   for (auto& ref : m_Renderers) {
@@ -45,7 +45,7 @@ void ThemeChangeMaterialResponse::UpdateMaterials(::ColorCombinations colorCombi
 
 void ThemeChangeMaterialResponse::GetAllRenderers() {
   std::vector<Engine::MeshRenderer*> found;
-  gameObject()->GetComponentsInChildren<Engine::MeshRenderer>(found, /*includeInactive=*/true);
+  GetGameObject()->GetComponentsInChildren<Engine::MeshRenderer>(found, /*includeInactive=*/true);
   m_Renderers.assign(found.begin(), found.end());
 }
 

@@ -151,7 +151,7 @@ void ThemeManager::Reset() {
 
 void ThemeManager::Announce(VisualConfigType type, int value, const char* name) {
   if (Engine::Trace::On()) Engine::Trace::Begin("theme_changed").Str("type", EnumName(type)).Str("value", name);
-  ThemeChanged.Invoke(type, value);
+  ThemeChanged_.Invoke(type, value);
 }
 
 const std::vector<std::pair<std::string_view, EnumGeneration::EnumGeneratorAttribute>>& ThemeManager::FieldMarkers() {

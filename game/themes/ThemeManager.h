@@ -62,7 +62,10 @@ class ThemeManager : public AssetSingletons::ScriptableSingletonBase<ThemeManage
   const TriggerKeyRef& CurrentTriggerKey() const { return _currentTriggerKey; }
 
   // (dimension that changed, its new value), after the value and the key are updated.
-  Engine::Event<VisualConfigType, int> ThemeChanged;
+ private:
+  Engine::Event<VisualConfigType, int> ThemeChanged_;
+ public:
+  Engine::Sink<VisualConfigType, int> ThemeChanged{ThemeChanged_};
 
   const ::ColorCombinations m_DefaultColorCombination;
   const Ostra::CameraStyle m_DefaultCameraStyle;

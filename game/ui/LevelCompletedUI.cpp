@@ -20,7 +20,7 @@ void LevelCompletedUI::Awake() {
 }
 
 void LevelCompletedUI::Start() {
-  if (Engine::GameObject* box = m_GemContainer.Get()) box->transform().SetLocalScale(glm::vec3(0.0f));
+  if (Engine::GameObject* box = m_GemContainer.Get()) box->GetTransform().SetLocalScale(glm::vec3(0.0f));
 }
 
 void LevelCompletedUI::OnLevelStateChanged(LevelState state) {
@@ -30,7 +30,7 @@ void LevelCompletedUI::OnLevelStateChanged(LevelState state) {
 void LevelCompletedUI::Show() {
   UIPanel::Show();
   if (Engine::Button* next = m_NextButton.Get()) {
-    next->transform().SetLocalScale(glm::vec3(0.0f));
+    next->GetTransform().SetLocalScale(glm::vec3(0.0f));
     next->SetInteractable(false);
   }
   ShowGemContainer();
@@ -42,14 +42,14 @@ void LevelCompletedUI::ShowGemContainer() {
     t->SetText("+" + std::to_string(gems ? gems->TotalGemCollected() : 0) + " <size=+4><sprite=0></size>");
   Engine::Ref<LevelCompletedUI> self(this);
   if (Engine::GameObject* box = m_GemContainer.Get())
-    Tweens::Scale(box->transform(), glm::vec3(1.0f), m_DurationForScaleUpGemContainer)
+    Tweens::Scale(box->GetTransform(), glm::vec3(1.0f), m_DurationForScaleUpGemContainer)
         .SetEase(Engine::Ease::OutBack)
         .SetDelay(m_DelayForGemContainerToPop + m_ShowDelay)
         .OnComplete([self] {
           if (self) self->NextButtonInit();
         });
   if (Engine::GameObject* shine = m_RadialShine.Get())
-    Tweens::LocalRotate(shine->transform(), {0.0f, 0.0f, 180.0f}, 2.0f, Engine::RotateMode::Beyond360)
+    Tweens::LocalRotate(shine->GetTransform(), {0.0f, 0.0f, 180.0f}, 2.0f, Engine::RotateMode::Beyond360)
         .SetEase(Engine::Ease::Linear)
         .SetLoops(-1, Engine::LoopType::Restart);
 }
@@ -58,7 +58,7 @@ void LevelCompletedUI::NextButtonInit() {
   Engine::Button* next = m_NextButton.Get();
   if (!next) return;
   Engine::Ref<LevelCompletedUI> self(this);
-  Tweens::Scale(next->transform(), glm::vec3(1.0f), m_DurationForScaleUpGemContainer)
+  Tweens::Scale(next->GetTransform(), glm::vec3(1.0f), m_DurationForScaleUpGemContainer)
       .SetEase(Engine::Ease::OutBack)
       .OnComplete([self] {
         if (!self) return;
@@ -93,14 +93,14 @@ void LevelCompletedUI::OnNextButtonClick() {
 
 void LevelCompletedUI::HideGemContainer() {
   if (Engine::GameObject* box = m_GemContainer.Get())
-    Tweens::Scale(box->transform(), glm::vec3(0.0f), m_DurationForScaleDownGemContainer);
+    Tweens::Scale(box->GetTransform(), glm::vec3(0.0f), m_DurationForScaleDownGemContainer);
   if (Engine::Button* next = m_NextButton.Get())
-    Tweens::Scale(next->transform(), glm::vec3(0.0f), m_NextButtonHideDuration);
+    Tweens::Scale(next->GetTransform(), glm::vec3(0.0f), m_NextButtonHideDuration);
 }
 
 void LevelCompletedUI::Hide() {
   UIPanel::Hide();
-  if (Engine::GameObject* box = m_GemContainer.Get()) box->transform().SetLocalScale(glm::vec3(0.0f));
+  if (Engine::GameObject* box = m_GemContainer.Get()) box->GetTransform().SetLocalScale(glm::vec3(0.0f));
 }
 
 }  // namespace Halvik::Ostra::UI

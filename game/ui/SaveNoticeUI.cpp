@@ -17,14 +17,14 @@ Engine::StaticReset reset_([] {
 }  // namespace
 
 void SaveNoticeUI::Start() {
-  if (told_ && Engine::Time::realtimeSinceStartup() < until_) {
+  if (told_ && Engine::Time::RealtimeSinceStartup() < until_) {
     _shown = true;
     Show();
   }
 }
 
 void SaveNoticeUI::Update() {
-  const double now = Engine::Time::realtimeSinceStartup();
+  const double now = Engine::Time::RealtimeSinceStartup();
   if (!told_ && Engine::Prefs::Unsaved()) {
     told_ = true;
     until_ = now + m_ShowDuration;

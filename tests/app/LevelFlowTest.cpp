@@ -103,17 +103,17 @@ TEST_F(LevelFlowTest, SlowMotionStartsAFrameLaterAndEndsOnRealTime) {
   Frames(1);
   trace_.clear();
   GameController::SlowTime(0.1f, 0.4f);
-  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f) << "nothing changes in the calling frame";
+  EXPECT_FLOAT_EQ(Time::TimeScale(), 1.0f) << "nothing changes in the calling frame";
   Frames(1);
-  EXPECT_FLOAT_EQ(Time::timeScale(), 0.1f);
-  EXPECT_NEAR(Time::fixedDeltaTime(), 0.002f, 1e-7);
+  EXPECT_FLOAT_EQ(Time::TimeScale(), 0.1f);
+  EXPECT_NEAR(Time::FixedDeltaTime(), 0.002f, 1e-7);
   Frames(23);  // 0.383 s of real time
-  EXPECT_FLOAT_EQ(Time::timeScale(), 0.1f);
+  EXPECT_FLOAT_EQ(Time::TimeScale(), 0.1f);
   Frames(2);
-  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
-  EXPECT_NEAR(Time::fixedDeltaTime(), 0.02f, 1e-7);
+  EXPECT_FLOAT_EQ(Time::TimeScale(), 1.0f);
+  EXPECT_NEAR(Time::FixedDeltaTime(), 0.02f, 1e-7);
   GameController::UpdateTimeScale(0.5f);
-  EXPECT_NEAR(Time::fixedDeltaTime(), 0.01f, 1e-7);
+  EXPECT_NEAR(Time::FixedDeltaTime(), 0.01f, 1e-7);
   GameController::UpdateTimeScale(0.5f);  // no change, no line
 
   // One trace line per change, each with the scale and the step it goes with.
@@ -138,13 +138,13 @@ TEST_F(LevelFlowTest, AReloadDuringSlowMotionPlaysTheNewLevelAtFullSpeedWithItsS
     GameController::SlowTime(0.1f, 30.0f);
     if (!pending) {
       Frames(1);
-      ASSERT_NEAR(Time::fixedDeltaTime(), 0.002f, 1e-7);
+      ASSERT_NEAR(Time::FixedDeltaTime(), 0.002f, 1e-7);
     }
     first->LoadAppropriateLevel();
     ASSERT_TRUE(FramesUntil([&] { return !first && Level() && Level()->CurrentState() == Halvik::Ostra::LevelState::Started; }));
     Frames(5);
-    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
-    EXPECT_NEAR(Time::fixedDeltaTime(), 0.02f, 1e-7) << "one physics step per 0.02 s of game time";
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 1.0f);
+    EXPECT_NEAR(Time::FixedDeltaTime(), 0.02f, 1e-7) << "one physics step per 0.02 s of game time";
     const auto last = nlohmann::json::parse(Events("time_scale").back());
     EXPECT_EQ(last["scale"], 1);
     EXPECT_NEAR(last["fixed_dt"].get<double>(), 0.02, 1e-6);

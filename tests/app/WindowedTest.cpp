@@ -50,7 +50,7 @@ class DrivenWindowTest : public TestSupport::LevelSceneTest {
     Frames(60);
     auto* rt = Find<Engine::RectTransform>(name);
     if (!rt) return {-1, -1};
-    const glm::vec2 c = rt->ScreenRect().center();
+    const glm::vec2 c = rt->ScreenRect().Center();
     return {static_cast<int>(std::lround(c.x)), 960 - static_cast<int>(std::lround(c.y))};
   }
   TestSupport::DrivenRun Drive(const std::string& args, const std::string& drive) {

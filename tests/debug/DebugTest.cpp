@@ -273,7 +273,7 @@ TEST_F(DebugSceneTest, AScriptIsCheckedAgainstTheButtonsAndDebugStepsOfTheBuiltS
   Scene* scene = SceneManager::ActiveScene();
   for (size_t i = 0; i < scene->RootCount(); ++i) scene->Root(i)->GetComponentsInChildren<Button>(buttons, true);
   std::set<std::string> inScene, listed(Ostra::App::LevelButtons::kAll.begin(), Ostra::App::LevelButtons::kAll.end());
-  for (Button* b : buttons) inScene.insert(b->gameObject()->name());
+  for (Button* b : buttons) inScene.insert(b->GetGameObject()->Name());
   EXPECT_EQ(inScene, listed);
 
   const Ostra::App::ScriptNames names = Ostra::App::SceneScriptNames(true);

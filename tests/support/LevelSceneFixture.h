@@ -71,7 +71,7 @@ class LevelSceneTest : public EngineTest {
   }
   static void Kill() {
     auto* p = Halvik::Ostra::PlayerController::Instance();
-    p->PlayerGotKilled(p->transform().Position() + glm::vec3(0, 0.4f, 0.5f), {0, 0, -1}, 100);
+    p->PlayerGotKilled(p->GetTransform().Position() + glm::vec3(0, 0.4f, 0.5f), {0, 0, -1}, 100);
   }
   // Runs frames until done() holds; false after limit frames.
   static bool FramesUntil(const std::function<bool()>& done, int limit = 900) {

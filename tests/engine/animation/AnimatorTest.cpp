@@ -35,13 +35,13 @@ class AnimatorTest : public TestSupport::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     body = GameObject::Create("Player");
-    arm = GameObject::Create("Arm", &body->transform());
+    arm = GameObject::Create("Arm", &body->GetTransform());
     anim = body->AddComponent<Animator>();
     anim->AddParameter("Attack", AnimatorParameterType::Bool);
     anim->AddParameter("Dance", AnimatorParameterType::Int, 2);
     anim->AddParameter("Speed", AnimatorParameterType::Float, 0.5f);
     anim->AddParameter("DoDance", AnimatorParameterType::Trigger);
-    pose = anim->AddPoseDriver<ArmPose>(&arm->transform());
+    pose = anim->AddPoseDriver<ArmPose>(&arm->GetTransform());
   }
   GameObject* body = nullptr;
   GameObject* arm = nullptr;
@@ -57,7 +57,7 @@ TEST_F(AnimatorTest, PoseDriversReadTheParametersEachFrame) {
   Frames(30);
   EXPECT_EQ(pose->evaluations, 31);
   EXPECT_NEAR(pose->swing, 45.0f, 0.01f);
-  EXPECT_NEAR(arm->transform().LocalEulerAngles().x, 45.0f, 0.01f) << "the pose reaches the rig";
+  EXPECT_NEAR(arm->GetTransform().LocalEulerAngles().x, 45.0f, 0.01f) << "the pose reaches the rig";
   anim->SetBool("Attack", false);
   Frames(10);
   EXPECT_NEAR(pose->swing, 45.0f, 0.01f);
@@ -94,10 +94,10 @@ TEST_F(AnimatorTest, ADisabledAnimatorLeavesTheRigAlone) {
   Frames(10);
   const int before = pose->evaluations;
   anim->SetEnabled(false);
-  arm->transform().SetLocalEulerAngles({0, 0, 30});  // physics moves the limb now
+  arm->GetTransform().SetLocalEulerAngles({0, 0, 30});  // physics moves the limb now
   Frames(10);
   EXPECT_EQ(pose->evaluations, before);
-  EXPECT_NEAR(arm->transform().LocalEulerAngles().z, 30.0f, 0.01f);
+  EXPECT_NEAR(arm->GetTransform().LocalEulerAngles().z, 30.0f, 0.01f);
 }
 
 TEST_F(AnimatorTest, WrongWritesChangeNothingAndWarnOnce) {

@@ -18,7 +18,7 @@ TEST_F(AnimationUsageTest, DocumentedExample) {
     Transform* arm;
   };
   GameObject* obj = GameObject::Create("Knight");
-  Transform* armBone = &GameObject::Create("Arm", &obj->transform())->transform();
+  Transform* armBone = &GameObject::Create("Arm", &obj->GetTransform())->GetTransform();
   auto* anim = obj->AddComponent<Engine::Animator>();
   anim->AddParameter("Attack", Engine::AnimatorParameterType::Trigger);
   anim->AddPoseDriver<SwingPose>(armBone);

@@ -21,11 +21,11 @@ class VirtualCameraTest : public TestSupport::EngineTest {
   }
   static VirtualCamera* Vcam(const std::string& name, int priority, glm::vec3 at) {
     auto* v = GameObject::Create(name)->AddComponent<VirtualCamera>();
-    v->transform().SetPosition(at);
+    v->GetTransform().SetPosition(at);
     v->SetPriority(priority);
     return v;
   }
-  glm::vec3 CameraPosition() const { return camera_->transform().Position(); }
+  glm::vec3 CameraPosition() const { return camera_->GetTransform().Position(); }
   Camera* camera_ = nullptr;
   CameraBrain* brain_ = nullptr;
 };
@@ -41,7 +41,7 @@ TEST_F(VirtualCameraTest, HighestActivePriorityIsLiveAndTiesGoToTheNewest) {
   b->SetPriority(20);
   Frames(1);
   EXPECT_EQ(brain_->ActiveVirtualCamera(), b) << "setting a priority makes it the newest";
-  b->gameObject()->SetActive(false);
+  b->GetGameObject()->SetActive(false);
   Frames(1);
   EXPECT_EQ(brain_->ActiveVirtualCamera(), c);
   c->SetEnabled(false);
@@ -87,19 +87,19 @@ TEST_F(VirtualCameraTest, ChangeOfLiveCameraBlendsOverTheBlendTime) {
 TEST_F(VirtualCameraTest, FollowsItsTargetWithTheOffsetAndLooksAtIt) {
   brain_->defaultBlend = 0.0f;
   GameObject* target = GameObject::Create("Player");
-  target->transform().SetPosition({2, 0, 3});
+  target->GetTransform().SetPosition({2, 0, 3});
   auto* v = Vcam("Follow", 10, {});
-  v->SetFollow(&target->transform());
-  v->SetLookAt(&target->transform());
+  v->SetFollow(&target->GetTransform());
+  v->SetLookAt(&target->GetTransform());
   v->followOffset = {0, 5, -4};
   Frames(1);
   EXPECT_LT(glm::length(CameraPosition() - glm::vec3(2, 5, -1)), 1e-4f);
-  EXPECT_LT(glm::length(camera_->transform().Forward() - glm::normalize(glm::vec3(0, -5, 4))), 1e-4f);
-  EXPECT_NEAR(camera_->WorldToScreenPoint({2, 0, 3}).x, Screen::width() * 0.5f, 0.5f);
+  EXPECT_LT(glm::length(camera_->GetTransform().Forward() - glm::normalize(glm::vec3(0, -5, 4))), 1e-4f);
+  EXPECT_NEAR(camera_->WorldToScreenPoint({2, 0, 3}).x, Screen::Width() * 0.5f, 0.5f);
 
   // Damped: it lags, then catches up; a destroyed target leaves it in place.
   v->followDamping = glm::vec3(0.5f);
-  target->transform().SetPosition({2, 0, 13});
+  target->GetTransform().SetPosition({2, 0, 13});
   Frames(3);
   const float lagging = CameraPosition().z;
   EXPECT_GT(lagging, -1.0f);
@@ -115,13 +115,13 @@ TEST_F(VirtualCameraTest, FollowsItsTargetWithTheOffsetAndLooksAtIt) {
 TEST_F(VirtualCameraTest, AFramedBoxStaysInsideTheFrameAndTheLookAtPointAtItsMiddle) {
   brain_->defaultBlend = 0.0f;
   GameObject* target = GameObject::Create("Target");
-  target->transform().SetPosition({0, 0, 2});
+  target->GetTransform().SetPosition({0, 0, 2});
   auto* v = Vcam("Framing", 10, {});
-  v->SetFollow(&target->transform());
-  v->SetLookAt(&target->transform());
+  v->SetFollow(&target->GetTransform());
+  v->SetLookAt(&target->GetTransform());
   v->followOffset = {0, 7, -5};
   v->frameRect = {0.05f, 0.1f, 0.95f, 0.8f};
-  const glm::vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  const glm::vec2 screen(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
   struct Case {
     glm::vec3 lo, hi;
     bool backsAway;
@@ -137,9 +137,9 @@ TEST_F(VirtualCameraTest, AFramedBoxStaysInsideTheFrameAndTheLookAtPointAtItsMid
     EXPECT_EQ(v->FramingScale() > 1.0f, c.backsAway);
     EXPECT_GE(v->FramingScale(), 1.0f) << "never nearer than the offset";
     // The camera stays on the offset's line from the target.
-    const glm::vec3 away = CameraPosition() - target->transform().Position();
+    const glm::vec3 away = CameraPosition() - target->GetTransform().Position();
     EXPECT_LT(glm::length(glm::normalize(away) - glm::normalize(v->followOffset)), 1e-4f);
-    const glm::vec3 mid = camera_->WorldToScreenPoint(target->transform().Position());
+    const glm::vec3 mid = camera_->WorldToScreenPoint(target->GetTransform().Position());
     EXPECT_NEAR(mid.x / screen.x, 0.5f, 1e-3f);
     EXPECT_NEAR(mid.y / screen.y, 0.45f, 1e-3f);
     float top = 0.0f;

@@ -11,11 +11,11 @@ class HandleTest : public TestSupport::EngineTest {};
 TEST_F(HandleTest, ReferencesReadAsNoneAfterImmediateDestruction) {
   GameObject* o = GameObject::Create("o");
   Marker* m = o->AddComponent<Marker>();
-  GameObject* child = GameObject::Create("child", &o->transform());
+  GameObject* child = GameObject::Create("child", &o->GetTransform());
   Ref<GameObject> ro(o), rc(child);
   Ref<Marker> rm(m);
   ASSERT_TRUE(ro && rc && rm);
-  EXPECT_EQ(rm->gameObject(), o);
+  EXPECT_EQ(rm->GetGameObject(), o);
   GameObject::DestroyImmediate(o);
   EXPECT_FALSE(ro);
   EXPECT_FALSE(rc) << "children die with their parent";

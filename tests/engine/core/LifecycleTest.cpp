@@ -15,10 +15,10 @@ class Recorder : public Component {
   void Awake() override { g_calls.push_back(id_ + ".Awake"); }
   void OnEnable() override { g_calls.push_back(id_ + ".OnEnable"); }
   void Start() override {
-    g_calls.push_back(id_ + ".Start@" + std::to_string(Time::frameCount()));
+    g_calls.push_back(id_ + ".Start@" + std::to_string(Time::FrameCount()));
     if (onStart) onStart();
   }
-  void Update() override { g_calls.push_back(id_ + ".Update@" + std::to_string(Time::frameCount())); }
+  void Update() override { g_calls.push_back(id_ + ".Update@" + std::to_string(Time::FrameCount())); }
   void LateUpdate() override { g_calls.push_back(id_ + ".LateUpdate"); }
   void FixedUpdate() override { g_calls.push_back(id_ + ".FixedUpdate"); }
   void OnDisable() override { g_calls.push_back(id_ + ".OnDisable"); }
@@ -98,7 +98,7 @@ TEST_F(LifecycleTest, FixedUpdateRunsOncePerPhysicsStepOnScaledTime) {
 TEST_F(LifecycleTest, DeferredDestroyWaitsForTheEndOfTheFrame) {
   GameObject* parent = GameObject::Create("parent");
   parent->AddComponent<Recorder>("parent");
-  GameObject::Create("child", &parent->transform())->AddComponent<Recorder>("child");
+  GameObject::Create("child", &parent->GetTransform())->AddComponent<Recorder>("child");
   Frames(1);
   g_calls.clear();
   GameObject::Destroy(parent);
@@ -150,15 +150,15 @@ TEST_F(LifecycleTest, DestroyingAllChildrenAtOnceKeepsTheOrderAndSurvivesOnDestr
   GameObject* holder = GameObject::Create("holder");
   std::vector<Hook*> hooks;
   for (int i = 0; i < 5; ++i) {
-    GameObject* c = GameObject::Create("c" + std::to_string(i), &holder->transform());
+    GameObject* c = GameObject::Create("c" + std::to_string(i), &holder->GetTransform());
     hooks.push_back(c->AddComponent<Hook>("c" + std::to_string(i)));
-    GameObject::Create("g" + std::to_string(i), &c->transform())->AddComponent<Recorder>("g" + std::to_string(i));
+    GameObject::Create("g" + std::to_string(i), &c->GetTransform())->AddComponent<Recorder>("g" + std::to_string(i));
   }
-  GameObject* c3 = hooks[3]->gameObject();
+  GameObject* c3 = hooks[3]->GetGameObject();
   hooks[1]->onDestroy = [&] { GameObject::DestroyImmediate(c3); };  // a later sibling, now
   hooks[2]->onDestroy = [&] {
     GameObject::DestroyChildrenImmediate(holder);  // asked again while under way
-    GameObject::Create("late", &holder->transform());
+    GameObject::Create("late", &holder->GetTransform());
   };
   g_calls.clear();
   GameObject::DestroyChildrenImmediate(holder);
@@ -169,9 +169,9 @@ TEST_F(LifecycleTest, DestroyingAllChildrenAtOnceKeepsTheOrderAndSurvivesOnDestr
       "c2.OnDisable", "c2.OnDestroy", "c4.OnDisable", "c4.OnDestroy", "g4.OnDisable", "g4.OnDestroy",
       "g2.OnDisable", "g2.OnDestroy"};
   EXPECT_EQ(g_calls, expected);
-  ASSERT_EQ(holder->transform().ChildCount(), 1u) << "only the child made during the teardown is left";
-  EXPECT_EQ(holder->transform().GetChild(0)->gameObject()->name(), "late");
-  EXPECT_EQ(holder->transform().Children().size(), holder->transform().ChildCount());
+  ASSERT_EQ(holder->GetTransform().ChildCount(), 1u) << "only the child made during the teardown is left";
+  EXPECT_EQ(holder->GetTransform().GetChild(0)->GetGameObject()->Name(), "late");
+  EXPECT_EQ(holder->GetTransform().Children().size(), holder->GetTransform().ChildCount());
   EXPECT_EQ(Runtime::ComponentCount(), componentsBefore);
 
 }

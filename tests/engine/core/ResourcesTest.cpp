@@ -37,7 +37,7 @@ TEST_F(ResourcesTest, LoadsOnFirstLookupAndKeepsTheAsset) {
   EXPECT_EQ(loads, 0) << "registration alone builds nothing";
   auto* t = Resources::Load<Tunables>("Singletons/Tunables");
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->name(), "Tunables");
+  EXPECT_EQ(t->Name(), "Tunables");
   EXPECT_EQ(t->value, 7);
   EXPECT_EQ(enables, 1) << "enabled once loaded";
   EXPECT_EQ(Resources::Load<Tunables>("Singletons/Tunables"), t);

@@ -29,7 +29,7 @@ TEST_F(SceneTest, ObjectsKeptAcrossALoadSurviveAndTheRestIsRebuilt) {
   Frames(1);
   ASSERT_EQ(SceneManager::ActiveScene()->BuildIndex(), 0);
   GameObject* keeper = GameObject::Create("keeper");
-  GameObject::Create("keeper-child", &keeper->transform());
+  GameObject::Create("keeper-child", &keeper->GetTransform());
   GameObject::DontDestroyOnLoad(keeper);
   Ref<GameObject> old(SceneManager::Find("in-zero"));
 

@@ -13,9 +13,9 @@ class TaskTest : public TestSupport::EngineTest {};
 Task WaitBoth(std::vector<std::string>& log) {
   log.push_back("begin");
   co_await Seconds(1.0f);
-  log.push_back("scaled@" + std::to_string(Time::frameCount()));
+  log.push_back("scaled@" + std::to_string(Time::FrameCount()));
   co_await RealSeconds(1.0f);
-  log.push_back("real@" + std::to_string(Time::frameCount()));
+  log.push_back("real@" + std::to_string(Time::FrameCount()));
 }
 
 TEST_F(TaskTest, ScaledAndRealWaitsUnderATimeScale) {

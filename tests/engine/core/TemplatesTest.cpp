@@ -34,16 +34,16 @@ class TemplatesTest : public TestSupport::EngineTest {
 
 TEST_F(TemplatesTest, FieldsAreSetBeforeAwakeAndOverridesWin) {
   GameObject* holder = GameObject::Create("holder");
-  GameObject* a = Templates::Instantiate("hammer_slow", &holder->transform());
+  GameObject* a = Templates::Instantiate("hammer_slow", &holder->GetTransform());
   auto* h = a->GetComponent<Hammerish>();
   ASSERT_NE(h, nullptr);
   EXPECT_FLOAT_EQ(h->intervalAtAwake, 1.6f) << "Awake sees the template's value";
-  EXPECT_EQ(a->transform().Parent(), &holder->transform());
+  EXPECT_EQ(a->GetTransform().Parent(), &holder->GetTransform());
   EXPECT_TRUE(a->ActiveInHierarchy());
 
   GameObject* b = Templates::Instantiate("hammer_slow", nullptr, {{"m_Count", 3}});
   EXPECT_EQ(b->GetComponent<Hammerish>()->m_Count, 3);
-  EXPECT_EQ(b->scene(), SceneManager::ActiveScene()) << "a root copy lands in the active scene";
+  EXPECT_EQ(b->GetScene(), SceneManager::ActiveScene()) << "a root copy lands in the active scene";
 }
 
 TEST_F(TemplatesTest, BadFieldsAreRefusedAndLeaveNothingBehind) {

@@ -23,28 +23,28 @@ TEST_F(TransformTest, AxesAndEulerConvention) {
 
 TEST_F(TransformTest, WorldPoseThroughParentsAndReparenting) {
   GameObject* parent = GameObject::Create("parent");
-  parent->transform().SetPosition({1, 0, 0});
-  parent->transform().SetEulerAngles({0, 90, 0});
-  parent->transform().SetLocalScale(glm::vec3(2.0f));
-  GameObject* child = GameObject::Create("child", &parent->transform());
-  child->transform().SetLocalPosition({0, 0, 1});
-  ExpectNear(child->transform().Position(), {3, 0, 0});
-  child->transform().SetPosition({1, 1, 1});
-  ExpectNear(child->transform().Position(), {1, 1, 1});
-  ExpectNear(parent->transform().InverseTransformPoint({1, 1, 1}), child->transform().LocalPosition());
+  parent->GetTransform().SetPosition({1, 0, 0});
+  parent->GetTransform().SetEulerAngles({0, 90, 0});
+  parent->GetTransform().SetLocalScale(glm::vec3(2.0f));
+  GameObject* child = GameObject::Create("child", &parent->GetTransform());
+  child->GetTransform().SetLocalPosition({0, 0, 1});
+  ExpectNear(child->GetTransform().Position(), {3, 0, 0});
+  child->GetTransform().SetPosition({1, 1, 1});
+  ExpectNear(child->GetTransform().Position(), {1, 1, 1});
+  ExpectNear(parent->GetTransform().InverseTransformPoint({1, 1, 1}), child->GetTransform().LocalPosition());
 
-  child->transform().SetParent(nullptr, true);  // keeps the world pose
-  ExpectNear(child->transform().Position(), {1, 1, 1});
-  ExpectNear(child->transform().EulerAngles(), {0, 90, 0});
-  ExpectNear(child->transform().LocalScale(), glm::vec3(2.0f));
-  EXPECT_EQ(parent->transform().ChildCount(), 0u);
+  child->GetTransform().SetParent(nullptr, true);  // keeps the world pose
+  ExpectNear(child->GetTransform().Position(), {1, 1, 1});
+  ExpectNear(child->GetTransform().EulerAngles(), {0, 90, 0});
+  ExpectNear(child->GetTransform().LocalScale(), glm::vec3(2.0f));
+  EXPECT_EQ(parent->GetTransform().ChildCount(), 0u);
   EXPECT_EQ(SceneManager::ActiveScene()->RootCount(), 2u);
 }
 
 TEST_F(TransformTest, DeactivatingAParentDeactivatesTheSubtree) {
   GameObject* a = GameObject::Create("a");
-  GameObject* b = GameObject::Create("b", &a->transform());
-  GameObject* c = GameObject::Create("c", &b->transform());
+  GameObject* b = GameObject::Create("b", &a->GetTransform());
+  GameObject* c = GameObject::Create("c", &b->GetTransform());
   c->SetActive(false);
   a->SetActive(false);
   EXPECT_FALSE(b->ActiveInHierarchy());

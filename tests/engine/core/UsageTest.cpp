@@ -10,9 +10,9 @@ class CoreUsageTest : public TestSupport::EngineTest {};
 
 TEST_F(CoreUsageTest, DocumentedExample) {
   GameObject* board = GameObject::Create("Board");
-  GameObject* block = GameObject::Create("Block", &board->transform());
-  board->transform().SetPosition({0, 0, 5});  // the block moves with its parent
-  EXPECT_EQ(block->transform().Position(), glm::vec3(0, 0, 5));
+  GameObject* block = GameObject::Create("Block", &board->GetTransform());
+  board->GetTransform().SetPosition({0, 0, 5});  // the block moves with its parent
+  EXPECT_EQ(block->GetTransform().Position(), glm::vec3(0, 0, 5));
   Ref<GameObject> kept = block;               // reads as none once the block is gone
   GameObject::Destroy(board);                 // children too, at the end of the frame
   EXPECT_EQ(kept.Get(), block) << "still there until the frame ends";

@@ -22,7 +22,7 @@ TEST_F(InputUsageTest, DocumentedExample) {
   Runtime::Frame(1.0 / 60.0);
   EXPECT_FALSE(Input::GetKeyDown(Key::Space));
   EXPECT_TRUE(Input::GetKey(Key::Space)) << "still held";
-  ASSERT_EQ(Input::touchCount(), 1);
+  ASSERT_EQ(Input::TouchCount(), 1);
   EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
 }
 

@@ -13,13 +13,13 @@ TEST_F(ParticleRendererTest, LiveParticlesBecomeCameraFacingQuadsInOneDrawCall) 
   GameObject* camObj = GameObject::Create("Main Camera");
   camObj->SetTag("MainCamera");
   camObj->AddComponent<Camera>();
-  camObj->transform().SetEulerAngles({0, 90, 0});  // looking along +x: right is -z, up is +y
+  camObj->GetTransform().SetEulerAngles({0, 90, 0});  // looking along +x: right is -z, up is +y
 
   // A turned and scaled emitter: the quads must still face the camera in world space.
   GameObject* fxObj = GameObject::Create("Sparks");
-  fxObj->transform().SetPosition({6, 1, 0});
-  fxObj->transform().SetEulerAngles({30, 45, 0});
-  fxObj->transform().SetLocalScale({2, 2, 2});
+  fxObj->GetTransform().SetPosition({6, 1, 0});
+  fxObj->GetTransform().SetEulerAngles({30, 45, 0});
+  fxObj->GetTransform().SetLocalScale({2, 2, 2});
   auto* fx = fxObj->AddComponent<ParticleSystem>();
   fx->Settings().speed = {0.0f, 0.0f};
   fx->Settings().size = {0.5f, 0.5f};
@@ -32,7 +32,7 @@ TEST_F(ParticleRendererTest, LiveParticlesBecomeCameraFacingQuadsInOneDrawCall) 
   const Mesh& mesh = *pr->DynamicMesh();
   ASSERT_EQ(mesh.Vertices().size(), 12u);
   EXPECT_EQ(mesh.TriangleCount(), 6u);
-  const glm::mat4 model = fxObj->transform().LocalToWorld();
+  const glm::mat4 model = fxObj->GetTransform().LocalToWorld();
   const glm::vec3 corner[4] = {glm::vec3(model * glm::vec4(mesh.Vertices()[0].position, 1)),
                                glm::vec3(model * glm::vec4(mesh.Vertices()[1].position, 1)),
                                glm::vec3(model * glm::vec4(mesh.Vertices()[2].position, 1)),
@@ -56,9 +56,9 @@ TEST_F(ParticleRendererTest, TheDefaultMaterialIsSharedBlendedAndRound) {
   auto b = GameObject::Create("fx")->AddComponent<ParticleRenderer>()->GetMaterial();
   EXPECT_EQ(a, b);
   EXPECT_TRUE(a->Transparent());
-  ASSERT_NE(a->mainTexture(), nullptr);
-  const auto& px = a->mainTexture()->Pixels();
-  const int w = a->mainTexture()->Width();
+  ASSERT_NE(a->MainTexture(), nullptr);
+  const auto& px = a->MainTexture()->Pixels();
+  const int w = a->MainTexture()->Width();
   EXPECT_EQ(px[static_cast<size_t>(((w / 2) * w + w / 2) * 4 + 3)], 255) << "solid in the middle";
   EXPECT_EQ(px[3], 0) << "clear in the corner";
 }

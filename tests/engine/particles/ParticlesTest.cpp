@@ -32,7 +32,7 @@ class ParticlesTest : public TestSupport::EngineTest {
 // The usage example: a burst played from the frame loop, living out its life.
 TEST_F(ParticlesTest, ABurstPlaysInTheFrameLoopAndDiesOut) {
   GameObject* obj = GameObject::Create("Sparks");
-  obj->transform().SetPosition({1, 2, 3});
+  obj->GetTransform().SetPosition({1, 2, 3});
   auto* fx = obj->AddComponent<ParticleSystem>();
   fx->Settings().bursts = {{0.0f, 25}};
   fx->Settings().lifetime = {0.5f, 0.5f};
@@ -81,7 +81,7 @@ TEST_F(ParticlesTest, BurstsAndRateEmitTheirCounts) {
     Run(ps, c.at);
     const double slack = c.rate > 0 ? 1.0 : 0.0;  // rate emission may be a frame from the line
     EXPECT_NEAR(static_cast<double>(ps->ParticleCount()), static_cast<double>(c.expected), slack);
-    GameObject::DestroyImmediate(ps->gameObject());
+    GameObject::DestroyImmediate(ps->GetGameObject());
   }
 }
 
@@ -110,7 +110,7 @@ TEST_F(ParticlesTest, ParticlesExpireAtTheEndOfTheirLifetime) {
 
 TEST_F(ParticlesTest, EmissionFollowsTheConeSpeedAndGravity) {
   GameObject* obj = GameObject::Create("Jet");
-  obj->transform().SetEulerAngles({0, 0, -90});  // local up now points along world +x
+  obj->GetTransform().SetEulerAngles({0, 0, -90});  // local up now points along world +x
   auto* ps = obj->AddComponent<ParticleSystem>();
   ps->Settings().coneAngle = 30.0f;
   ps->Settings().speed = {2.0f, 4.0f};
@@ -155,10 +155,10 @@ TEST_F(ParticlesTest, GameTimeOrRealTime) {
 
 TEST_F(ParticlesTest, PlayStopAndClearReachChildSystems) {
   ParticleSystem* parent = MakeSystem("parent");
-  ParticleSystem* child = MakeSystem("child", &parent->transform());
-  ParticleSystem* grandchild = MakeSystem("grandchild", &child->transform());
-  ParticleSystem* hidden = MakeSystem("hidden", &parent->transform());
-  hidden->gameObject()->SetActive(false);
+  ParticleSystem* child = MakeSystem("child", &parent->GetTransform());
+  ParticleSystem* grandchild = MakeSystem("grandchild", &child->GetTransform());
+  ParticleSystem* hidden = MakeSystem("hidden", &parent->GetTransform());
+  hidden->GetGameObject()->SetActive(false);
   for (ParticleSystem* ps : {parent, child, grandchild, hidden}) ps->Settings().rateOverTime = 60;
 
   parent->Play(false);
@@ -211,7 +211,7 @@ TEST_F(ParticlesTest, AForceFieldPullsParticlesInAndAbsorbsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GameObject* fieldObj = GameObject::Create("field");
-    fieldObj->transform().SetPosition(target);
+    fieldObj->GetTransform().SetPosition(target);
     fieldObj->SetLayer(5);
     auto* field = fieldObj->AddComponent<ParticleForceField>();
     field->SetRange(c.range);
@@ -240,7 +240,7 @@ TEST_F(ParticlesTest, AForceFieldPullsParticlesInAndAbsorbsThem) {
       EXPECT_NEAR(MeanDistance(ps, target), spread, 0.5f);
       EXPECT_EQ(ps->ParticleCount(), 60u);
     }
-    GameObject::DestroyImmediate(ps->gameObject());
+    GameObject::DestroyImmediate(ps->GetGameObject());
     GameObject::DestroyImmediate(fieldObj);
   }
 }
@@ -251,7 +251,7 @@ TEST_F(ParticlesTest, NegativeGravityPushesAway) {
   ParticleSystem* ps = MakeSystem();
   ps->Settings().speed = {0.0f, 0.0f};
   ps->Settings().externalForces = true;
-  ps->transform().SetPosition({1, 0, 0});
+  ps->GetTransform().SetPosition({1, 0, 0});
   ps->Emit(1);
   Run(ps, 0.5f);
   EXPECT_GT(ps->Particles()[0].position.x, 2.0f);
@@ -263,11 +263,11 @@ TEST_F(ParticlesTest, LocalSpaceParticlesMoveWithTheEmitter) {
     ps->Settings().space = space;
     ps->Settings().speed = {0.0f, 0.0f};
     ps->Emit(1);
-    ps->transform().SetPosition({0, 0, 4});
+    ps->GetTransform().SetPosition({0, 0, 4});
     ps->Simulate(kStep);
     const glm::vec3 expected = space == ParticleSpace::Local ? glm::vec3(0, 0, 4) : glm::vec3(0);
     EXPECT_EQ(ps->WorldPosition(ps->Particles()[0]), expected);
-    GameObject::DestroyImmediate(ps->gameObject());
+    GameObject::DestroyImmediate(ps->GetGameObject());
   }
 }
 
@@ -279,7 +279,7 @@ TEST_F(ParticlesTest, SizeAndColourFollowTheLifeCurvesAndShapeTheQuads) {
   ps->Settings().colorA = ps->Settings().colorB = {1.0f, 0.5f, 0.2f, 1.0f};
   ps->Settings().sizeOverLife.keys = {{0.0f, 1.0f}, {1.0f, 0.0f}};
   ps->Settings().colorOverLife.keys = {{0.0f, glm::vec4(1)}, {0.5f, glm::vec4(1)}, {1.0f, glm::vec4(1, 1, 1, 0)}};
-  ps->transform().SetPosition({0, 1, 0});
+  ps->GetTransform().SetPosition({0, 1, 0});
   ps->Emit(1);
   Run(ps, 1.5f);  // three quarters of its life
 
@@ -319,7 +319,7 @@ TEST_F(ParticlesTest, PlayOnAwakeStartsAtTheFirstFrameAndSeedsRepeat) {
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(a->Particles()[i].velocity, b->Particles()[i].velocity);
   EXPECT_NE(a->Particles()[0].velocity, c->Particles()[0].velocity);
   EXPECT_EQ(ParticleSystem::All().size(), 3u);
-  c->gameObject()->SetActive(false);
+  c->GetGameObject()->SetActive(false);
   EXPECT_EQ(ParticleSystem::All().size(), 2u) << "renderers see enabled systems only";
 }
 

@@ -17,11 +17,11 @@ TEST_F(PhysicsTest, FallingBoxComesToRestOnStaticFloor) {
   rb->SetMass(2);
 
   Steps(10);
-  EXPECT_LT(crate->transform().Position().y, 3.0f) << "the crate falls";
+  EXPECT_LT(crate->GetTransform().Position().y, 3.0f) << "the crate falls";
   Steps(240);
-  EXPECT_NEAR(crate->transform().Position().y, 0.5f, 0.03f) << "it rests with its bottom on the floor top";
-  EXPECT_LT(glm::length(rb->velocity()), 0.05f);
-  EXPECT_NEAR(std::abs(glm::dot(crate->transform().Rotation(), glm::quat(1, 0, 0, 0))), 1.0f, 1e-3f)
+  EXPECT_NEAR(crate->GetTransform().Position().y, 0.5f, 0.03f) << "it rests with its bottom on the floor top";
+  EXPECT_LT(glm::length(rb->Velocity()), 0.05f);
+  EXPECT_NEAR(std::abs(glm::dot(crate->GetTransform().Rotation(), glm::quat(1, 0, 0, 0))), 1.0f, 1e-3f)
       << "a flat drop does not tip it";
 }
 
@@ -32,7 +32,7 @@ namespace PhysicsTests {
 namespace {
 GameObject* FreeBody(const std::string& name, glm::vec3 pos, float mass = 2.0f) {
   GameObject* o = GameObject::Create(name);
-  o->transform().SetPosition(pos);
+  o->GetTransform().SetPosition(pos);
   o->AddComponent<BoxCollider>(glm::vec3(1));
   auto* rb = o->AddComponent<Rigidbody>();
   rb->SetMass(mass);
@@ -54,10 +54,10 @@ TEST_P(ForceModeTest, VelocityAfterOneStep) {
   auto* rb = FreeBody("Body", {0, 0, 0})->GetComponent<Rigidbody>();
   rb->AddForce(GetParam().push, GetParam().mode);
   Steps(1);
-  const glm::vec3 v = rb->velocity();
+  const glm::vec3 v = rb->Velocity();
   EXPECT_NEAR(v.x, GetParam().velocityAfterOneStep.x, 1e-4f);
   Steps(1);
-  EXPECT_NEAR(rb->velocity().x, v.x, 1e-4f) << "nothing carries over to the next step";
+  EXPECT_NEAR(rb->Velocity().x, v.x, 1e-4f) << "nothing carries over to the next step";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
@@ -72,7 +72,7 @@ TEST_F(PhysicsTest, ForceOffCentreTurnsTheBody) {
   rb->SetAngularDrag(0.0f);
   rb->AddForceAtPosition({0, 0, 4}, {0.5f, 0, 0}, ForceMode::Impulse);
   Steps(1);
-  EXPECT_NEAR(rb->velocity().z, 2.0f, 1e-4f);
+  EXPECT_NEAR(rb->Velocity().z, 2.0f, 1e-4f);
   EXPECT_LT(rb->angularVelocity().y, -0.1f) << "a push on +x towards +z turns it clockwise seen from above";
   rb->AddForce({0, 0, -4}, ForceMode::Impulse);  // through the centre: no turn
   const float spin = rb->angularVelocity().y;
@@ -86,9 +86,9 @@ TEST_F(PhysicsTest, ConstraintsFreezeWorldAxes) {
   rb->SetUseGravity(true);
   rb->AddForceAtPosition({3, 3, 0}, {0, 0.5f, 0.5f}, ForceMode::Impulse);
   Steps(20);
-  EXPECT_NEAR(rb->transform().Position().y, 0.0f, 1e-5f) << "neither gravity nor the push moves it up or down";
-  EXPECT_GT(rb->transform().Position().x, 0.5f);
-  EXPECT_NEAR(std::abs(glm::dot(rb->transform().Rotation(), glm::quat(1, 0, 0, 0))), 1.0f, 1e-5f);
+  EXPECT_NEAR(rb->GetTransform().Position().y, 0.0f, 1e-5f) << "neither gravity nor the push moves it up or down";
+  EXPECT_GT(rb->GetTransform().Position().x, 0.5f);
+  EXPECT_NEAR(std::abs(glm::dot(rb->GetTransform().Rotation(), glm::quat(1, 0, 0, 0))), 1.0f, 1e-5f);
 }
 
 TEST_F(PhysicsTest, DragSlowsExponentially) {
@@ -96,7 +96,7 @@ TEST_F(PhysicsTest, DragSlowsExponentially) {
   rb->SetDrag(2.0f);
   rb->SetVelocity({10, 0, 0});
   Steps(50);  // one second
-  EXPECT_NEAR(rb->velocity().x, 10.0f * std::exp(-2.0f), 0.05f);
+  EXPECT_NEAR(rb->Velocity().x, 10.0f * std::exp(-2.0f), 0.05f);
 }
 
 // A kinematic body follows its Transform (here a tween) and pushes dynamic
@@ -107,25 +107,25 @@ TEST_F(PhysicsTest, KinematicFollowsTweenAndSwitchesToDynamicKeepingThePose) {
   auto* rb = limb->AddComponent<Rigidbody>();
   rb->SetIsKinematic(true);
   Frames(1);
-  Tweens::Move(limb->transform(), {3, 2, 0}, 0.5f).SetEase(Ease::Linear);
-  limb->transform().SetRotation(EulerToQuat({0, 0, 30}));
+  Tweens::Move(limb->GetTransform(), {3, 2, 0}, 0.5f).SetEase(Ease::Linear);
+  limb->GetTransform().SetRotation(EulerToQuat({0, 0, 30}));
   Frames(15);
-  EXPECT_GT(rb->velocity().x, 1.0f) << "a moved kinematic body has the speed of its move";
-  Tweens::KillTarget(&limb->transform());
-  const glm::vec3 pos = limb->transform().Position();
+  EXPECT_GT(rb->Velocity().x, 1.0f) << "a moved kinematic body has the speed of its move";
+  Tweens::KillTarget(&limb->GetTransform());
+  const glm::vec3 pos = limb->GetTransform().Position();
   Steps(2);
   EXPECT_NEAR(rb->position().x, pos.x, 1e-4f) << "the body took the Transform's pose";
-  EXPECT_NEAR(rb->velocity().x, 0.0f, 1e-4f) << "and stopped with it";
+  EXPECT_NEAR(rb->Velocity().x, 0.0f, 1e-4f) << "and stopped with it";
 
-  const glm::quat rot = limb->transform().Rotation();
+  const glm::quat rot = limb->GetTransform().Rotation();
   rb->SetIsKinematic(false);
-  EXPECT_FLOAT_EQ(rb->velocity().x, 0.0f) << "starts at rest";
+  EXPECT_FLOAT_EQ(rb->Velocity().x, 0.0f) << "starts at rest";
   EXPECT_NEAR(rb->position().x, pos.x, 1e-4f);
-  EXPECT_NEAR(std::abs(glm::dot(rb->rotation(), rot)), 1.0f, 1e-5f);
+  EXPECT_NEAR(std::abs(glm::dot(rb->Rotation(), rot)), 1.0f, 1e-5f);
   Steps(1);
-  EXPECT_NEAR(limb->transform().Position().x, pos.x, 1e-3f) << "no jump on the first dynamic step";
-  EXPECT_LT(limb->transform().Position().y, 2.0f) << "now gravity has it";
-  EXPECT_NEAR(std::abs(glm::dot(limb->transform().Rotation(), rot)), 1.0f, 1e-3f);
+  EXPECT_NEAR(limb->GetTransform().Position().x, pos.x, 1e-3f) << "no jump on the first dynamic step";
+  EXPECT_LT(limb->GetTransform().Position().y, 2.0f) << "now gravity has it";
+  EXPECT_NEAR(std::abs(glm::dot(limb->GetTransform().Rotation(), rot)), 1.0f, 1e-3f);
 }
 
 TEST_F(PhysicsTest, KinematicBodyPushesADynamicOne) {
@@ -134,10 +134,10 @@ TEST_F(PhysicsTest, KinematicBodyPushesADynamicOne) {
   pusher->AddComponent<Rigidbody>()->SetIsKinematic(true);
   GameObject* crate = FreeBody("Crate", {0, 0, 0});
   Frames(1);
-  Tweens::MoveX(pusher->transform(), 2.0f, 1.0f).SetEase(Ease::Linear);
+  Tweens::MoveX(pusher->GetTransform(), 2.0f, 1.0f).SetEase(Ease::Linear);
   Frames(70);
-  EXPECT_GT(crate->transform().Position().x, 2.9f) << "shoved ahead of the pusher";
-  EXPECT_NEAR(pusher->transform().Position().x, 2.0f, 1e-4f) << "the pusher is not pushed back";
+  EXPECT_GT(crate->GetTransform().Position().x, 2.9f) << "shoved ahead of the pusher";
+  EXPECT_NEAR(pusher->GetTransform().Position().x, 2.0f, 1e-4f) << "the pusher is not pushed back";
 }
 
 TEST_F(PhysicsTest, SleepAndWake) {
@@ -154,7 +154,7 @@ TEST_F(PhysicsTest, SleepAndWake) {
   rb->AddForce({0, 5, 0}, ForceMode::VelocityChange);
   EXPECT_FALSE(rb->IsSleeping()) << "a push wakes it";
   Steps(5);
-  EXPECT_GT(crate->transform().Position().y, 0.55f);
+  EXPECT_GT(crate->GetTransform().Position().y, 0.55f);
 }
 
 TEST_F(PhysicsTest, MovingAStaticColliderCarriesWhatLiesOnIt) {
@@ -163,9 +163,9 @@ TEST_F(PhysicsTest, MovingAStaticColliderCarriesWhatLiesOnIt) {
   crate->AddComponent<BoxCollider>(glm::vec3(1));
   crate->AddComponent<Rigidbody>();
   Steps(200);
-  Tweens::MoveY(floor->transform(), 0.5f, 1.0f).SetEase(Ease::Linear);  // a lift, as a block might
+  Tweens::MoveY(floor->GetTransform(), 0.5f, 1.0f).SetEase(Ease::Linear);  // a lift, as a block might
   Steps(80);
-  EXPECT_NEAR(crate->transform().Position().y, 1.5f, 0.05f) << "the sleeping crate woke and was lifted";
+  EXPECT_NEAR(crate->GetTransform().Position().y, 1.5f, 0.05f) << "the sleeping crate woke and was lifted";
 }
 
 // The game sets the step to 0.02 s x time scale: slow motion keeps the number
@@ -180,7 +180,7 @@ TEST_F(PhysicsTest, StepLengthFollowsTimeScale) {
   Frames(60);  // one real second: 0.1 s of game time
   EXPECT_NEAR(static_cast<double>(Physics::StepCount() - before), 50.0, 1.0) << "50 steps per scaled second";
   EXPECT_FLOAT_EQ(Physics::LastStepLength(), 0.002f);
-  const float v = rb->velocity().y;
+  const float v = rb->Velocity().y;
   EXPECT_NEAR(v, -9.81f * 0.1f, 0.03f) << "gravity acted for 0.1 s of game time";
 }
 

@@ -14,7 +14,7 @@ namespace {
 // `parent` (or to the world).
 GameObject* Link(const std::string& name, glm::vec3 top, Rigidbody* parent, float mass = 1.0f) {
   GameObject* o = GameObject::Create(name);
-  o->transform().SetPosition(top - glm::vec3(0, 0.5f, 0));
+  o->GetTransform().SetPosition(top - glm::vec3(0, 0.5f, 0));
   o->AddComponent<CapsuleCollider>(0.1f, 1.0f, 1);
   auto* rb = o->AddComponent<Rigidbody>();
   rb->SetMass(mass);
@@ -30,12 +30,12 @@ GameObject* Link(const std::string& name, glm::vec3 top, Rigidbody* parent, floa
 }
 
 float TiltDegrees(const GameObject* o) {
-  return glm::degrees(glm::angle(o->transform().Up(), glm::vec3(0, 1, 0)));
+  return glm::degrees(glm::angle(o->GetTransform().Up(), glm::vec3(0, 1, 0)));
 }
 
 float Gap(const GameObject* child, const GameObject* parent) {
-  return glm::distance(child->transform().TransformPoint({0, 0.5f, 0}),
-                       parent ? parent->transform().TransformPoint({0, -0.5f, 0}) : glm::vec3(0.0f));
+  return glm::distance(child->GetTransform().TransformPoint({0, 0.5f, 0}),
+                       parent ? parent->GetTransform().TransformPoint({0, -0.5f, 0}) : glm::vec3(0.0f));
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ TEST_P(JointLimitTest, SwingLimitHoldsUnderAnImpulse) {
   j->angularYMotion = j->angularZMotion = GetParam().swing;
   j->ApplyLimits();
   Steps(2);
-  link->GetComponent<Rigidbody>()->AddForceAtPosition({6, 0, 0}, link->transform().TransformPoint({0, -0.5f, 0}),
+  link->GetComponent<Rigidbody>()->AddForceAtPosition({6, 0, 0}, link->GetTransform().TransformPoint({0, -0.5f, 0}),
                                                       ForceMode::Impulse);
   float maxTilt = 0, maxSettled = 0, maxGap = 0;
   for (int i = 0; i < 100; ++i) {
@@ -100,7 +100,7 @@ TEST_F(PhysicsTest, UnevenTwistRangeHoldsBothWays) {
     link->GetComponent<Rigidbody>()->SetAngularDrag(5.0f);
     link->AddComponent<Twister>(torque);
     Steps(150);
-    const float twist = glm::degrees(glm::eulerAngles(link->transform().Rotation()).y);
+    const float twist = glm::degrees(glm::eulerAngles(link->GetTransform().Rotation()).y);
     EXPECT_NEAR(twist, torque > 0 ? 70.0f : -10.0f, 3.0f) << "pressed against its end of the range";
   }
 }
@@ -150,25 +150,25 @@ TEST_F(PhysicsTest, KinematicChainTurnsIntoAJointedRagdoll) {
   hips->AddComponent<BoxCollider>(glm::vec3(0.4f));
   auto* hipsRb = hips->AddComponent<Rigidbody>();
   GameObject* leg = Link("Leg", {0, 1.8f, 0}, hipsRb);
-  leg->transform().SetParent(&hips->transform());
+  leg->GetTransform().SetParent(&hips->GetTransform());
   for (auto* rb : {hipsRb, leg->GetComponent<Rigidbody>()}) rb->SetIsKinematic(true);
   Steps(3);
-  hips->transform().SetPosition({1, 2, 0});  // the animation carries both
+  hips->GetTransform().SetPosition({1, 2, 0});  // the animation carries both
   Steps(3);
   EXPECT_NEAR(leg->GetComponent<Rigidbody>()->position().x, 1.0f, 1e-4f);
   for (auto* rb : {hipsRb, leg->GetComponent<Rigidbody>()}) rb->SetIsKinematic(false);
-  EXPECT_NEAR(Gap(leg, nullptr), glm::distance(leg->transform().TransformPoint({0, 0.5f, 0}), glm::vec3(0.0f)), 1e-6f);
+  EXPECT_NEAR(Gap(leg, nullptr), glm::distance(leg->GetTransform().TransformPoint({0, 0.5f, 0}), glm::vec3(0.0f)), 1e-6f);
   StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
   hipsRb->AddForce({2, 0, 0}, ForceMode::VelocityChange);
   float maxGap = 0;
   for (int s = 0; s < 150; ++s) {
     Steps(1);
-    maxGap = std::max(maxGap, glm::distance(leg->transform().TransformPoint({0, 0.5f, 0}),
-                                            hips->transform().TransformPoint({0, -0.2f, 0})));
+    maxGap = std::max(maxGap, glm::distance(leg->GetTransform().TransformPoint({0, 0.5f, 0}),
+                                            hips->GetTransform().TransformPoint({0, -0.2f, 0})));
   }
   EXPECT_LT(maxGap, 0.05f) << "the leg stays on the hips";
-  EXPECT_LT(hips->transform().Position().y, 0.6f) << "the ragdoll fell to the floor";
-  EXPECT_GT(hips->transform().Position().y, 0.1f) << "and lies on it";
+  EXPECT_LT(hips->GetTransform().Position().y, 0.6f) << "the ragdoll fell to the floor";
+  EXPECT_GT(hips->GetTransform().Position().y, 0.1f) << "and lies on it";
 }
 
 }  // namespace PhysicsTests

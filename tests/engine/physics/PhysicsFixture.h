@@ -17,7 +17,7 @@ using namespace Engine;
 struct CallLog {
   std::vector<std::string> lines;
   void Add(const std::string& who, const char* what, Collider* other) {
-    lines.push_back(who + "." + what + ":" + (other ? other->gameObject()->name() : "null") + "@" +
+    lines.push_back(who + "." + what + ":" + (other ? other->GetGameObject()->Name() : "null") + "@" +
                     std::to_string(Physics::StepCount()));
   }
   int Count(const std::string& prefix) const {
@@ -36,7 +36,7 @@ class TriggerRecorder : public Component {
   void OnTriggerExit(Collider* o) override { log_.Add(Who(), "Exit", o); }
 
  private:
-  std::string Who() const { return tag_.empty() ? gameObject()->name() : tag_; }
+  std::string Who() const { return tag_.empty() ? GetGameObject()->Name() : tag_; }
   CallLog& log_;
   std::string tag_;
 };
@@ -59,7 +59,7 @@ class PhysicsTest : public ::testing::Test {
   }
   static GameObject* Make(const std::string& name, glm::vec3 pos, int layer = 0) {
     GameObject* o = GameObject::Create(name);
-    o->transform().SetPosition(pos);
+    o->GetTransform().SetPosition(pos);
     o->SetLayer(layer);
     return o;
   }

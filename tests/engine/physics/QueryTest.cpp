@@ -33,11 +33,11 @@ TEST_P(RayTableTest, NearestHitUnderMaskAndReach) {
   const RayCase& c = GetParam();
   auto hit = Physics::Raycast({0, 0, 0}, {1, 0, 0}, c.maxDistance, c.mask, c.triggers);
   if (!c.expected) {
-    EXPECT_FALSE(hit.has_value()) << hit->collider->gameObject()->name();
+    EXPECT_FALSE(hit.has_value()) << hit->collider->GetGameObject()->Name();
     return;
   }
   ASSERT_TRUE(hit.has_value());
-  EXPECT_EQ(hit->collider->gameObject()->name(), c.expected);
+  EXPECT_EQ(hit->collider->GetGameObject()->Name(), c.expected);
   EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
   EXPECT_NEAR(hit->point.x, c.distance, 1e-3f);
   EXPECT_NEAR(hit->normal.x, -1.0f, 1e-3f) << "the face turned to the ray";
@@ -58,13 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(QueryTest, RaycastAllIsNearestFirst) {
   std::vector<RaycastHit> hits;
   ASSERT_EQ(Physics::RaycastAll({0, 0, 0}, {1, 0, 0}, hits), 3u);
-  EXPECT_EQ(hits[0].collider->gameObject(), near_);
-  EXPECT_EQ(hits[1].collider->gameObject(), mid_);
-  EXPECT_EQ(hits[2].collider->gameObject(), far_);
+  EXPECT_EQ(hits[0].collider->GetGameObject(), near_);
+  EXPECT_EQ(hits[1].collider->GetGameObject(), mid_);
+  EXPECT_EQ(hits[2].collider->GetGameObject(), far_);
   // From the far side the order turns round.
   ASSERT_EQ(Physics::RaycastAll({20, 0, 0}, {-1, 0, 0}, hits, Physics::kInfinity, kAllLayers, QueryTriggers::Collide), 4u);
-  EXPECT_EQ(hits[0].collider->gameObject(), far_);
-  EXPECT_EQ(hits[3].collider->gameObject(), zone_);
+  EXPECT_EQ(hits[0].collider->GetGameObject(), far_);
+  EXPECT_EQ(hits[3].collider->GetGameObject(), zone_);
   EXPECT_EQ(Physics::RaycastAll({0, 0, 0}, {1, 0, 0}, hits, 5.0f, ~LayerMask(1)), 1u);
 }
 
@@ -72,7 +72,7 @@ TEST_F(QueryTest, LinecastStopsAtItsEnd) {
   EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {1.4f, 0, 0}).has_value());
   auto hit = Physics::Linecast({6, 0, 0}, {0, 0, 0});
   ASSERT_TRUE(hit.has_value());
-  EXPECT_EQ(hit->collider->gameObject(), mid_) << "from inside Mid's gap the nearest is Mid's back face";
+  EXPECT_EQ(hit->collider->GetGameObject(), mid_) << "from inside Mid's gap the nearest is Mid's back face";
   EXPECT_NEAR(hit->distance, 0.5f, 1e-3f);
   EXPECT_NEAR(hit->normal.x, 1.0f, 1e-3f);
 }
@@ -80,18 +80,18 @@ TEST_F(QueryTest, LinecastStopsAtItsEnd) {
 TEST_F(QueryTest, RayStartingInsideAColliderDoesNotHitIt) {
   auto hit = Physics::Raycast({2, 0, 0}, {1, 0, 0});
   ASSERT_TRUE(hit.has_value());
-  EXPECT_EQ(hit->collider->gameObject(), mid_);
+  EXPECT_EQ(hit->collider->GetGameObject(), mid_);
 }
 
 TEST_F(QueryTest, DisabledAndMovedCollidersAsTheQuerySeesThem) {
   near_->GetComponent<BoxCollider>()->SetEnabled(false);
-  EXPECT_EQ(Physics::Raycast({0, 0, 0}, {1, 0, 0})->collider->gameObject(), mid_) << "disabled at once";
+  EXPECT_EQ(Physics::Raycast({0, 0, 0}, {1, 0, 0})->collider->GetGameObject(), mid_) << "disabled at once";
   near_->GetComponent<BoxCollider>()->SetEnabled(true);
-  EXPECT_EQ(Physics::Raycast({0, 0, 0}, {1, 0, 0})->collider->gameObject(), near_) << "back before any step";
-  near_->transform().SetPosition({2, 5, 0});
+  EXPECT_EQ(Physics::Raycast({0, 0, 0}, {1, 0, 0})->collider->GetGameObject(), near_) << "back before any step";
+  near_->GetTransform().SetPosition({2, 5, 0});
   Steps(1);
-  EXPECT_EQ(Physics::Raycast({0, 0, 0}, {1, 0, 0})->collider->gameObject(), mid_) << "moved with the step";
-  EXPECT_EQ(Physics::Raycast({2, 0, 0}, {0, 1, 0})->collider->gameObject(), near_);
+  EXPECT_EQ(Physics::Raycast({0, 0, 0}, {1, 0, 0})->collider->GetGameObject(), mid_) << "moved with the step";
+  EXPECT_EQ(Physics::Raycast({2, 0, 0}, {0, 1, 0})->collider->GetGameObject(), near_);
 }
 
 // A body's colliders form one compound: the hit names the child reached, and
@@ -101,20 +101,20 @@ TEST_F(QueryTest, HitOnACompoundChildNamesThatColliderAndItsBody) {
   body->AddComponent<BoxCollider>(glm::vec3(1));
   auto* rb = body->AddComponent<Rigidbody>();
   rb->SetIsKinematic(true);
-  GameObject* arm = GameObject::Create("Arm", &body->transform());
-  arm->transform().SetLocalPosition({0, 0, 2});
-  arm->transform().SetLocalScale(glm::vec3(2));
+  GameObject* arm = GameObject::Create("Arm", &body->GetTransform());
+  arm->GetTransform().SetLocalPosition({0, 0, 2});
+  arm->GetTransform().SetLocalScale(glm::vec3(2));
   arm->SetLayer(5);
   arm->AddComponent<SphereCollider>(0.25f);
 
   auto hit = Physics::Raycast({0, 0, 10}, {0, 0, -1});
   ASSERT_TRUE(hit.has_value());
-  EXPECT_EQ(hit->collider->gameObject(), arm);
+  EXPECT_EQ(hit->collider->GetGameObject(), arm);
   EXPECT_EQ(hit->rigidbody, rb);
   EXPECT_NEAR(hit->distance, 10 - 6 - 0.5f, 1e-3f) << "scale 2 doubles the radius";
   hit = Physics::Raycast({0, 0, 10}, {0, 0, -1}, Physics::kInfinity, ~LayerMask(5));
   ASSERT_TRUE(hit.has_value());
-  EXPECT_EQ(hit->collider->gameObject(), body);
+  EXPECT_EQ(hit->collider->GetGameObject(), body);
   EXPECT_NEAR(hit->distance, 10 - 4 - 0.5f, 1e-3f);
 }
 

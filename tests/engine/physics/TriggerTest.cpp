@@ -14,7 +14,7 @@ namespace {
 class PathProbe : public Component {
  public:
   explicit PathProbe(std::vector<std::pair<uint64_t, float>>& out) : out_(out) {}
-  void FixedUpdate() override { out_.emplace_back(Physics::StepCount() + 1, transform().Position().x); }
+  void FixedUpdate() override { out_.emplace_back(Physics::StepCount() + 1, GetTransform().Position().x); }
 
  private:
   std::vector<std::pair<uint64_t, float>>& out_;
@@ -39,7 +39,7 @@ TEST_P(TriggerTweenTest, KinematicTriggerTweenedThroughABox) {
   std::vector<std::pair<uint64_t, float>> path;
   blade->AddComponent<PathProbe>(path);
   Frames(1);
-  Tweens::Move(blade->transform(), {3, 0, 0}, 1.0f).SetEase(Ease::Linear);
+  Tweens::Move(blade->GetTransform(), {3, 0, 0}, 1.0f).SetEase(Ease::Linear);
   Frames(90);
 
   // Overlap while the centre is within 0.25 + 0.5 of the wall's centre.
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EndCase{"ColliderDisabled", [](GameObject* b) { b->GetComponent<BoxCollider>()->SetEnabled(false); }, true, false},
         EndCase{"ObjectDeactivated", [](GameObject* b) { b->SetActive(false); }, true, false},
-        EndCase{"MovedAway", [](GameObject* b) { b->transform().SetPosition({5, 0, 0}); }, true, false},
+        EndCase{"MovedAway", [](GameObject* b) { b->GetTransform().SetPosition({5, 0, 0}); }, true, false},
         EndCase{"ObjectDestroyed", [](GameObject* b) { GameObject::Destroy(b); }, false, true},
         EndCase{"ColliderDestroyed", [](GameObject* b) { GameObject::Destroy(b->GetComponent<BoxCollider>()); }, false,
                 true}),
@@ -196,7 +196,7 @@ TEST_F(PhysicsTest, CallsAcrossPairsFollowCreationOrderWithExitsFirst) {
   EXPECT_EQ(log.lines[0].substr(0, 9), "A.Enter:C") << "C was created before B";
   EXPECT_EQ(log.lines[1].substr(0, 9), "A.Enter:B");
   log.lines.clear();
-  c->transform().SetPosition({5, 0, 0});
+  c->GetTransform().SetPosition({5, 0, 0});
   GameObject* d = StaticBox("D", {0, 0.4f, 0}, glm::vec3(0.5f));
   Steps(1);
   ASSERT_EQ(log.lines.size(), 3u);
@@ -210,7 +210,7 @@ TEST_F(PhysicsTest, CallsAcrossPairsFollowCreationOrderWithExitsFirst) {
 // Handlers may destroy what they touch in the middle of a step's calls.
 class DestroyOnEnter : public Component {
  public:
-  void OnTriggerEnter(Collider* other) override { GameObject::DestroyImmediate(other->gameObject()); }
+  void OnTriggerEnter(Collider* other) override { GameObject::DestroyImmediate(other->GetGameObject()); }
 };
 
 TEST_F(PhysicsTest, HandlerDestroyingTheOtherObjectMidDispatch) {

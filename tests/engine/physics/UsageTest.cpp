@@ -19,7 +19,7 @@ TEST_F(PhysicsUsageTest, DocumentedExample) {
   glm::vec3 eye{0, 0, -5}, forward{0, 0, 1};
   GameObject* seen = nullptr;
   if (auto hit = Engine::Physics::Raycast(eye, forward, 10.0f, Engine::LayerMask(kCrates)))
-    seen = hit->collider->gameObject();
+    seen = hit->collider->GetGameObject();
   EXPECT_EQ(seen, box);
   auto hit = Physics::Raycast(eye, forward, 10.0f, LayerMask(kCrates));
   ASSERT_TRUE(hit);
@@ -29,7 +29,7 @@ TEST_F(PhysicsUsageTest, DocumentedExample) {
   EXPECT_FALSE(Physics::Raycast(eye, forward, 4.0f, LayerMask(kCrates))) << "out of reach";
 
   for (int i = 0; i < 30; ++i) Runtime::Frame(1.0 / 60.0);
-  EXPECT_LT(box->transform().Position().y, -0.5f) << "a dynamic body falls under gravity";
+  EXPECT_LT(box->GetTransform().Position().y, -0.5f) << "a dynamic body falls under gravity";
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ TEST_F(PlatformUsageTest, DocumentedExample) {
   platform->Present();
   platform->Shutdown();
   EXPECT_TRUE(opened) << error;
-  EXPECT_EQ(Screen::width(), 540);
-  EXPECT_EQ(Screen::height(), 960);
-  EXPECT_EQ(Screen::dpi(), 420.0f) << "headless, with no density given";
+  EXPECT_EQ(Screen::Width(), 540);
+  EXPECT_EQ(Screen::Height(), 960);
+  EXPECT_EQ(Screen::Dpi(), 420.0f) << "headless, with no density given";
   EXPECT_FALSE(events.quit);
   EXPECT_FALSE(platform->HasWindow());
   EXPECT_EQ(platform->DrawableSize(), glm::ivec2(540, 960));

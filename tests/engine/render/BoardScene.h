@@ -32,9 +32,9 @@ inline BoardScene BuildBoardScene() {
        cone = Mesh::Cone(), capsule = Mesh::Capsule();
   GameObject* root = GameObject::Create("Board");
   auto place = [&](const std::shared_ptr<Mesh>& m, const std::shared_ptr<Material>& mt, glm::vec3 p, glm::vec3 sc) {
-    GameObject* o = GameObject::Create("Block", &root->transform());
-    o->transform().SetLocalPosition(p);
-    o->transform().SetLocalScale(sc);
+    GameObject* o = GameObject::Create("Block", &root->GetTransform());
+    o->GetTransform().SetLocalPosition(p);
+    o->GetTransform().SetLocalScale(sc);
     o->AddComponent<MeshRenderer>(m, mt);
     ++s.renderers;
   };
@@ -59,15 +59,15 @@ inline BoardScene BuildBoardScene() {
   place(capsule, player, {2.8f, 0.35f, 0.7f}, {0.35f, 0.3f, 0.35f});
 
   GameObject* sun = GameObject::Create("Sun");
-  sun->transform().SetEulerAngles({50, -30, 0});
+  sun->GetTransform().SetEulerAngles({50, -30, 0});
   sun->AddComponent<Light>();
   RenderSettings::skybox = RenderSettings::MakeGradientSky({0.4f, 0.6f, 0.9f, 1}, {0.8f, 0.85f, 0.9f, 1},
                                                            {0.8f, 0.85f, 0.9f, 1});
   GameObject* cam = GameObject::Create("Main Camera");
   cam->SetTag("MainCamera");
   s.camera = cam->AddComponent<Camera>();
-  cam->transform().SetPosition({2.8f, 9.0f, -4.0f});
-  cam->transform().LookAt({2.8f, 0.0f, 5.0f});
+  cam->GetTransform().SetPosition({2.8f, 9.0f, -4.0f});
+  cam->GetTransform().LookAt({2.8f, 0.0f, 5.0f});
   return s;
 }
 

@@ -20,15 +20,15 @@ class RenderTest : public TestSupport::EngineTest {
   }
   static GameObject* Block(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& m, glm::vec3 at) {
     GameObject* o = GameObject::Create("Block");
-    o->transform().SetPosition(at);
+    o->GetTransform().SetPosition(at);
     o->AddComponent<MeshRenderer>(mesh, m);
     return o;
   }
   static GameObject* CameraAt(glm::vec3 at, glm::vec3 lookAt) {
     GameObject* c = GameObject::Create("Cam");
     c->AddComponent<Camera>();
-    c->transform().SetPosition(at);
-    c->transform().LookAt(lookAt);
+    c->GetTransform().SetPosition(at);
+    c->GetTransform().LookAt(lookAt);
     return c;
   }
 };
@@ -119,7 +119,7 @@ TEST_F(RenderTest, MaterialsAreSharedUntilARendererAsksForItsOwn) {
   EXPECT_EQ(a->Material(), own) << "the copy is made once";
   own->SetColor({1, 0, 0, 1});
   own->SetFloat("_Radius", 0.9f);
-  EXPECT_EQ(b->SharedMaterial()->color(), glm::vec4(0, 1, 0, 1));
+  EXPECT_EQ(b->SharedMaterial()->Color(), glm::vec4(0, 1, 0, 1));
   EXPECT_FLOAT_EQ(shared->GetFloat("_Radius"), 0.25f);
   a->SetSharedMaterial(shared);
   EXPECT_EQ(a->SharedMaterial(), shared);
@@ -144,13 +144,13 @@ TEST_F(RenderTest, CameraMapsWorldAxesToTheScreen) {
   EXPECT_LT(glm::length(glm::cross(r.direction, glm::normalize(p - r.origin))), 1e-4f);
   EXPECT_LT(glm::length(cam->ScreenToWorldPoint(cam->WorldToScreenPoint(p)) - p), 1e-3f);
 
-  c->transform().SetEulerAngles({0, 90, 0});
+  c->GetTransform().SetEulerAngles({0, 90, 0});
   EXPECT_NEAR(cam->WorldToScreenPoint({10, 0, 0}).x, 540.0f, 0.5f);
   EXPECT_LT(cam->WorldToScreenPoint({10, 0, 10}).x, 540.0f) << "+z is to the left of a camera facing +x";
 
   cam->orthographic = true;
   cam->orthographicSize = 5.0f;
-  c->transform().SetEulerAngles({0, 0, 0});
+  c->GetTransform().SetEulerAngles({0, 0, 0});
   EXPECT_NEAR(cam->WorldToScreenPoint({0, 5, 3}).y, 1920.0f, 0.5f);
   EXPECT_NEAR(cam->WorldToScreenPoint({0, 5, 30}).y, 1920.0f, 0.5f) << "no perspective";
 }

@@ -30,8 +30,8 @@ class RenderWindowTest : public TestSupport::EngineTest {
   }
   static Camera* MakeCamera(glm::vec3 at, glm::vec3 lookAt) {
     GameObject* c = GameObject::Create("Cam");
-    c->transform().SetPosition(at);
-    c->transform().LookAt(lookAt);
+    c->GetTransform().SetPosition(at);
+    c->GetTransform().LookAt(lookAt);
     auto* cam = c->AddComponent<Camera>();
     cam->clearFlags = CameraClear::SolidColor;
     cam->backgroundColor = {0, 0, 0, 1};
@@ -39,8 +39,8 @@ class RenderWindowTest : public TestSupport::EngineTest {
   }
   void Cube(const std::shared_ptr<Material>& m, glm::vec3 at, float size) {
     GameObject* o = GameObject::Create("Cube");
-    o->transform().SetPosition(at);
-    o->transform().SetLocalScale(glm::vec3(size));
+    o->GetTransform().SetPosition(at);
+    o->GetTransform().SetLocalScale(glm::vec3(size));
     o->AddComponent<MeshRenderer>(cube_, m);
   }
   std::shared_ptr<Mesh> cube_ = Mesh::Cube();
@@ -105,7 +105,7 @@ TEST_F(RenderWindowTest, ShadowFallsAwayFromTheLight) {
   Camera* cam = MakeCamera({0, 6, 0.3f}, {0, 0, 0.3f});
   RenderSettings::fog = false;
   GameObject* sun = GameObject::Create("Sun");
-  sun->transform().SetEulerAngles({60, 0, 0});  // down and towards +z
+  sun->GetTransform().SetEulerAngles({60, 0, 0});  // down and towards +z
   auto* light = sun->AddComponent<Light>();
   light->shadowStrength = 1.0f;
   light->intensity = 0.6f;

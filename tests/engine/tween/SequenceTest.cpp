@@ -25,35 +25,35 @@ class SequenceTest : public TweenTest {
 
 TEST_F(SequenceTest, StepsAndTheirCallbacksRunInTimelineOrder) {
   GameObject* o = GameObject::Create("Hammer");
-  Sequence s = Build(o->transform());
+  Sequence s = Build(o->GetTransform());
   EXPECT_NEAR(s.Duration(), 0.35f, 1e-6f);
   Frames(3);
-  EXPECT_NEAR(o->transform().LocalPosition().x, 0.5f, 1e-4f);
+  EXPECT_NEAR(o->GetTransform().LocalPosition().x, 0.5f, 1e-4f);
   Frames(18);
   EXPECT_EQ(log, (Log{"seq.start@1", "A.start@1", "A.done@6", "c1@6", "B.start@12", "C.start@15", "B.done@18",
                       "C.done@21", "seq.done@21"}));
-  EXPECT_EQ(o->transform().LocalPosition(), glm::vec3(1, 1, 1));
+  EXPECT_EQ(o->GetTransform().LocalPosition(), glm::vec3(1, 1, 1));
   EXPECT_FALSE(s.IsActive());
   EXPECT_EQ(Tweens::ActiveCount(), 0u) << "the steps end with their sequence";
 }
 
 TEST_F(SequenceTest, KillWithCompletionRunsWhatIsLeftInOrder) {
   GameObject* o = GameObject::Create("Hammer");
-  Sequence s = Build(o->transform());
+  Sequence s = Build(o->GetTransform());
   Frames(3);
   s.Kill(true);
   EXPECT_EQ(log, (Log{"seq.start@1", "A.start@1", "A.done@3", "c1@3", "B.start@3", "C.start@3", "B.done@3",
                       "C.done@3", "seq.done@3"}));
-  EXPECT_EQ(o->transform().LocalPosition(), glm::vec3(1, 1, 1));
+  EXPECT_EQ(o->GetTransform().LocalPosition(), glm::vec3(1, 1, 1));
 
   SetUp();
   o = GameObject::Create("Hammer");
-  Sequence k = Build(o->transform());
+  Sequence k = Build(o->GetTransform());
   Frames(3);
   k.Kill();
   Frames(30);
   EXPECT_EQ(log, (Log{"seq.start@1", "A.start@1"}));
-  EXPECT_NEAR(o->transform().LocalPosition().x, 0.5f, 1e-4f);
+  EXPECT_NEAR(o->GetTransform().LocalPosition().x, 0.5f, 1e-4f);
   EXPECT_EQ(Tweens::ActiveCount(), 0u);
 }
 
@@ -66,15 +66,15 @@ TEST_F(SequenceTest, LoopsReplayEveryStep) {
     SetUp();
     GameObject* o = GameObject::Create("Blade");
     Sequence s = Tweens::CreateSequence();
-    s.Append(Tweens::LocalMoveX(o->transform(), 1.0f, 0.1f).SetRelative().OnStart(Note("step")))
+    s.Append(Tweens::LocalMoveX(o->GetTransform(), 1.0f, 0.1f).SetRelative().OnStart(Note("step")))
         .AppendCallback(Note("cb"))
         .SetLoops(3, c.type)
         .OnComplete(Note("done"));
     Frames(9);
-    EXPECT_NEAR(o->transform().LocalPosition().x, c.afterOneAndAHalf, 1e-4f);
+    EXPECT_NEAR(o->GetTransform().LocalPosition().x, c.afterOneAndAHalf, 1e-4f);
     EXPECT_EQ(s.CompletedLoops(), 1);
     Frames(9);
-    EXPECT_NEAR(o->transform().LocalPosition().x, c.atEnd, 1e-5f);
+    EXPECT_NEAR(o->GetTransform().LocalPosition().x, c.atEnd, 1e-5f);
     EXPECT_EQ(log, (Log{"step@1", "cb@6", "step@6", "cb@12", "step@12", "cb@18", "done@18"}));
   }
 }
@@ -84,34 +84,34 @@ TEST_F(SequenceTest, AStepWhoseTargetDiesIsSkippedAndTheRestPlays) {
   GameObject* second = GameObject::Create("Second");
   // Targeted at the second object: it would otherwise belong to its first step's.
   Sequence s = Tweens::CreateSequence();
-  s.Append(Tweens::LocalMoveX(first->transform(), 1.0f, 0.1f).OnComplete(Note("first.done")))
-      .Append(Tweens::LocalMoveX(second->transform(), 1.0f, 0.1f).OnComplete(Note("second.done")))
+  s.Append(Tweens::LocalMoveX(first->GetTransform(), 1.0f, 0.1f).OnComplete(Note("first.done")))
+      .Append(Tweens::LocalMoveX(second->GetTransform(), 1.0f, 0.1f).OnComplete(Note("second.done")))
       .SetTarget(second)
       .OnComplete(Note("seq.done"));
   Frames(2);
   GameObject::DestroyImmediate(first);
   Frames(10);
   EXPECT_EQ(log, (Log{"second.done@12", "seq.done@12"}));
-  EXPECT_EQ(second->transform().LocalPosition().x, 1.0f);
+  EXPECT_EQ(second->GetTransform().LocalPosition().x, 1.0f);
 }
 
 TEST_F(SequenceTest, NestedSequencesPlayOnTheOuterClock) {
   GameObject* o = GameObject::Create("Panel");
   Sequence inner = Tweens::CreateSequence();
-  inner.Append(Tweens::LocalMoveX(o->transform(), 1.0f, 0.1f).OnStart(Note("a")))
-      .Append(Tweens::LocalMoveY(o->transform(), 1.0f, 0.1f).OnStart(Note("b")));
+  inner.Append(Tweens::LocalMoveX(o->GetTransform(), 1.0f, 0.1f).OnStart(Note("a")))
+      .Append(Tweens::LocalMoveY(o->GetTransform(), 1.0f, 0.1f).OnStart(Note("b")));
   Sequence outer = Tweens::CreateSequence();
   outer.AppendInterval(0.05f).Append(inner).AppendCallback(Note("after")).OnComplete(Note("done"));
   EXPECT_NEAR(outer.Duration(), 0.25f, 1e-6f);
   Frames(15);
   EXPECT_EQ(log, (Log{"a@3", "b@9", "after@15", "done@15"}));
-  EXPECT_EQ(o->transform().LocalPosition(), glm::vec3(1, 1, 0));
+  EXPECT_EQ(o->GetTransform().LocalPosition(), glm::vec3(1, 1, 0));
 }
 
 TEST_F(SequenceTest, AnEndlessStepPlaysOneCycle) {
   GameObject* o = GameObject::Create("Blade");
   Sequence s = Tweens::CreateSequence();
-  s.Append(Tweens::LocalRotate(o->transform(), {360, 0, 0}, 0.1f, RotateMode::Add).SetLoops(-1, LoopType::Incremental))
+  s.Append(Tweens::LocalRotate(o->GetTransform(), {360, 0, 0}, 0.1f, RotateMode::Add).SetLoops(-1, LoopType::Incremental))
       .AppendCallback(Note("after"));
   Frames(12);
   EXPECT_EQ(log, (Log{"after@6"}));
@@ -121,12 +121,12 @@ TEST_F(SequenceTest, AnEndlessStepPlaysOneCycle) {
 TEST_F(SequenceTest, ASequenceMayKillItselfFromAStep) {
   GameObject* o = GameObject::Create("Spike");
   Sequence s = Tweens::CreateSequence();
-  Tween step = Tweens::LocalMoveY(o->transform(), 1.0f, 0.1f).OnStart(Note("step"));
+  Tween step = Tweens::LocalMoveY(o->GetTransform(), 1.0f, 0.1f).OnStart(Note("step"));
   s.AppendCallback([&] { s.Kill(); }).Append(step).OnComplete(Note("done"));
   Frames(20);
   EXPECT_TRUE(log.empty());
   EXPECT_FALSE(step.IsActive());
-  EXPECT_EQ(o->transform().LocalPosition().y, 0.0f);
+  EXPECT_EQ(o->GetTransform().LocalPosition().y, 0.0f);
 }
 
 // The hammer's pattern: each completed cycle builds the next sequence.
@@ -135,8 +135,8 @@ class Hammer : public Component {
   void Start() override { Smash(); }
   void Smash() {
     Sequence s = Tweens::CreateSequence();
-    s.Append(Tweens::LocalRotate(transform(), {0, 0, 90}, 0.05f).SetEase(Ease::OutBounce))
-        .Append(Tweens::LocalRotate(transform(), {0, 0, 0}, 0.05f).SetEase(Ease::InQuint))
+    s.Append(Tweens::LocalRotate(GetTransform(), {0, 0, 90}, 0.05f).SetEase(Ease::OutBounce))
+        .Append(Tweens::LocalRotate(GetTransform(), {0, 0, 0}, 0.05f).SetEase(Ease::InQuint))
         .OnComplete([this] {
           ++cycles;
           Smash();
@@ -150,7 +150,7 @@ TEST_F(SequenceTest, ASequenceRebuiltFromItsCompletionKeepsItsRhythm) {
   auto* h = o->AddComponent<Hammer>();
   Frames(61);  // Start in frame 1; each cycle is 6 frames counted from the next phase
   EXPECT_EQ(h->cycles, 10);
-  EXPECT_EQ(Tweens::KillTarget(&o->transform()), 1) << "the running cycle, with its steps";
+  EXPECT_EQ(Tweens::KillTarget(&o->GetTransform()), 1) << "the running cycle, with its steps";
   EXPECT_EQ(Tweens::ActiveCount(), 0u);
   Frames(60);
   EXPECT_EQ(h->cycles, 10);
@@ -159,19 +159,19 @@ TEST_F(SequenceTest, ASequenceRebuiltFromItsCompletionKeepsItsRhythm) {
   // completion never reaches the freed component.
   h = GameObject::Create("Hammer2")->AddComponent<Hammer>();
   Frames(20);
-  GameObject::DestroyImmediate(h->gameObject());
+  GameObject::DestroyImmediate(h->GetGameObject());
   Frames(30);
   EXPECT_EQ(Tweens::ActiveCount(), 0u);
 }
 
 TEST_F(SequenceTest, OnlyFreshTweensJoinAndOnlyBeforePlaying) {
   GameObject* o = GameObject::Create("Door");
-  Tween running = Tweens::LocalMoveY(o->transform(), 1.0f, 1.0f);
+  Tween running = Tweens::LocalMoveY(o->GetTransform(), 1.0f, 1.0f);
   Frames(1);
   Sequence a = Tweens::CreateSequence();
   a.Append(running);
   EXPECT_EQ(a.Duration(), 0.0f) << "a tween that already plays stays on its own";
-  Tween fresh = Tweens::LocalMoveX(o->transform(), 1.0f, 0.2f);
+  Tween fresh = Tweens::LocalMoveX(o->GetTransform(), 1.0f, 0.2f);
   a.Append(fresh);
   Sequence b = Tweens::CreateSequence();
   b.Append(fresh).Append(running).Append(b);
@@ -181,7 +181,7 @@ TEST_F(SequenceTest, OnlyFreshTweensJoinAndOnlyBeforePlaying) {
   EXPECT_NEAR(a.Duration(), 0.2f, 1e-6f) << "no sequence holds itself, directly or not";
   EXPECT_NEAR(b.Duration(), 0.2f, 1e-6f);
   Frames(1);
-  a.AppendInterval(1.0f).Append(Tweens::LocalMoveZ(o->transform(), 1.0f, 0.2f));
+  a.AppendInterval(1.0f).Append(Tweens::LocalMoveZ(o->GetTransform(), 1.0f, 0.2f));
   EXPECT_NEAR(a.Duration(), 0.2f, 1e-6f) << "a playing sequence is closed";
 }
 

@@ -17,7 +17,7 @@ class TweenTest : public ::testing::Test {
     Engine::Statics::ResetAll();
     Engine::Tweens::SetDefaultEase(Engine::Ease::Linear);  // easy arithmetic; eases have their own tests
     Engine::Runtime::Frame(kDt);                           // the first frame is at time zero
-    base_ = Engine::Time::frameCount();
+    base_ = Engine::Time::FrameCount();
     log.clear();
   }
   void TearDown() override { Engine::Statics::ResetAll(); }
@@ -39,7 +39,7 @@ class TweenTest : public ::testing::Test {
   int base_ = 0;
   auto Note(std::string what) {
     return [this, what = std::move(what)] {
-      log.push_back(what + "@" + std::to_string(Engine::Time::frameCount() - base_));
+      log.push_back(what + "@" + std::to_string(Engine::Time::FrameCount() - base_));
     };
   }
 };

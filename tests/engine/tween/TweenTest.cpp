@@ -14,7 +14,7 @@ using namespace Engine;
 class Slider : public Component {
  public:
   void Go(glm::vec3 to, float seconds) {
-    slide_ = Tweens::Move(transform(), to, seconds)
+    slide_ = Tweens::Move(GetTransform(), to, seconds)
                  .SetEase(Ease::Linear)
                  .OnUpdate([this] { fractions.push_back(slide_.ElapsedPercentage()); })
                  .OnComplete([this] { arrivedAtFraction = fractions.empty() ? -1.0f : fractions.back(); });
@@ -26,14 +26,14 @@ class Slider : public Component {
 
 TEST_F(TweenTest, UsageSlideReportsItsFractionAndLandsExactly) {
   GameObject* o = GameObject::Create("Player");
-  o->transform().SetPosition({1, 0, 0});
+  o->GetTransform().SetPosition({1, 0, 0});
   auto* s = o->AddComponent<Slider>();
   s->Go({1, 0, 3}, 0.1f);  // 6 frames
   Frames(3);
-  EXPECT_NEAR(o->transform().Position().z, 1.5f, 1e-4f);
+  EXPECT_NEAR(o->GetTransform().Position().z, 1.5f, 1e-4f);
   EXPECT_TRUE(s->slide_.IsPlaying());
   Frames(3);
-  EXPECT_EQ(o->transform().Position(), glm::vec3(1, 0, 3)) << "the end value is exact";
+  EXPECT_EQ(o->GetTransform().Position(), glm::vec3(1, 0, 3)) << "the end value is exact";
   ASSERT_EQ(s->fractions.size(), 6u);
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(s->fractions[i], static_cast<float>(i + 1) / 6.0f, 1e-5f);
   EXPECT_EQ(s->arrivedAtFraction, 1.0f) << "the last update, at fraction 1, runs before completion";
@@ -181,15 +181,15 @@ TEST_F(TweenTest, KillByTargetByIdAndAll) {
   int material = 0;
   int completions = 0;
   auto count = [&] { ++completions; };
-  Tweens::Move(a->transform(), {1, 0, 0}, 1.0f).OnComplete(count);
-  Tweens::Scale(a->transform(), 2.0f, 1.0f).OnComplete(count);
-  Tweens::Move(b->transform(), {1, 0, 0}, 1.0f).OnComplete(count);
+  Tweens::Move(a->GetTransform(), {1, 0, 0}, 1.0f).OnComplete(count);
+  Tweens::Scale(a->GetTransform(), 2.0f, 1.0f).OnComplete(count);
+  Tweens::Move(b->GetTransform(), {1, 0, 0}, 1.0f).OnComplete(count);
   Tweens::To(v.Get(), v.Set(), 1.0f, 1.0f).SetId(&material).OnComplete(count);
   Tweens::DelayedCall(1.0f, count).SetTarget(b);
   Frames(1);
-  EXPECT_EQ(Tweens::KillTarget(&a->transform(), true), 2);
-  EXPECT_EQ(a->transform().Position(), glm::vec3(1, 0, 0)) << "completed: at the end";
-  EXPECT_EQ(a->transform().LocalScale(), glm::vec3(2.0f));
+  EXPECT_EQ(Tweens::KillTarget(&a->GetTransform(), true), 2);
+  EXPECT_EQ(a->GetTransform().Position(), glm::vec3(1, 0, 0)) << "completed: at the end";
+  EXPECT_EQ(a->GetTransform().LocalScale(), glm::vec3(2.0f));
   EXPECT_EQ(completions, 2);
   EXPECT_EQ(Tweens::KillId(&material), 1);
   EXPECT_NEAR(v.v, 1.0f / 60.0f, 1e-5f) << "killed without completing: where it was";
@@ -198,7 +198,7 @@ TEST_F(TweenTest, KillByTargetByIdAndAll) {
   Frames(100);
   EXPECT_EQ(completions, 2);
 
-  Tweens::Move(a->transform(), {5, 0, 0}, 1.0f).OnComplete(count);
+  Tweens::Move(a->GetTransform(), {5, 0, 0}, 1.0f).OnComplete(count);
   Tweens::DelayedCall(1.0f, count);
   EXPECT_EQ(Tweens::KillAll(true), 2);
   EXPECT_EQ(completions, 4);
@@ -213,7 +213,7 @@ TEST_F(TweenTest, ADestroyedTargetKillsItsTweensWithoutTouchingIt) {
   GameObject* doomed = GameObject::Create("Doomed");
   auto* probe = doomed->AddComponent<Slider>();
   int calls = 0;
-  Tweens::Move(doomed->transform(), {0, 0, 5}, 1.0f).OnUpdate([&] { ++calls; }).OnComplete([&] { ++calls; });
+  Tweens::Move(doomed->GetTransform(), {0, 0, 5}, 1.0f).OnUpdate([&] { ++calls; }).OnComplete([&] { ++calls; });
   // A generic tween that captures the raw component: its target keeps the setter safe.
   Tweens::To([probe] { return probe->arrivedAtFraction; }, [probe](float x) { probe->arrivedAtFraction = x; }, 1.0f,
              1.0f)
@@ -229,7 +229,7 @@ TEST_F(TweenTest, ADestroyedTargetKillsItsTweensWithoutTouchingIt) {
     if (doomed) GameObject::DestroyImmediate(doomed);
     doomed = nullptr;
   });
-  Tween late = Tweens::LocalMoveX(doomed->transform(), 3.0f, 1.0f).OnStart([&] { ++calls; });
+  Tween late = Tweens::LocalMoveX(doomed->GetTransform(), 3.0f, 1.0f).OnStart([&] { ++calls; });
   Frames(1);
   EXPECT_EQ(doomed, nullptr);
   EXPECT_EQ(calls, 22);
@@ -299,14 +299,14 @@ TEST_F(TweenTest, PauseStopsTheClock) {
 
 TEST_F(TweenTest, StartValuesAreReadWhenTheDelayEnds) {
   GameObject* o = GameObject::Create("Key");
-  Tween shrink = Tweens::Scale(o->transform(), 0.0f, 0.1f).SetDelay(0.1f);
+  Tween shrink = Tweens::Scale(o->GetTransform(), 0.0f, 0.1f).SetDelay(0.1f);
   Value v{2.0f};
   Tweens::To(v.Get(), v.Set(), 10.0f, 0.1f).SetDelay(0.1f);
   Frames(3);
-  o->transform().SetLocalScale(glm::vec3(4.0f));
+  o->GetTransform().SetLocalScale(glm::vec3(4.0f));
   v.v = 6.0f;
   Frames(6);  // delay over, then half of the run
-  EXPECT_NEAR(o->transform().LocalScale().x, 2.0f, 1e-4f);
+  EXPECT_NEAR(o->GetTransform().LocalScale().x, 2.0f, 1e-4f);
   EXPECT_NEAR(v.v, 8.0f, 1e-4f);
   EXPECT_TRUE(shrink.IsActive());
 }
@@ -315,12 +315,12 @@ TEST_F(TweenTest, AxisTweensTouchOnlyTheirAxisAndRunInCreationOrder) {
   // A key flies to a door while an arc sets its height on top of the flight.
   GameObject* key = GameObject::Create("Key");
   const AnimationCurve hop{{0.0f, 0.0f, 0.0f, 4.0f}, {0.5f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, -4.0f, 0.0f}};
-  Tweens::Move(key->transform(), {3, 0, 6}, 0.2f);
-  Tweens::LocalMoveY(key->transform(), 2.0f, 0.2f).SetRelative().SetEase(hop);
+  Tweens::Move(key->GetTransform(), {3, 0, 6}, 0.2f);
+  Tweens::LocalMoveY(key->GetTransform(), 2.0f, 0.2f).SetRelative().SetEase(hop);
   std::vector<glm::vec3> path;
   for (int i = 0; i < 12; ++i) {
     Frames(1);
-    path.push_back(key->transform().Position());
+    path.push_back(key->GetTransform().Position());
   }
   for (size_t i = 0; i < path.size(); ++i) {
     const float f = static_cast<float>(i + 1) / 12.0f;
@@ -331,10 +331,10 @@ TEST_F(TweenTest, AxisTweensTouchOnlyTheirAxisAndRunInCreationOrder) {
   }
   EXPECT_NEAR(path.back().y, 0.0f, 1e-5f);
 
-  Tweens::MoveZ(key->transform(), -6.0f, 0.1f);
-  Tweens::LocalMoveX(key->transform(), 1.0f, 0.1f);
+  Tweens::MoveZ(key->GetTransform(), -6.0f, 0.1f);
+  Tweens::LocalMoveX(key->GetTransform(), 1.0f, 0.1f);
   Frames(6);
-  EXPECT_EQ(key->transform().Position(), glm::vec3(1.0f, 0.0f, -6.0f));
+  EXPECT_EQ(key->GetTransform().Position(), glm::vec3(1.0f, 0.0f, -6.0f));
 }
 
 glm::vec3 Turned(const Transform& t) { return t.LocalRotation() * glm::vec3(1, 0, 0); }
@@ -342,37 +342,37 @@ glm::vec3 Turned(const Transform& t) { return t.LocalRotation() * glm::vec3(1, 0
 TEST_F(TweenTest, RotationShortestBeyond360AndAdded) {
   GameObject* o = GameObject::Create("Hammer");
   // 270 degrees about z: the shortest way is -90.
-  Tweens::LocalRotate(o->transform(), {0, 0, 270}, 0.1f);
+  Tweens::LocalRotate(o->GetTransform(), {0, 0, 270}, 0.1f);
   Frames(3);
   const float h = std::sqrt(0.5f);
-  EXPECT_NEAR(glm::distance(Turned(o->transform()), glm::vec3(h, -h, 0)), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(Turned(o->GetTransform()), glm::vec3(h, -h, 0)), 0.0f, 1e-4f);
   Frames(3);
 
   // The long way, as written: through 135 at the half.
-  o->transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
-  Tweens::LocalRotate(o->transform(), {0, 0, 270}, 0.1f, RotateMode::Beyond360);
+  o->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+  Tweens::LocalRotate(o->GetTransform(), {0, 0, 270}, 0.1f, RotateMode::Beyond360);
   Frames(3);
-  EXPECT_NEAR(glm::distance(Turned(o->transform()), glm::vec3(-h, h, 0)), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(Turned(o->GetTransform()), glm::vec3(-h, h, 0)), 0.0f, 1e-4f);
   Frames(3);
-  EXPECT_NEAR(glm::distance(Turned(o->transform()), glm::vec3(0, -1, 0)), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(Turned(o->GetTransform()), glm::vec3(0, -1, 0)), 0.0f, 1e-4f);
 
   // A saw blade: one turn per cycle about its own x, each cycle continuing.
   GameObject* blade = GameObject::Create("Blade");
-  blade->transform().SetLocalEulerAngles({0, 90, 0});  // its own x is world -z
-  Tween spin = Tweens::LocalRotate(blade->transform(), {360, 0, 0}, 0.4f, RotateMode::Add)
+  blade->GetTransform().SetLocalEulerAngles({0, 90, 0});  // its own x is world -z
+  Tween spin = Tweens::LocalRotate(blade->GetTransform(), {360, 0, 0}, 0.4f, RotateMode::Add)
                    .SetLoops(-1, LoopType::Incremental);
   const glm::vec3 up(0, 1, 0);
   Frames(30);  // 1.25 turns
-  const glm::vec3 now = blade->transform().LocalRotation() * up;
+  const glm::vec3 now = blade->GetTransform().LocalRotation() * up;
   const glm::vec3 quarter = EulerToQuat({0, 90, 0}) * (EulerToQuat({90, 0, 0}) * up);
   EXPECT_NEAR(glm::distance(now, quarter), 0.0f, 1e-3f);
   EXPECT_TRUE(spin.IsPlaying());
 
   // World rotation towards a facing, as a victory turn does.
-  GameObject* rig = GameObject::Create("Rig", &o->transform());
-  Tweens::Rotate(rig->transform(), {0, 180, 0}, 0.1f);
+  GameObject* rig = GameObject::Create("Rig", &o->GetTransform());
+  Tweens::Rotate(rig->GetTransform(), {0, 180, 0}, 0.1f);
   Frames(6);
-  EXPECT_NEAR(glm::distance(rig->transform().Rotation() * glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(rig->GetTransform().Rotation() * glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)), 0.0f, 1e-4f);
 }
 
 TEST_F(TweenTest, PlainValuesOfEachType) {
@@ -412,9 +412,9 @@ TEST_F(TweenTest, DefaultEaseIsSetInOnePlace) {
 
 Task AwaitBoth(Tween a, Tween b, std::vector<int>* frames) {
   co_await a.WaitForCompletion();
-  frames->push_back(Time::frameCount());
+  frames->push_back(Time::FrameCount());
   co_await b.WaitForCompletion();
-  frames->push_back(Time::frameCount());
+  frames->push_back(Time::FrameCount());
 }
 
 TEST_F(TweenTest, TasksAwaitCompletionOrKill) {
@@ -422,7 +422,7 @@ TEST_F(TweenTest, TasksAwaitCompletionOrKill) {
   Tween a = Tweens::To(v.Get(), v.Set(), 1.0f, 0.1f);
   Tween b = Tweens::To(w.Get(), w.Set(), 1.0f, 10.0f);
   std::vector<int> frames;
-  const int start = Time::frameCount();
+  const int start = Time::FrameCount();
   Tasks::Start(nullptr, AwaitBoth(a, b, &frames));
   Frames(6);
   EXPECT_TRUE(frames.empty()) << "completed in this frame's tween phase, after the tasks ran";

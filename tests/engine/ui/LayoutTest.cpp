@@ -25,7 +25,7 @@ TEST_F(LayoutTest, AnchorsPivotAndSizePlaceTheScreenRectangle) {
       {"bottom-right pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {1, 0}, {0, 0}, {80, 40}, {220, 400, 80, 40}},
   };
   Canvas* canvas = MakeCanvas("Canvas");
-  GameObject* parent = CreateUIObject("Parent", &canvas->transform());
+  GameObject* parent = CreateUIObject("Parent", &canvas->GetTransform());
   auto* prt = parent->GetComponent<RectTransform>();
   prt->SetAnchors({0, 0}, {0, 0});
   prt->SetPivot({0, 0});
@@ -33,7 +33,7 @@ TEST_F(LayoutTest, AnchorsPivotAndSizePlaceTheScreenRectangle) {
   prt->SetSizeDelta({400, 200});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    GameObject* o = CreateUIObject(c.what, &parent->transform());
+    GameObject* o = CreateUIObject(c.what, &parent->GetTransform());
     auto* rt = o->GetComponent<RectTransform>();
     rt->SetAnchors(c.anchorMin, c.anchorMax);
     rt->SetPivot(c.pivot);
@@ -45,12 +45,12 @@ TEST_F(LayoutTest, AnchorsPivotAndSizePlaceTheScreenRectangle) {
     EXPECT_NEAR(r.width, c.expected.width, 1e-3f);
     EXPECT_NEAR(r.height, c.expected.height, 1e-3f);
     // The world position is the pivot, in pixels.
-    const glm::vec2 pivotAt = r.min() + c.pivot * glm::vec2(r.width, r.height);
-    EXPECT_LT(glm::length(glm::vec2(o->transform().Position()) - pivotAt), 1e-3f);
+    const glm::vec2 pivotAt = r.Min() + c.pivot * glm::vec2(r.width, r.height);
+    EXPECT_LT(glm::length(glm::vec2(o->GetTransform().Position()) - pivotAt), 1e-3f);
   }
   // Children follow when the parent resizes.
   prt->SetSizeDelta({800, 200});
-  EXPECT_NEAR(parent->transform().Find("stretched with margins")->gameObject()->GetComponent<RectTransform>()->ScreenRect().width,
+  EXPECT_NEAR(parent->GetTransform().Find("stretched with margins")->GetGameObject()->GetComponent<RectTransform>()->ScreenRect().width,
               760.0f, 1e-3f);
 }
 
@@ -58,7 +58,7 @@ TEST_F(LayoutTest, CanvasScalesToTheReferenceResolutionAndFollowsTheScreen) {
   Screen::Set(540, 960, 160.0f);
   Canvas* canvas = MakeCanvas("Canvas");
   canvas->referenceResolution = {1080, 1920};
-  GameObject* box = CreateUIObject("Box", &canvas->transform());
+  GameObject* box = CreateUIObject("Box", &canvas->GetTransform());
   auto* rt = box->GetComponent<RectTransform>();
   rt->SetAnchors({1, 0}, {1, 0});
   rt->SetPivot({1, 0});
@@ -68,7 +68,7 @@ TEST_F(LayoutTest, CanvasScalesToTheReferenceResolutionAndFollowsTheScreen) {
   Rect r = rt->ScreenRect();
   EXPECT_NEAR(r.x, 440.0f, 1e-3f);
   EXPECT_NEAR(r.width, 100.0f, 1e-3f);
-  EXPECT_EQ(box->transform().LossyScale(), glm::vec3(0.5f));
+  EXPECT_EQ(box->GetTransform().LossyScale(), glm::vec3(0.5f));
 
   // A wider screen with width matched: the canvas is 1080 units across.
   Screen::Set(2160, 1920, 160.0f);
@@ -95,16 +95,16 @@ TEST_F(LayoutTest, RaycastReturnsHitsFrontToBack) {
   const glm::vec2 centre(540, 960);
   EventSystem::RaycastAll(centre, hits);
   std::vector<std::string> names;
-  for (auto& h : hits) names.push_back(h.gameObject->name());
+  for (auto& h : hits) names.push_back(h.gameObject->Name());
   EXPECT_EQ(names, (std::vector<std::string>{"Top", "Over", "Floor"}));
   EventSystem::RaycastAll(centre + glm::vec2(400, 0), hits);
   ASSERT_EQ(hits.size(), 1u);
-  EXPECT_EQ(hits[0].gameObject->name(), "Floor");
+  EXPECT_EQ(hits[0].gameObject->Name(), "Floor");
 
   // Sort order decides between canvases whatever their creation order.
   front->SetSortingOrder(-1);
   UISystem::Refresh();
-  EXPECT_EQ(EventSystem::RaycastTop(centre)->name(), "Over");
+  EXPECT_EQ(EventSystem::RaycastTop(centre)->Name(), "Over");
 }
 
 TEST_F(LayoutTest, GroupsInactiveObjectsAndHiddenCanvasesLeaveTheRaycast) {
@@ -117,7 +117,7 @@ TEST_F(LayoutTest, GroupsInactiveObjectsAndHiddenCanvasesLeaveTheRaycast) {
   auto top = [&] {
     UISystem::Refresh();
     GameObject* o = EventSystem::RaycastTop(centre);
-    return o ? o->name() : std::string("none");
+    return o ? o->Name() : std::string("none");
   };
   EXPECT_EQ(top(), "Button");
   group->blocksRaycasts = false;
@@ -125,12 +125,12 @@ TEST_F(LayoutTest, GroupsInactiveObjectsAndHiddenCanvasesLeaveTheRaycast) {
   group->blocksRaycasts = true;
   group->alpha = 0.0f;
   EXPECT_EQ(top(), "Button") << "an invisible group still catches pointers";
-  button->transform().SetLocalScale(glm::vec3(0.0f));
+  button->GetTransform().SetLocalScale(glm::vec3(0.0f));
   EXPECT_EQ(top(), "Floor") << "scaled to nothing";
-  button->transform().SetLocalScale(glm::vec3(1.0f));
-  button->gameObject()->SetActive(false);
+  button->GetTransform().SetLocalScale(glm::vec3(1.0f));
+  button->GetGameObject()->SetActive(false);
   EXPECT_EQ(top(), "Floor");
-  button->gameObject()->SetActive(true);
+  button->GetGameObject()->SetActive(true);
   canvas->SetEnabled(false);
   EXPECT_EQ(top(), "none") << "a disabled canvas hides everything on it";
   EXPECT_EQ(UISystem::DrawList().size(), 0u);
@@ -159,25 +159,25 @@ namespace {
 TEST_F(LayoutTest, UiTweensAnimateRectsGroupsAndColoursAndDieWithThem) {
   Canvas* canvas = MakeCanvas("Canvas");
   Image* bar = Box("Bar", canvas, {0, 0}, {100, 40});
-  auto* group = bar->gameObject()->AddComponent<CanvasGroup>();
-  auto* rt = bar->rectTransform();
+  auto* group = bar->GetGameObject()->AddComponent<CanvasGroup>();
+  auto* rt = bar->GetRectTransform();
   UITweens::SizeDelta(*rt, {300, 40}, 0.5f).SetEase(Ease::Linear);
   UITweens::AnchoredPosition(*rt, {0, 200}, 0.5f).SetEase(Ease::Linear);
   UITweens::Fade(*group, 0.0f, 0.5f).SetEase(Ease::Linear);
   UITweens::Color(*bar, {1, 0, 0, 1}, 0.5f).SetEase(Ease::Linear);
   Frames(16);  // the tweens start in the first frame's tween phase: 0.25 s in
-  EXPECT_NEAR(rt->sizeDelta().x, 200.0f, 8.0f);
-  EXPECT_NEAR(rt->ScreenRect().width, rt->sizeDelta().x, 1e-3f) << "the layout follows at once";
+  EXPECT_NEAR(rt->SizeDelta().x, 200.0f, 8.0f);
+  EXPECT_NEAR(rt->ScreenRect().width, rt->SizeDelta().x, 1e-3f) << "the layout follows at once";
   EXPECT_NEAR(group->alpha, 0.5f, 0.04f);
   Frames(20);
-  EXPECT_EQ(rt->sizeDelta(), glm::vec2(300, 40));
+  EXPECT_EQ(rt->SizeDelta(), glm::vec2(300, 40));
   EXPECT_EQ(rt->anchoredPosition(), glm::vec2(0, 200));
   EXPECT_FLOAT_EQ(group->alpha, 0.0f);
-  EXPECT_EQ(bar->color(), glm::vec4(1, 0, 0, 1));
+  EXPECT_EQ(bar->Color(), glm::vec4(1, 0, 0, 1));
 
   UITweens::Fade(*bar, 0.0f, 1.0f);
   Frames(2);
-  GameObject::Destroy(bar->gameObject());
+  GameObject::Destroy(bar->GetGameObject());
   Frames(70);  // a tween outliving its graphic would touch freed memory here
   EXPECT_EQ(Tweens::ActiveCount(), 0u);
 }

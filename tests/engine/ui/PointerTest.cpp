@@ -33,8 +33,8 @@ class PointerTest : public TestSupport::UiTest {
     UiTest::SetUp();
     canvas_ = MakeCanvas("Canvas");
     image_ = Box("PlayButton", canvas_, {0, 0}, {400, 200});
-    button_ = image_->gameObject()->AddComponent<Button>();
-    recorder_ = image_->gameObject()->AddComponent<Recorder>();
+    button_ = image_->GetGameObject()->AddComponent<Button>();
+    recorder_ = image_->GetGameObject()->AddComponent<Recorder>();
     button_->onClick.AddListener([this] { ++clicks_; });
     button_->colors.fadeDuration = 0.0f;
     Frames(1);
@@ -62,7 +62,7 @@ class PointerTest : public TestSupport::UiTest {
 TEST_F(PointerTest, TapDeliversDownUpAndClickToEveryComponentOnTheButton) {
   Down(1, kOn);
   EXPECT_EQ(recorder_->calls, (std::vector<std::string>{"down"}));
-  EXPECT_EQ(recorder_->lastPress, image_->gameObject());
+  EXPECT_EQ(recorder_->lastPress, image_->GetGameObject());
   EXPECT_EQ(clicks_, 0);
   Up(1, kOn);
   EXPECT_EQ(recorder_->calls, (std::vector<std::string>{"down", "up", "click"}));
@@ -93,7 +93,7 @@ TEST_F(PointerTest, NotInteractableStillReceivesPointerCallsButDoesNotClick) {
   EXPECT_EQ(recorder_->calls, (std::vector<std::string>{"down", "up", "click"}));
   EXPECT_EQ(clicks_, 0);
   button_->SetInteractable(true);
-  image_->gameObject()->AddComponent<CanvasGroup>()->interactable = false;
+  image_->GetGameObject()->AddComponent<CanvasGroup>()->interactable = false;
   Down(1, kOn);
   Up(1, kOn);
   EXPECT_EQ(clicks_, 0) << "a group that is not interactable disables its buttons";
@@ -107,32 +107,32 @@ TEST_F(PointerTest, ButtonTintFollowsItsStateThroughTheColourSet) {
   c.disabledColor = {0.5f, 0.5f, 0.5f, 0.5f};
   c.colorMultiplier = 1.5f;
   Frames(1);
-  EXPECT_EQ(image_->tint(), glm::vec4(1)) << "normal x 1.5, clamped";
-  EXPECT_EQ(image_->color(), glm::vec4(1)) << "the colour itself is left alone";
+  EXPECT_EQ(image_->Tint(), glm::vec4(1)) << "normal x 1.5, clamped";
+  EXPECT_EQ(image_->Color(), glm::vec4(1)) << "the colour itself is left alone";
   Down(1, kOn);
   EXPECT_EQ(button_->CurrentSelectionState(), SelectionState::Pressed);
-  EXPECT_EQ(image_->tint(), glm::vec4(0.6f, 0.6f, 0.6f, 1));
+  EXPECT_EQ(image_->Tint(), glm::vec4(0.6f, 0.6f, 0.6f, 1));
   Move(1, kOff);
   EXPECT_EQ(button_->CurrentSelectionState(), SelectionState::Selected) << "held outside";
   Up(1, kOff);
   EXPECT_EQ(button_->CurrentSelectionState(), SelectionState::Selected);
-  EXPECT_EQ(image_->tint(), glm::vec4(1.0f, 1.0f, 1.0f, 1));
+  EXPECT_EQ(image_->Tint(), glm::vec4(1.0f, 1.0f, 1.0f, 1));
   Down(3, kOff);  // a press elsewhere takes the selection away
   EXPECT_EQ(button_->CurrentSelectionState(), SelectionState::Normal);
   Up(3, kOff);
   button_->SetInteractable(false);
   Frames(1);
   EXPECT_EQ(button_->CurrentSelectionState(), SelectionState::Disabled);
-  EXPECT_EQ(image_->tint(), glm::vec4(0.75f, 0.75f, 0.75f, 0.75f));
+  EXPECT_EQ(image_->Tint(), glm::vec4(0.75f, 0.75f, 0.75f, 0.75f));
 
   // With a fade the tint moves over real time, whatever the time scale.
   c.fadeDuration = 0.5f;
   Time::SetTimeScale(0.0f);
   button_->SetInteractable(true);
   Frames(15);  // 0.25 s
-  EXPECT_NEAR(image_->tint().r, 0.875f, 0.03f);
+  EXPECT_NEAR(image_->Tint().r, 0.875f, 0.03f);
   Frames(20);
-  EXPECT_FLOAT_EQ(image_->tint().r, 1.0f);
+  EXPECT_FLOAT_EQ(image_->Tint().r, 1.0f);
 }
 
 TEST_F(PointerTest, TouchesThatBeganOverTheUiAreConsumed) {
@@ -196,7 +196,7 @@ TEST_F(PointerTest, ClickButtonByNamePressesOnlyWhatATapCouldReach) {
   canvas_->SetEnabled(false);
   EXPECT_FALSE(EventSystem::ClickButton("PlayButton")) << "hidden canvas";
   canvas_->SetEnabled(true);
-  image_->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+  image_->GetGameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
   EXPECT_FALSE(EventSystem::ClickButton("PlayButton")) << "the group lets pointers through";
   EXPECT_EQ(clicks_, 1);
 }
@@ -224,7 +224,7 @@ TEST_F(PointerTest, ClickButtonByNameGoesThroughTheHitTestAtTheButtonsCentre) {
     EXPECT_EQ(EventSystem::ClickButton("PlayButton"), c.pressed);
     EXPECT_EQ(clicks_ - before, c.pressed ? 1 : 0);
     EXPECT_EQ(recorder_->calls.empty(), !c.pressed) << "nothing at all reaches a button under a cover";
-    GameObject::Destroy(cover->gameObject());
+    GameObject::Destroy(cover->GetGameObject());
     Frames(1);
   }
 }

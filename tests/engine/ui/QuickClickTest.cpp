@@ -42,11 +42,11 @@ class QuickClickTest : public TestSupport::UiTest {
     Step();  // the window's own start-up events
     Canvas* canvas = MakeCanvas("Canvas");
     Image* img = Box("Button", canvas, {0, 200}, {200, 100});
-    button_ = img->gameObject()->AddComponent<Button>();
-    calls_ = img->gameObject()->AddComponent<Calls>();
+    button_ = img->GetGameObject()->AddComponent<Button>();
+    calls_ = img->GetGameObject()->AddComponent<Calls>();
     button_->onClick.AddListener([this] { ++clicks_; });
     Frames(1);
-    const glm::vec2 c = img->rectTransform()->ScreenRect().center();
+    const glm::vec2 c = img->GetRectTransform()->ScreenRect().Center();
     onButton_ = {static_cast<int>(c.x), window_.Height() - static_cast<int>(c.y)};
   }
 
@@ -137,7 +137,7 @@ TEST_F(QuickClickTest, AQuickClickOnAButtonPressesReleasesAndClicksIt) {
 }
 
 TEST_F(QuickClickTest, TheGivenDensityHoldsThroughTheWindowsEvents) {
-  ASSERT_FLOAT_EQ(Screen::dpi(), 160.0f);
+  ASSERT_FLOAT_EQ(Screen::Dpi(), 160.0f);
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
   e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
@@ -145,7 +145,7 @@ TEST_F(QuickClickTest, TheGivenDensityHoldsThroughTheWindowsEvents) {
   e.window.data2 = 640;
   ASSERT_EQ(SDL_PushEvent(&e), 1);
   Step();
-  EXPECT_FLOAT_EQ(Screen::dpi(), 160.0f) << "a resize re-reads the screen, not the display's density";
+  EXPECT_FLOAT_EQ(Screen::Dpi(), 160.0f) << "a resize re-reads the screen, not the display's density";
 }
 
 }  // namespace

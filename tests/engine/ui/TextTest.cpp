@@ -106,7 +106,7 @@ TEST_F(TextTest, WordWrapBreaksBetweenWordsWithinTheRectangle) {
     EXPECT_EQ(p.begin, next);
     next = p.end;
   }
-  EXPECT_EQ(next, text_->text().size());
+  EXPECT_EQ(next, text_->GetText().size());
   // A word longer than the line still shows, on a line of its own.
   text_->SetText("a supercalifragilistic b");
   text_->GetComponent<RectTransform>()->SetSizeDelta({60, 400});

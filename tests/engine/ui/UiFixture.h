@@ -23,7 +23,7 @@ class UiTest : public EngineTest {
   // An element anchored at its parent's centre with its pivot in its middle.
   static Engine::GameObject* Element(const std::string& name, Engine::Component* parent, glm::vec2 pos,
                                      glm::vec2 size) {
-    Engine::GameObject* o = Engine::CreateUIObject(name, &parent->transform());
+    Engine::GameObject* o = Engine::CreateUIObject(name, &parent->GetTransform());
     auto* rt = o->GetComponent<Engine::RectTransform>();
     rt->SetSizeDelta(size);
     rt->SetAnchoredPosition(pos);

@@ -49,7 +49,7 @@ TEST_F(UiWindowTest, TextAndImagesAppearWhereTheirRectanglesAre) {
   Frames(1);
   window_.Grab();
 
-  const Rect panelRect = panel->rectTransform()->ScreenRect();
+  const Rect panelRect = panel->GetRectTransform()->ScreenRect();
   const glm::ivec4 yellow{255, 255, 0, 255}, blue{0, 0, 255, 255};
   const int glyphPixels = Count(panelRect, yellow, 40);
   EXPECT_GT(glyphPixels, 400) << "the text is drawn in its colour";
@@ -59,7 +59,7 @@ TEST_F(UiWindowTest, TextAndImagesAppearWhereTheirRectanglesAre) {
   const Rect right{panelRect.x + panelRect.width / 2, panelRect.y, panelRect.width / 2, panelRect.height};
   EXPECT_GT(Count(left, yellow, 40), glyphPixels / 4);
   EXPECT_GT(Count(right, yellow, 40), glyphPixels / 4);
-  const glm::vec2 c = cover->rectTransform()->ScreenRect().center();
+  const glm::vec2 c = cover->GetRectTransform()->ScreenRect().Center();
   EXPECT_TRUE(Near(window_.Pixel(static_cast<int>(c.x), static_cast<int>(c.y)), {0, 255, 0, 255}))
       << "the higher canvas covers the lower one";
   EXPECT_TRUE(Near(window_.Pixel(5, 5), {0, 0, 0, 255}));

@@ -11,7 +11,7 @@ class UiUsageTest : public TestSupport::UiTest {};
 TEST_F(UiUsageTest, DocumentedExample) {
   GameObject* ui = GameObject::Create("HUD");
   ui->AddComponent<Canvas>()->referenceResolution = {1080, 1920};
-  GameObject* b = CreateUIObject("NextButton", &ui->transform());
+  GameObject* b = CreateUIObject("NextButton", &ui->GetTransform());
   b->GetComponent<RectTransform>()->SetSizeDelta({400, 140});
   b->AddComponent<Image>()->SetColor({0.2f, 0.6f, 1, 1});
   int clicks = 0;

@@ -55,8 +55,8 @@ class SlidesTest : public TestSupport::UiTest {
     sub_ = slides_->OnSlideOpen.Subscribe([this](int i) { opened_.push_back(i); });
     Frames(1);
   }
-  bool PrevShown() const { return slides_->m_ButtonPrev->gameObject()->ActiveSelf(); }
-  bool NextShown() const { return slides_->m_ButtonNext->gameObject()->ActiveSelf(); }
+  bool PrevShown() const { return slides_->m_ButtonPrev->GetGameObject()->ActiveSelf(); }
+  bool NextShown() const { return slides_->m_ButtonNext->GetGameObject()->ActiveSelf(); }
   void Settle() { Frames(30); }
   // A finger down at from, moved and lifted at to, a frame each.
   void Drag(glm::vec2 from, glm::vec2 to) {
@@ -75,8 +75,8 @@ class SlidesTest : public TestSupport::UiTest {
 TEST_F(SlidesTest, FirstFrameShowsPageZeroWithItsDot) {
   EXPECT_EQ(slides_->CurrentIndex(), 0);
   EXPECT_EQ(opened_, std::vector<int>{0});
-  EXPECT_TRUE(slides_->AllSlides()[0]->gameObject()->ActiveSelf());
-  EXPECT_FALSE(slides_->AllSlides()[1]->gameObject()->ActiveSelf());
+  EXPECT_TRUE(slides_->AllSlides()[0]->GetGameObject()->ActiveSelf());
+  EXPECT_FALSE(slides_->AllSlides()[1]->GetGameObject()->ActiveSelf());
   ASSERT_EQ(slides_->Indicators().size(), 3u);
   EXPECT_TRUE(slides_->Indicators()[0]->IsSelected());
   EXPECT_FALSE(slides_->Indicators()[1]->IsSelected());
@@ -95,9 +95,9 @@ TEST_F(SlidesTest, ButtonsAndRefusedChanges) {
   EventSystem::ClickButton("Next");
   EXPECT_EQ(nextClicks, 2) << "the event is raised even when the change is refused";
   EXPECT_EQ(slides_->CurrentIndex(), 1);
-  EXPECT_TRUE(slides_->AllSlides()[0]->gameObject()->ActiveSelf()) << "still sliding out";
+  EXPECT_TRUE(slides_->AllSlides()[0]->GetGameObject()->ActiveSelf()) << "still sliding out";
   Settle();
-  EXPECT_FALSE(slides_->AllSlides()[0]->gameObject()->ActiveSelf());
+  EXPECT_FALSE(slides_->AllSlides()[0]->GetGameObject()->ActiveSelf());
   EXPECT_NEAR(slides_->AllSlides()[1]->Rect()->anchoredPosition().x, 0.0f, 1e-3f);
   EXPECT_TRUE(slides_->Next());
   Settle();
@@ -135,7 +135,7 @@ TEST_F(SlidesTest, SwipesTurnPagesOnlyPastPointOneFiveInch) {
 TEST_F(SlidesTest, ADragOnOnePageButtonIsNoSwipe) {
   std::vector<std::string> lines;
   const int obs = Log::AddObserver([&](LogLevel, std::string_view l) { lines.emplace_back(l); });
-  const glm::vec2 next = slides_->m_ButtonNext->GetComponent<RectTransform>()->ScreenRect().center();
+  const glm::vec2 next = slides_->m_ButtonNext->GetComponent<RectTransform>()->ScreenRect().Center();
   Drag(next + glm::vec2(50, 0), next - glm::vec2(50, 0));
   Log::RemoveObserver(obs);
   // The tap itself still clicks the button.
@@ -145,16 +145,16 @@ TEST_F(SlidesTest, ADragOnOnePageButtonIsNoSwipe) {
 }
 
 TEST_F(SlidesTest, TouchQueriesOfTheHelper) {
-  const glm::vec2 next = slides_->m_ButtonNext->GetComponent<RectTransform>()->ScreenRect().center();
+  const glm::vec2 next = slides_->m_ButtonNext->GetComponent<RectTransform>()->ScreenRect().Center();
   EXPECT_EQ(Helper::TopUIButtonUnderPointer(next), nullptr) << "no touch down";
   Input::FeedPointerDown(1, {540, 960});
   Frames(1);
   EXPECT_EQ(Helper::TopUIButtonUnderPointer(next), slides_->m_ButtonNext.Get());
   EXPECT_EQ(Helper::TopUIButtonUnderPointer({540, 960}), nullptr) << "a page, no button";
-  EXPECT_TRUE(Helper::IsTouchingUIElement(slides_->gameObject(), next)) << "a descendant";
-  EXPECT_TRUE(Helper::IsTouchingUIElement(slides_->m_ButtonNext->gameObject(), next));
-  EXPECT_FALSE(Helper::IsTouchingUIElement(slides_->m_ButtonPrev->gameObject(), next));
-  EXPECT_FALSE(Helper::IsTouchingUIElement(slides_->gameObject(), {540, 1850}));
+  EXPECT_TRUE(Helper::IsTouchingUIElement(slides_->GetGameObject(), next)) << "a descendant";
+  EXPECT_TRUE(Helper::IsTouchingUIElement(slides_->m_ButtonNext->GetGameObject(), next));
+  EXPECT_FALSE(Helper::IsTouchingUIElement(slides_->m_ButtonPrev->GetGameObject(), next));
+  EXPECT_FALSE(Helper::IsTouchingUIElement(slides_->GetGameObject(), {540, 1850}));
   Input::FeedPointerUp(1, {540, 960});
 }
 

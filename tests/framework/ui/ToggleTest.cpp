@@ -61,7 +61,7 @@ TEST_F(ToggleTest, SetAsSelectedFiresOnChangeOrWhenForced) {
     const ColorBlock& cb = t->button()->colors;
     EXPECT_EQ(cb.normalColor, c.value ? kOn : kOff);
     EXPECT_EQ(cb.pressedColor, kOn) << "pressing always shows the selected tint";
-    EXPECT_EQ(t->text()->color(), c.value ? kTextOn : kTextOff);
+    EXPECT_EQ(t->text()->Color(), c.value ? kTextOn : kTextOff);
   }
 }
 
@@ -76,7 +76,7 @@ TEST_F(ToggleTest, ColoursSetLaterApplyAtTheNextChangeAndTheRestOfTheSetStays) {
   EXPECT_EQ(t->button()->colors.normalColor, glm::vec4(1, 0, 0, 1));
   EXPECT_EQ(t->button()->colors.disabledColor, glm::vec4(0.1f, 0.2f, 0.3f, 0.4f));
   EXPECT_FLOAT_EQ(t->button()->colors.fadeDuration, 0.25f);
-  EXPECT_EQ(t->GetComponent<Image>()->color(), glm::vec4(1)) << "the tint alone decides the look";
+  EXPECT_EQ(t->GetComponent<Image>()->Color(), glm::vec4(1)) << "the tint alone decides the look";
 }
 
 TEST_F(ToggleTest, ClicksToggleAndRaiseOnClickAfterTheChange) {
@@ -117,7 +117,7 @@ class TabsTest : public ToggleTest {
       ToggleButton* toggle = MakeToggle("Tab" + std::to_string(i));
       GameObject* body = Element("Body" + std::to_string(i), canvas_, {0, -400}, {600, 400});
       bodies_.push_back(body);
-      tabs.emplace_back(toggle->gameObject()->AddComponent<Tab>(toggle, body));
+      tabs.emplace_back(toggle->GetGameObject()->AddComponent<Tab>(toggle, body));
     }
     GameObject* bar = GameObject::Create("Bar");
     bar->SetActive(false);
@@ -135,7 +135,7 @@ class TabsTest : public ToggleTest {
       EXPECT_EQ(bodies_[static_cast<size_t>(i)]->ActiveSelf(), i == k);
       const ToggleButton* t = tabs_->AllTabs()[static_cast<size_t>(i)]->m_ToggleButton.Get();
       EXPECT_EQ(t->button()->colors.normalColor, i == k ? kOn : kOff);
-      EXPECT_EQ(t->text()->color(), i == k ? kTextOn : kTextOff);
+      EXPECT_EQ(t->text()->Color(), i == k ? kTextOn : kTextOff);
     }
     EXPECT_EQ(tabs_->CurrentIndex(), k);
   }

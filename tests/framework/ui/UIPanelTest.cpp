@@ -30,9 +30,9 @@ class UIPanelTest : public TestSupport::UiTest {
   // A panel as scenes build one: the panel on its own object, the canvas and
   // content group on a child, a backdrop and a pop rectangle under that.
   Parts MakePanel(const std::string& name, float in, float out, float delay, bool pop, bool modal) {
-    GameObject* obj = CreateUIObject(name, &root_->transform());
+    GameObject* obj = CreateUIObject(name, &root_->GetTransform());
     obj->SetActive(false);
-    GameObject* c = CreateUIObject("Canvas", &obj->transform());
+    GameObject* c = CreateUIObject("Canvas", &obj->GetTransform());
     auto* canvas = c->AddComponent<Canvas>();
     auto* content = c->AddComponent<CanvasGroup>();
     GameObject* m = Element("Modal", canvas, {0, 0}, {1080, 1920});
@@ -93,11 +93,11 @@ TEST_F(UIPanelTest, APanelStartsHiddenAndAZeroDelayShowsWithinTheCall) {
 TEST_F(UIPanelTest, AShowDelayWaitsOnRealTimeButTheSiblingOrderChangesAtOnce) {
   Parts late = MakePanel("Late", 0.2f, 0.2f, 0.5f, false, false);
   MakePanel("Other", 0.2f, 0.2f, 0.0f, false, false);
-  ASSERT_EQ(late.panel->transform().GetSiblingIndex(), 0u);
+  ASSERT_EQ(late.panel->GetTransform().GetSiblingIndex(), 0u);
   Time::SetTimeScale(0.0f);  // the game paused: panels keep real time
   late.panel->Show();
-  EXPECT_EQ(late.panel->transform().GetSiblingIndex(), 1u) << "last among its siblings before the delay";
-  EXPECT_EQ(root_->transform().GetChild(1), &late.panel->transform());
+  EXPECT_EQ(late.panel->GetTransform().GetSiblingIndex(), 1u) << "last among its siblings before the delay";
+  EXPECT_EQ(root_->GetTransform().GetChild(1), &late.panel->GetTransform());
   EXPECT_FALSE(late.panel->IsVisible()) << "waiting";
   const int frames = FramesUntil([&] { return late.panel->IsVisible(); });
   EXPECT_NEAR(frames / 60.0, 0.5, 1.5 / 60) << "half a second of real time";
@@ -112,15 +112,15 @@ TEST_F(UIPanelTest, PopWithModalAndItsReplay) {
   FramesUntil([&] { return p.panel->IsVisible(); });
   EXPECT_FLOAT_EQ(p.modal->alpha, 1.0f) << "a popping panel's backdrop is opaque at once";
   EXPECT_FLOAT_EQ(p.content->alpha, 1.0f);
-  EXPECT_EQ(p.pop->transform().LocalScale(), glm::vec3(0.0f)) << "pops from nothing";
+  EXPECT_EQ(p.pop->GetTransform().LocalScale(), glm::vec3(0.0f)) << "pops from nothing";
   Frames(26);
-  EXPECT_EQ(p.pop->transform().LocalScale(), glm::vec3(1.0f));
+  EXPECT_EQ(p.pop->GetTransform().LocalScale(), glm::vec3(1.0f));
   EXPECT_TRUE(p.content->interactable);
 
   p.panel->Hide();
   // The backdrop fades over the in-duration (0.4 s) while the pop-out takes 0.3 s.
   Frames(20);
-  EXPECT_EQ(p.pop->transform().LocalScale(), glm::vec3(0.0f));
+  EXPECT_EQ(p.pop->GetTransform().LocalScale(), glm::vec3(0.0f));
   EXPECT_FALSE(p.panel->IsVisible());
   EXPECT_GT(p.modal->alpha, 0.0f) << "still fading after the pop-out ended";
   Frames(6);
@@ -133,8 +133,8 @@ TEST_F(UIPanelTest, PopWithModalAndItsReplay) {
   EXPECT_FLOAT_EQ(p.content->alpha, 1.0f);
   Frames(30);
   p.panel->Show();  // on a shown panel: the appearance plays again
-  FramesUntil([&] { return p.pop->transform().LocalScale().x < 1.0f; }, 30);
-  EXPECT_LT(p.pop->transform().LocalScale().x, 0.5f);
+  FramesUntil([&] { return p.pop->GetTransform().LocalScale().x < 1.0f; }, 30);
+  EXPECT_LT(p.pop->GetTransform().LocalScale().x, 0.5f);
 }
 
 TEST_F(UIPanelTest, AFadingPanelsBackdropFadesIn) {
@@ -169,10 +169,10 @@ TEST_F(UIPanelTest, ButtonClickPopFollowsTheButtonsOwnFlagOnlyWhenAsked) {
     PointerEventData e;
     pop->OnPointerDown(e);
     Frames(8);
-    EXPECT_NEAR(o->transform().LocalScale().x, c.pressedScale, 1e-5f);
+    EXPECT_NEAR(o->GetTransform().LocalScale().x, c.pressedScale, 1e-5f);
     pop->OnPointerUp(e);
     Frames(8);
-    EXPECT_NEAR(o->transform().LocalScale().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(o->GetTransform().LocalScale().x, 1.0f, 1e-5f);
     GameObject::DestroyImmediate(o);
   }
 }
@@ -188,12 +188,12 @@ TEST_F(UIPanelTest, ButtonClickPopGrowsBackAfterAQuickClick) {
   pop->m_RootRect = o->GetComponent<RectTransform>();
   pop->m_Button = b;
   Frames(1);
-  const glm::vec2 centre = o->GetComponent<RectTransform>()->ScreenRect().center();
+  const glm::vec2 centre = o->GetComponent<RectTransform>()->ScreenRect().Center();
   Input::FeedPointerDown(1, centre);
   Input::FeedPointerUp(1, centre);
   Frames(20);
   EXPECT_EQ(clicks, 1);
-  EXPECT_NEAR(o->transform().LocalScale().x, 1.0f, 1e-5f) << "not left shrunk";
+  EXPECT_NEAR(o->GetTransform().LocalScale().x, 1.0f, 1e-5f) << "not left shrunk";
 }
 
 }  // namespace

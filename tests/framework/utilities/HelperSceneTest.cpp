@@ -19,7 +19,7 @@ class HelperSceneTest : public TestSupport::EngineTest {
     canvas->referenceResolution = {540, 960};
   }
   Engine::Text* Label() {
-    GameObject* label = Engine::CreateUIObject("GemLabel", &hud->transform());
+    GameObject* label = Engine::CreateUIObject("GemLabel", &hud->GetTransform());
     return label->AddComponent<Engine::Text>();
   }
   GameObject* hud = nullptr;
@@ -33,21 +33,21 @@ TEST_F(HelperSceneTest, AnimateNumberForTextCountsUpWithPrefixAndSuffix) {
   int last = -1;
   for (int i = 0; i < 40; ++i) {
     Frames(1);
-    if (text->text().empty()) continue;
-    ASSERT_TRUE(text->text().ends_with(" gems")) << text->text();
-    const int n = std::stoi(text->text());
+    if (text->GetText().empty()) continue;
+    ASSERT_TRUE(text->GetText().ends_with(" gems")) << text->GetText();
+    const int n = std::stoi(text->GetText());
     EXPECT_GE(n, last) << "counts one way";
     last = n;
     if (i == 10) {
       EXPECT_TRUE(n > 0 && n < 10) << "part-way after 11 frames: " << n;
     }
   }
-  EXPECT_EQ(text->text(), "10 gems");
+  EXPECT_EQ(text->GetText(), "10 gems");
   EXPECT_EQ(done, 1);
 
   Helper::AnimateNumberForText(text, 3, 7, 0.2f);
   Frames(20);
-  EXPECT_EQ(text->text(), "$7") << "the prefix defaults to a dollar sign";
+  EXPECT_EQ(text->GetText(), "$7") << "the prefix defaults to a dollar sign";
 }
 
 TEST_F(HelperSceneTest, TheCountDiesWithTheLabel) {
@@ -55,14 +55,14 @@ TEST_F(HelperSceneTest, TheCountDiesWithTheLabel) {
   int done = 0;
   Engine::Tween t = Helper::AnimateNumberForText(text, 0, 100, 1.0f, "", "", [&] { ++done; });
   Frames(5);
-  GameObject::Destroy(text->gameObject());
+  GameObject::Destroy(text->GetGameObject());
   Frames(90);
   EXPECT_FALSE(t.IsActive());
   EXPECT_EQ(done, 0);
 }
 
 TEST_F(HelperSceneTest, TouchingTheUiNeedsATouchOverARayCastTarget) {
-  GameObject* button = Engine::CreateUIObject("RestartButton", &hud->transform());
+  GameObject* button = Engine::CreateUIObject("RestartButton", &hud->GetTransform());
   button->GetComponent<Engine::RectTransform>()->SetSizeDelta({100, 100});  // 200 pixels at scale 2
   button->AddComponent<Engine::Image>();
   Frames(1);
@@ -78,22 +78,22 @@ TEST_F(HelperSceneTest, TouchingTheUiNeedsATouchOverARayCastTarget) {
 
 TEST_F(HelperSceneTest, DebugCubeIsPlacedScaledAndColoured) {
   GameObject* holder = GameObject::Create("Holder");
-  holder->transform().SetPosition({1, 0, 0});
-  GameObject* cube = Helper::CreateDebugCube({2, 3, 4}, {0.5f, 1, 2}, {1, 0, 0, 1}, &holder->transform());
-  EXPECT_EQ(cube->transform().Parent(), &holder->transform());
-  EXPECT_EQ(cube->transform().Position(), glm::vec3(2, 3, 4)) << "world position";
-  EXPECT_EQ(cube->transform().LocalScale(), glm::vec3(0.5f, 1, 2));
+  holder->GetTransform().SetPosition({1, 0, 0});
+  GameObject* cube = Helper::CreateDebugCube({2, 3, 4}, {0.5f, 1, 2}, {1, 0, 0, 1}, &holder->GetTransform());
+  EXPECT_EQ(cube->GetTransform().Parent(), &holder->GetTransform());
+  EXPECT_EQ(cube->GetTransform().Position(), glm::vec3(2, 3, 4)) << "world position";
+  EXPECT_EQ(cube->GetTransform().LocalScale(), glm::vec3(0.5f, 1, 2));
   auto* r = cube->GetComponent<Engine::MeshRenderer>();
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->SharedMaterial()->color(), glm::vec4(1, 0, 0, 1));
-  EXPECT_EQ(r->mesh()->TriangleCount(), 12u);
+  EXPECT_EQ(r->SharedMaterial()->Color(), glm::vec4(1, 0, 0, 1));
+  EXPECT_EQ(r->GetMesh()->TriangleCount(), 12u);
 }
 
 TEST_F(HelperSceneTest, DebugCircleShowsForOneFrame) {
   Helper::DrawDebugCircle({1, 2, 3}, 2.0f, {0, 1, 0, 1});
   GameObject* lines = Engine::SceneManager::Find("DebugLines");
   ASSERT_NE(lines, nullptr);
-  const Engine::Mesh& mesh = *lines->GetComponent<Engine::MeshRenderer>()->mesh();
+  const Engine::Mesh& mesh = *lines->GetComponent<Engine::MeshRenderer>()->GetMesh();
   ASSERT_EQ(mesh.TriangleCount(), 60u) << "30 segments of two triangles";
   // Every strip runs between two points of the circle, at the centre's height.
   for (const Engine::Vertex& v : mesh.Vertices()) {

@@ -92,20 +92,20 @@ TEST_F(HelperTest, AndroidSdkLevelIsReadAndTheClassHandleGivenBack) {
 TEST_F(HelperTest, SceneObjectPathsAndImmediateChildDeletion) {
   using Engine::GameObject;
   GameObject* root = GameObject::Create("Board");
-  GameObject* row = GameObject::Create("Row", &root->transform());
-  GameObject* cell = GameObject::Create("Cell", &row->transform());
+  GameObject* row = GameObject::Create("Row", &root->GetTransform());
+  GameObject* cell = GameObject::Create("Cell", &row->GetTransform());
   EXPECT_EQ(Helper::FullObjectPath(*cell), "Board/Row/Cell");
   EXPECT_EQ(Helper::FullObjectPath(*root), "Board");
 
-  Engine::Ref<GameObject> a = GameObject::Create("A", &root->transform());
-  Engine::Ref<GameObject> b = GameObject::Create("B", &root->transform());
+  Engine::Ref<GameObject> a = GameObject::Create("A", &root->GetTransform());
+  Engine::Ref<GameObject> b = GameObject::Create("B", &root->GetTransform());
   Engine::Ref<GameObject> kept = row;
-  Helper::DeleteAllChilds(root->transform());
-  EXPECT_EQ(root->transform().ChildCount(), 0u) << "gone now, not at the end of the frame";
+  Helper::DeleteAllChilds(root->GetTransform());
+  EXPECT_EQ(root->GetTransform().ChildCount(), 0u) << "gone now, not at the end of the frame";
   EXPECT_FALSE(a);
   EXPECT_FALSE(b);
   EXPECT_FALSE(kept);
-  Helper::DeleteAllChilds(root->transform());  // nothing left: no effect
+  Helper::DeleteAllChilds(root->GetTransform());  // nothing left: no effect
 }
 
 TEST_F(HelperTest, ShuffleIsASeededPermutation) {
@@ -138,12 +138,12 @@ TEST_F(HelperTest, PauseTimeSlowsToAStopOnRealTimeThenCallsBack) {
   int called = 0;
   Helper::PauseTime(0.5f, [&] { ++called; });
   Frames(16);  // about half-way
-  const float midway = Engine::Time::timeScale();
+  const float midway = Engine::Time::TimeScale();
   EXPECT_LT(midway, 1.0f);
   EXPECT_GT(midway, 0.0f) << "still slowing while time itself slows";
   EXPECT_EQ(called, 0);
   Frames(20);
-  EXPECT_EQ(Engine::Time::timeScale(), 0.0f);
+  EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
   EXPECT_EQ(called, 1);
 }
 
@@ -152,12 +152,12 @@ TEST_F(HelperTest, UnPauseTimeStopsTheSlowdownWithoutItsCallback) {
   Helper::PauseTime(0.5f, [&] { ++called; });
   Frames(10);
   Helper::UnPauseTime();
-  EXPECT_EQ(Engine::Time::timeScale(), 1.0f);
+  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
   Frames(60);
-  EXPECT_EQ(Engine::Time::timeScale(), 1.0f) << "the pause tween is gone";
+  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << "the pause tween is gone";
   EXPECT_EQ(called, 0);
   Helper::UnPauseTime();  // nothing under way: just scale 1
-  EXPECT_EQ(Engine::Time::timeScale(), 1.0f);
+  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
 }
 
 }  // namespace

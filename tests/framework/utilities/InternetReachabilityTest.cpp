@@ -221,7 +221,7 @@ TEST_F(ReachabilityTest, DestructionMidCheckKeepsTheResultAndFreesTheNextCheck) 
   InternetReachabilityService* first = MakeService(silent.Url());
   Frames(1);
   ASSERT_TRUE(InternetReachabilityService::IsChecking());
-  GameObject::DestroyImmediate(first->gameObject());
+  GameObject::DestroyImmediate(first->GetGameObject());
   EXPECT_FALSE(InternetReachabilityService::IsChecking());
   EXPECT_FALSE(InternetReachabilityService::IsInternetReachable());
 
@@ -252,7 +252,7 @@ TEST_F(ReachabilityTest, CertificatesAndHostNamesAreVerified) {
     RunUntilDone();
     EXPECT_EQ(InternetReachabilityService::IsInternetReachable(), c.reachable) << c.what;
     EXPECT_EQ(failures_.size(), c.reachable ? 0u : 1u) << c.what;
-    GameObject::DestroyImmediate(s->gameObject());
+    GameObject::DestroyImmediate(s->GetGameObject());
   }
 }
 

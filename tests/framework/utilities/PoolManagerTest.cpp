@@ -44,10 +44,10 @@ TEST_F(PoolTest, StartMakesNamedInactiveFreeCopies) {
   ASSERT_EQ(pool->AllObject().size(), 3u);
   for (int i = 0; i < 3; ++i) {
     PoolableObject* obj = pool->AllObject()[static_cast<size_t>(i)].Get();
-    EXPECT_EQ(obj->gameObject()->name(), "Coin " + std::to_string(i));
-    EXPECT_FALSE(obj->gameObject()->ActiveSelf());
+    EXPECT_EQ(obj->GetGameObject()->Name(), "Coin " + std::to_string(i));
+    EXPECT_FALSE(obj->GetGameObject()->ActiveSelf());
     EXPECT_EQ(obj->poolManager.Get(), pool);
-    EXPECT_EQ(obj->transform().Parent(), &pool->transform());
+    EXPECT_EQ(obj->GetTransform().Parent(), &pool->GetTransform());
   }
   EXPECT_EQ(pool->PooledObjects().size(), 3u);
 }
@@ -56,9 +56,9 @@ TEST_F(PoolTest, AnEmptyPoolGrowsOrHandsOutTheFirstAgain) {
   PoolManager* growing = MakePool(3, false);
   for (int i = 0; i < 3; ++i) growing->RetrieveObject();
   PoolableObject* fourth = growing->RetrieveObject();
-  EXPECT_EQ(fourth->gameObject()->name(), "Coin 3");
+  EXPECT_EQ(fourth->GetGameObject()->Name(), "Coin 3");
   EXPECT_EQ(growing->AllObject().size(), 4u);
-  EXPECT_FALSE(fourth->gameObject()->ActiveSelf()) << "the caller activates it";
+  EXPECT_FALSE(fourth->GetGameObject()->ActiveSelf()) << "the caller activates it";
 
   PoolManager* fixed = MakePool(3, true);
   PoolableObject* first = fixed->RetrieveObject();
@@ -66,7 +66,7 @@ TEST_F(PoolTest, AnEmptyPoolGrowsOrHandsOutTheFirstAgain) {
   fixed->RetrieveObject();
   first->setActive(nullptr);
   EXPECT_EQ(fixed->RetrieveObject(), first) << "the first handed out, still active";
-  EXPECT_TRUE(first->gameObject()->ActiveSelf());
+  EXPECT_TRUE(first->GetGameObject()->ActiveSelf());
   EXPECT_EQ(fixed->AllObject().size(), 3u);
   EXPECT_EQ(fixed->UnpooledObjects().size(), 3u);
   EXPECT_EQ(fixed->UnpooledObjects().back().Get(), first) << "taken back and listed again at the end";
@@ -77,13 +77,13 @@ TEST_F(PoolTest, ReturnsAndDeactivationRefillTheFreeList) {
   auto* coin = static_cast<Coin*>(pool->RetrieveObject());
   const int shownBefore = coin->shown;
   GameObject* holder = GameObject::Create("Holder");
-  holder->transform().SetPosition({5, 0, 0});
-  coin->transform().SetLocalPosition({1, 0, 0});
-  coin->setActive(&holder->transform());
+  holder->GetTransform().SetPosition({5, 0, 0});
+  coin->GetTransform().SetLocalPosition({1, 0, 0});
+  coin->setActive(&holder->GetTransform());
   EXPECT_EQ(coin->shown, shownBefore + 1);
-  EXPECT_EQ(coin->transform().Position(), glm::vec3(6, 0, 0)) << "the local pose is kept under the new parent";
+  EXPECT_EQ(coin->GetTransform().Position(), glm::vec3(6, 0, 0)) << "the local pose is kept under the new parent";
   EXPECT_EQ(pool->PooledObjects().size(), 1u);
-  coin->gameObject()->SetActive(false);
+  coin->GetGameObject()->SetActive(false);
   EXPECT_EQ(pool->PooledObjects().size(), 2u) << "deactivating gives it back";
   pool->SaveObjectForLater(coin);
   pool->SaveObjectForLater(coin, false);
@@ -92,7 +92,7 @@ TEST_F(PoolTest, ReturnsAndDeactivationRefillTheFreeList) {
   pool->RetrieveObject()->setActive(nullptr);
   pool->RecallAll();
   EXPECT_EQ(pool->PooledObjects().size(), 2u);
-  for (auto& o : pool->AllObject()) EXPECT_FALSE(o->gameObject()->ActiveSelf());
+  for (auto& o : pool->AllObject()) EXPECT_FALSE(o->GetGameObject()->ActiveSelf());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(ScriptableSingletonTest, FirstAssetOfTheTypeInSingletonsIsCachedUntilUnlo
   Engine::Resources::Register("Singletons/SpareSettings", [] { return std::make_unique<GameSettings>(); });
   GameSettings* s = GameSettings::Instance();
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->name(), "MainSettings");
+  EXPECT_EQ(s->Name(), "MainSettings");
   s->volume = 9;
   EXPECT_EQ(GameSettings::Instance(), s);
   ASSERT_EQ(log.size(), 1u) << "looked up once";

@@ -19,7 +19,7 @@ class LauncherTest : public PhysicsTests::PhysicsTest {
     auto* launcher = zone->AddComponent<TriggerEventLauncher>(advanced);
     auto record = [this, zone](const char* what) {
       return [this, zone, what](GameObject* self, Collider* other) {
-        events.push_back(std::string(what) + ":" + (other ? other->gameObject()->name() : "none") +
+        events.push_back(std::string(what) + ":" + (other ? other->GetGameObject()->Name() : "none") +
                          (self == zone ? "" : " (wrong object)"));
       };
     };
@@ -42,7 +42,7 @@ TEST_F(LauncherTest, RepublishesTheEngineCallsWithTheTriggersObject) {
   MakeTrigger(false);
   GameObject* ball = Ball("Ball", {0, 0, 0});
   Steps(3);
-  ball->transform().SetPosition({5, 0, 0});
+  ball->GetTransform().SetPosition({5, 0, 0});
   Steps(2);
   EXPECT_EQ(events, (std::vector<std::string>{"enter:Ball", "stay:Ball", "stay:Ball", "exit:Ball"}));
 }
@@ -72,12 +72,12 @@ TEST_F(LauncherTest, AdvancedCheckSeesNoExitWhenOneLeavesAsAnotherArrives) {
   GameObject* first = Ball("First", {0, 0, 0});
   GameObject* second = Ball("Second", {6, 0, 0});
   Steps(3);
-  first->transform().SetPosition({-6, 0, 0});
-  second->transform().SetPosition({0, 0, 0});
+  first->GetTransform().SetPosition({-6, 0, 0});
+  second->GetTransform().SetPosition({0, 0, 0});
   Steps(3);
   EXPECT_EQ(Count("exit:First"), 0) << "one in, one out: the counts match";
   EXPECT_EQ(Count("enter:Second"), 1);
-  second->transform().SetPosition({6, 0, 0});
+  second->GetTransform().SetPosition({6, 0, 0});
   Steps(2);
   EXPECT_EQ(Count("exit:Second"), 1);
 }
@@ -86,14 +86,14 @@ TEST_F(LauncherTest, TheCheckStopsWithItsObjectAndStartsAgainWithIt) {
   TriggerEventLauncher* launcher = MakeTrigger(true);
   GameObject* ball = Ball("Ball", {0, 0, 0});
   Steps(3);
-  launcher->gameObject()->SetActive(false);
-  ball->transform().SetPosition({6, 0, 0});
+  launcher->GetGameObject()->SetActive(false);
+  ball->GetTransform().SetPosition({6, 0, 0});
   Steps(3);
   EXPECT_EQ(Count("exit:Ball"), 0) << "no check while the trigger's object is off";
-  ball->transform().SetPosition({0, 0, 0});
-  launcher->gameObject()->SetActive(true);
+  ball->GetTransform().SetPosition({0, 0, 0});
+  launcher->GetGameObject()->SetActive(true);
   Steps(3);
-  ball->transform().SetPosition({6, 0, 0});
+  ball->GetTransform().SetPosition({6, 0, 0});
   Steps(2);
   EXPECT_EQ(Count("exit:Ball"), 1);
 }

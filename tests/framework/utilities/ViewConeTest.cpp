@@ -29,14 +29,14 @@ class ViewConeTest : public TestSupport::EngineTest {
     cone->edgeResolveIteration = 6;
     cone->edgeDistanceThreshold = 0.5f;
     cone->setLayerMask(LayerMask(kWalls));
-    cone->m_Filter = GameObject::Create("ViewMesh", &guard->transform())->AddComponent<MeshRenderer>();
+    cone->m_Filter = GameObject::Create("ViewMesh", &guard->GetTransform())->AddComponent<MeshRenderer>();
     guard->SetActive(true);
     return cone;
   }
   static GameObject* Wall(glm::vec3 center, glm::vec3 size) {
     GameObject* w = GameObject::Create("Wall");
     w->SetLayer(kWalls);
-    w->transform().SetPosition(center);
+    w->GetTransform().SetPosition(center);
     w->AddComponent<BoxCollider>(size);
     return w;
   }
@@ -64,13 +64,13 @@ TEST_F(ViewConeTest, TheBudgetComesFromTheRoundedStepCounts) {
     ASSERT_TRUE(cone->ViewMesh());
     EXPECT_EQ(cone->ViewMesh()->Vertices().size(), static_cast<size_t>(c.vertices));
     EXPECT_EQ(cone->ViewMesh()->TriangleCount(), static_cast<size_t>(c.vertices - 2));
-    GameObject::DestroyImmediate(cone->gameObject());
+    GameObject::DestroyImmediate(cone->GetGameObject());
   }
 }
 
 TEST_F(ViewConeTest, WithoutObstaclesTheOutlineIsTwoArcs) {
   ViewCone* cone = MakeCone();
-  cone->transform().SetEulerAngles({0, 30, 0});
+  cone->GetTransform().SetEulerAngles({0, 30, 0});
   Frames(2);
   const auto& pts = cone->ViewPoints();
   // Cone: point 0, then three equal points per step on the arc at viewDistance.
@@ -142,7 +142,7 @@ TEST_F(ViewConeTest, CanSee) {
 TEST_F(ViewConeTest, CanSeeAnObjectOnlyWhileBothAreActive) {
   ViewCone* cone = MakeCone();
   GameObject* target = GameObject::Create("Target");
-  target->transform().SetPosition({0, 0, 3});
+  target->GetTransform().SetPosition({0, 0, 3});
   Frames(1);
   EXPECT_TRUE(cone->canSee(target));
   target->SetActive(false);
@@ -150,9 +150,9 @@ TEST_F(ViewConeTest, CanSeeAnObjectOnlyWhileBothAreActive) {
   target->SetActive(true);
   cone->setAsActive(false);
   EXPECT_FALSE(cone->canSee(target));
-  EXPECT_TRUE(cone->canSee(target->transform().Position())) << "the position form still answers";
+  EXPECT_TRUE(cone->canSee(target->GetTransform().Position())) << "the position form still answers";
   cone->setAsVisible(false);
-  EXPECT_FALSE(cone->m_Filter->gameObject()->ActiveSelf());
+  EXPECT_FALSE(cone->m_Filter->GetGameObject()->ActiveSelf());
   const uint64_t version = cone->ViewMesh()->Version();
   Frames(2);
   EXPECT_EQ(cone->ViewMesh()->Version(), version) << "no rebuild while hidden";

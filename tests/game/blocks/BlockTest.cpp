@@ -115,7 +115,7 @@ TEST_F(BlockTest, HandlersRunInSubscriptionOrderAndStopWithTheirSubscription) {
 TEST_F(BlockTest, AnEnemyBlocksItsCellUntilItDiesInACollision) {
   Engine::GameObject* obj = Engine::GameObject::Create("Host");
   auto* host = obj->AddComponent<HostBlock>();
-  auto* enemy = Engine::GameObject::Create("Enemy", &obj->transform())->AddComponent<TestEnemy>();
+  auto* enemy = Engine::GameObject::Create("Enemy", &obj->GetTransform())->AddComponent<TestEnemy>();
   host->Place(enemy);
   EXPECT_TRUE(host->HasEnemy());
   for (Direction d : kFour) EXPECT_FALSE(host->CanPassThrough(d));
@@ -130,9 +130,9 @@ TEST_F(BlockTest, AnEnemyBlocksItsCellUntilItDiesInACollision) {
   EXPECT_EQ(enemy->bumps.size(), 2u) << "a freed cell no longer calls its enemy";
 
   // An enemy destroyed by other means reads as none.
-  auto* second = Engine::GameObject::Create("Enemy2", &obj->transform())->AddComponent<TestEnemy>();
+  auto* second = Engine::GameObject::Create("Enemy2", &obj->GetTransform())->AddComponent<TestEnemy>();
   host->Place(second);
-  Engine::GameObject::DestroyImmediate(second->gameObject());
+  Engine::GameObject::DestroyImmediate(second->GetGameObject());
   EXPECT_FALSE(host->HasEnemy());
   EXPECT_TRUE(host->CanPassThrough(Direction::Up));
 }
@@ -162,7 +162,7 @@ TEST_F(BlockTest, ADiamondPassedTwiceIsReportedOnce) {
   auto* level = Engine::GameObject::Create("LevelController")->AddComponent<LevelController>();
   auto heard = level->OnGemsCollected.Subscribe([&](const glm::vec3& p) { reports.push_back(p); });
   StartTrace();
-  const glm::vec3 at = diamond->m_Diamond->transform().Position();
+  const glm::vec3 at = diamond->m_Diamond->GetTransform().Position();
   diamond->PlayerIsPassingThrough(Direction::Right);
   diamond->PlayerIsPassingThrough(Direction::Left);
   ASSERT_EQ(reports.size(), 1u);

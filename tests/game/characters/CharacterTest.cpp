@@ -35,16 +35,16 @@ class CharacterTest : public TestSupport::EngineTest {
   }
   SkinnedMeshRig* Character(const char* name, glm::vec3 at, float yaw = 0.0f) {
     SkinnedMeshRig* rig = Humanoid::Build(name, nullptr);
-    rig->transform().SetPosition(at);
-    rig->transform().SetEulerAngles({0, yaw, 0});
+    rig->GetTransform().SetPosition(at);
+    rig->GetTransform().SetEulerAngles({0, yaw, 0});
     return rig;
   }
   static Rigidbody* Body(SkinnedMeshRig* rig, HumanoidBone b) {
-    return Humanoid::Bone(*rig->gameObject(), b)->GetComponent<Rigidbody>();
+    return Humanoid::Bone(*rig->GetGameObject(), b)->GetComponent<Rigidbody>();
   }
   static void Ground() {
     GameObject* g = GameObject::Create("Ground");
-    g->transform().SetPosition({0, -0.5f, 0});
+    g->GetTransform().SetPosition({0, -0.5f, 0});
     g->AddComponent<BoxCollider>(glm::vec3(20, 1, 20));
   }
 };
@@ -129,20 +129,20 @@ TEST_F(CharacterTest, TheSixDancesAreClearlyDifferentAndEachMoves) {
 
 TEST_F(CharacterTest, TheAnimatorPosesTheBonesUntilTheRagdollTakesThem) {
   SkinnedMeshRig* rig = Character("Rig", {0, 0.5f, 0});
-  GameObject* arm = Humanoid::Bone(*rig->gameObject(), HumanoidBone::UpperArmR);
-  const glm::vec3 handAtRest = Humanoid::Bone(*rig->gameObject(), HumanoidBone::LowerArmR)->transform().Position();
+  GameObject* arm = Humanoid::Bone(*rig->GetGameObject(), HumanoidBone::UpperArmR);
+  const glm::vec3 handAtRest = Humanoid::Bone(*rig->GetGameObject(), HumanoidBone::LowerArmR)->GetTransform().Position();
   AnimatorExtensions::SetParameter(rig->Anim(), AnimHashes::Attack, true, AnimatorParamType::Bool);
   Frames(20);
-  const glm::vec3 lunging = Humanoid::Bone(*rig->gameObject(), HumanoidBone::LowerArmR)->transform().Position();
+  const glm::vec3 lunging = Humanoid::Bone(*rig->GetGameObject(), HumanoidBone::LowerArmR)->GetTransform().Position();
   EXPECT_GT(lunging.z - handAtRest.z, 0.05f) << "the knife arm reaches forward";
   rig->Ragdoll()->AddForceOnRagdoll({0, 5, 0}, {0, 1, 0}, 0.0f);
-  EXPECT_FALSE(rig->Ragdoll()->m_rigidbodies.front()->isKinematic());
+  EXPECT_FALSE(rig->Ragdoll()->m_rigidbodies.front()->IsKinematic());
   // Freeze the limbs where they are: only the animator could still move them now.
   rig->Ragdoll()->SetAsKinematic(true);
-  const glm::quat before = arm->transform().LocalRotation();
+  const glm::quat before = arm->GetTransform().LocalRotation();
   AnimatorExtensions::SetParameter(rig->Anim(), AnimHashes::Attack, false, AnimatorParamType::Bool);
   Frames(10);
-  EXPECT_GT(std::abs(glm::dot(arm->transform().LocalRotation(), before)), 1.0f - 1e-3f) << "the lunge stays: no driver runs";
+  EXPECT_GT(std::abs(glm::dot(arm->GetTransform().LocalRotation(), before)), 1.0f - 1e-3f) << "the lunge stays: no driver runs";
   EXPECT_FALSE(rig->Anim()->Enabled());
 }
 
@@ -153,11 +153,11 @@ TEST_F(CharacterTest, SetUpListsTheLimbsKinematicOnTheRagdollLayerWithProjectedJ
   EXPECT_EQ(r->m_Colliders.size(), 11u);
   EXPECT_EQ(r->m_rigidbodies.front().Get(), Body(rig, HumanoidBone::Hips)) << "the hips are the fallback limb";
   for (auto& b : r->m_rigidbodies) {
-    EXPECT_TRUE(b->isKinematic());
-    EXPECT_EQ(b->gameObject()->layer(), ::Ostra::Constant::GameLayers::RAGDOLL);
+    EXPECT_TRUE(b->IsKinematic());
+    EXPECT_EQ(b->GetGameObject()->Layer(), ::Ostra::Constant::GameLayers::RAGDOLL);
   }
   std::vector<ConfigurableJoint*> joints;
-  rig->gameObject()->GetComponentsInChildren(joints);
+  rig->GetGameObject()->GetComponentsInChildren(joints);
   EXPECT_EQ(joints.size(), 10u);
   for (auto* j : joints) EXPECT_EQ(j->projectionMode, JointProjectionMode::PositionAndRotation);
 }
@@ -168,7 +168,7 @@ TEST_F(CharacterTest, APushGoesToTheLimbTheRayHitsOrElseToTheFirstListed) {
   // Another character stands in front of me (at -z), facing me.
   SkinnedMeshRig* other = Character("Other", {0, 0.5f, -0.4f}, 180);
   Frames(1);
-  const glm::vec3 head = Humanoid::Bone(*me->gameObject(), HumanoidBone::Head)->transform().Position() + glm::vec3(0, 0.075f, 0);
+  const glm::vec3 head = Humanoid::Bone(*me->GetGameObject(), HumanoidBone::Head)->GetTransform().Position() + glm::vec3(0, 0.075f, 0);
   const glm::vec3 back = {0, 0, 1};
 
   struct Case {
@@ -192,15 +192,15 @@ TEST_F(CharacterTest, APushGoesToTheLimbTheRayHitsOrElseToTheFirstListed) {
   Body(me, HumanoidBone::Head)->SetVelocity({5, 0, 0});
   me->Ragdoll()->AddForceOnRagdoll(head + glm::vec3(0, 0, -1.0f), back, 30.0f);
   Rigidbody* hips = Body(me, HumanoidBone::Hips);
-  EXPECT_NEAR(hips->velocity().z, 30.0f / hips->mass(), 1e-3f);
+  EXPECT_NEAR(hips->Velocity().z, 30.0f / hips->Mass(), 1e-3f);
   for (auto& b : me->Ragdoll()->m_rigidbodies) {
-    EXPECT_FALSE(b->isKinematic());
+    EXPECT_FALSE(b->IsKinematic());
     if (b.Get() != hips) {
-      EXPECT_LT(glm::length(b->velocity()), 1e-4f) << b->gameObject()->name();
+      EXPECT_LT(glm::length(b->Velocity()), 1e-4f) << b->GetGameObject()->Name();
     }
   }
   EXPECT_FALSE(me->Anim()->Enabled());
-  for (auto& b : other->Ragdoll()->m_rigidbodies) EXPECT_TRUE(b->isKinematic()) << "the other character is untouched";
+  for (auto& b : other->Ragdoll()->m_rigidbodies) EXPECT_TRUE(b->IsKinematic()) << "the other character is untouched";
   EXPECT_TRUE(other->Anim()->Enabled());
 }
 
@@ -216,8 +216,8 @@ TEST_F(CharacterTest, AThrownBodyComesToRestOnTheGroundInOnePiece) {
   const glm::vec3 rest = Body(rig, HumanoidBone::Hips)->position();
   EXPECT_GT(rest.z, 0.3f) << "thrown along the blow";
   for (auto& b : rig->Ragdoll()->m_rigidbodies) {
-    SCOPED_TRACE(b->gameObject()->name());
-    EXPECT_LT(glm::length(b->velocity()), 0.05f);
+    SCOPED_TRACE(b->GetGameObject()->Name());
+    EXPECT_LT(glm::length(b->Velocity()), 0.05f);
     EXPECT_GT(b->position().y, -0.02f) << "above the ground";
     EXPECT_LT(b->position().y, 0.25f) << "lying down";
     EXPECT_LT(glm::distance(b->position(), rest), span);
@@ -233,7 +233,7 @@ TEST_F(CharacterTest, TheTrailEmitsAlongTheDistanceTravelledOnly) {
   fx->Settings().radius = 0.0f;
   Frames(30);
   EXPECT_EQ(fx->ParticleCount(), 0u);
-  obj->transform().SetPosition({0, 0, 1.0f});
+  obj->GetTransform().SetPosition({0, 0, 1.0f});
   Frames(1);
   ASSERT_EQ(fx->ParticleCount(), 14u);  // 14 per unit
   float lowest = 1.0f, highest = 0.0f;
@@ -243,7 +243,7 @@ TEST_F(CharacterTest, TheTrailEmitsAlongTheDistanceTravelledOnly) {
   }
   EXPECT_LT(lowest, 0.15f);
   EXPECT_NEAR(highest, 1.0f, 0.02f);
-  EXPECT_EQ(obj->transform().Position(), glm::vec3(0, 0, 1.0f));
+  EXPECT_EQ(obj->GetTransform().Position(), glm::vec3(0, 0, 1.0f));
   Frames(10);
   EXPECT_LE(fx->ParticleCount(), 14u) << "no more while standing";
 }

@@ -141,7 +141,7 @@ TEST_F(PlayerControllerTest, AThreeCellSlideIntoAClosedBlockNotifiesInThePathsOr
   EXPECT_EQ(reached, 1);
   EXPECT_FALSE(P().IsMoving());
   EXPECT_FALSE(Attack());
-  EXPECT_NEAR(glm::distance(P().transform().Position(), lc_->GetBlockAt(0, 1)->transform().Position()), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::distance(P().GetTransform().Position(), lc_->GetBlockAt(0, 1)->GetTransform().Position()), 0.0f, 1e-5f);
   const auto haptics = TraceOf("haptic");
   ASSERT_EQ(haptics.size(), 2u);
   EXPECT_EQ(haptics[0]["kind"], "Selection");
@@ -176,14 +176,14 @@ TEST_F(PlayerControllerTest, PassedBlocksAreAnnouncedAtTheirFractionsOfTheSlide)
     if (&rows != &cases[0].first) Restart();
     Play(rows);
     P().m_MoveSpeed = 0.35f;  // a slow slide: many frames per cell
-    const glm::vec3 from = P().transform().Position();
+    const glm::vec3 from = P().GetTransform().Position();
     ClearTrace();
     P().Move(Direction::Up);
-    const glm::vec3 to = P().CurrentBlock()->transform().Position();
+    const glm::vec3 to = P().CurrentBlock()->GetTransform().Position();
     int checked = 0;
     while (P().IsMoving()) {
       Frames(1);
-      const float f = glm::distance(P().transform().Position(), from) / glm::distance(to, from);
+      const float f = glm::distance(P().GetTransform().Position(), from) / glm::distance(to, from);
       size_t due = 0;
       bool nearTie = false;
       for (const Threshold& t : thresholds) {
@@ -241,9 +241,9 @@ TEST_F(PlayerControllerTest, AKillMidSlideStopsItForGoodAndASecondKillChangesNot
   const size_t passedBefore = TraceOf("block_passing").size();
   ASSERT_GT(passedBefore, 0u);
   ASSERT_LT(passedBefore, 5u);
-  const glm::vec3 hit = P().transform().Position() + glm::vec3(0, 0.1f, 0.5f);
+  const glm::vec3 hit = P().GetTransform().Position() + glm::vec3(0, 0.1f, 0.5f);
   P().PlayerGotKilled(hit, {0, 0, -1}, 100);
-  const glm::vec3 stoppedAt = P().transform().Position();
+  const glm::vec3 stoppedAt = P().GetTransform().Position();
   P().PlayerGotKilled(hit, {0, 0, -1}, 100);
   Frames(240);
   EXPECT_EQ(died, 1);
@@ -255,7 +255,7 @@ TEST_F(PlayerControllerTest, AKillMidSlideStopsItForGoodAndASecondKillChangesNot
   EXPECT_TRUE(P().IsMoving());
   EXPECT_TRUE(P().IsDead());
   EXPECT_TRUE(Attack());
-  EXPECT_EQ(P().transform().Position(), stoppedAt);
+  EXPECT_EQ(P().GetTransform().Position(), stoppedAt);
   EXPECT_EQ(lc_->CurrentState(), LevelState::Failed);
   ClearTrace();
   P().Move(Direction::Down);
@@ -263,26 +263,26 @@ TEST_F(PlayerControllerTest, AKillMidSlideStopsItForGoodAndASecondKillChangesNot
   EXPECT_EQ(TraceOf("move_refused")[0]["reason"], "moving");
   // The body went limp: its limbs are dynamic and the animator stopped.
   auto* ragdoll = P().Rig()->Ragdoll();
-  for (auto& b : ragdoll->m_rigidbodies) EXPECT_FALSE(b->isKinematic());
+  for (auto& b : ragdoll->m_rigidbodies) EXPECT_FALSE(b->IsKinematic());
   EXPECT_FALSE(P().Rig()->Anim()->Enabled());
 }
 
 TEST_F(PlayerControllerTest, TheDeathBurstPlaysAfterOneSecondOfRealTimeBelowTheHips) {
   Play({"o  E", "S^ o", "o  o"});
-  P().PlayerGotKilled(P().transform().Position() + glm::vec3(0.5f, 0.1f, 0), {-1, 0.3f, 0}, 100);
-  const float groundY = P().m_deathParticleSystem->transform().Position().y;
+  P().PlayerGotKilled(P().GetTransform().Position() + glm::vec3(0.5f, 0.1f, 0), {-1, 0.3f, 0}, 100);
+  const float groundY = P().m_deathParticleSystem->GetTransform().Position().y;
   Frames(1);
-  EXPECT_FLOAT_EQ(Time::timeScale(), 0.1f) << "slow motion";
+  EXPECT_FLOAT_EQ(Time::TimeScale(), 0.1f) << "slow motion";
   Frames(57);  // 0.983 s
   EXPECT_FALSE(P().m_deathParticleSystem->IsEmitting());
   Frames(2);
   ASSERT_TRUE(P().m_deathParticleSystem->IsEmitting());
-  const glm::vec3 fx = P().m_deathParticleSystem->transform().Position();
-  const glm::vec3 hips = P().m_Hips->transform().Position();
+  const glm::vec3 fx = P().m_deathParticleSystem->GetTransform().Position();
+  const glm::vec3 hips = P().m_Hips->GetTransform().Position();
   EXPECT_NEAR(fx.x, hips.x, 0.05f);  // the hips keep falling a little after the burst was placed
   EXPECT_NEAR(fx.z, hips.z, 0.05f);
   EXPECT_FLOAT_EQ(fx.y, groundY);
-  EXPECT_GT(glm::distance(glm::vec2(fx.x, fx.z), glm::vec2(P().transform().Position().x, P().transform().Position().z)), 0.01f)
+  EXPECT_GT(glm::distance(glm::vec2(fx.x, fx.z), glm::vec2(P().GetTransform().Position().x, P().GetTransform().Position().z)), 0.01f)
       << "the blow threw the hips away from where the player stood";
 }
 
@@ -298,7 +298,7 @@ TEST_F(PlayerControllerTest, ADanceTurnsTheRigToTheCameraAndStartsTheDrawnDance)
   ASSERT_NE(pose, nullptr);
   EXPECT_EQ(pose->CurrentDance(), dance);
   const glm::quat facing = EulerToQuat({0, 180, 0});
-  EXPECT_NEAR(std::abs(glm::dot(P().Rig()->transform().Rotation(), facing)), 1.0f, 1e-4f);
+  EXPECT_NEAR(std::abs(glm::dot(P().Rig()->GetTransform().Rotation(), facing)), 1.0f, 1e-4f);
 }
 
 TEST_F(PlayerControllerTest, TheDrawnDanceCoversAllSixVariants) {

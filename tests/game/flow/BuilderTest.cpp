@@ -20,32 +20,32 @@ TEST_F(BuilderTest, BlocksSitOnTheGridUnderTheHolderWithTheirNames) {
   Board board = Build({"S o o", "o # o", "E o o", "o o o"});
   ASSERT_EQ(board.Columns(), 3);
   ASSERT_EQ(board.Rows(), 4);
-  Engine::Transform& holder = builder_->m_HolderTrans->transform();
+  Engine::Transform& holder = builder_->m_HolderTrans->GetTransform();
   EXPECT_EQ(holder.ChildCount(), 12u);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 3; ++c) {
       Block* b = board.At(c, r).Get();
       ASSERT_NE(b, nullptr);
-      EXPECT_EQ(b->transform().Parent(), &holder);
+      EXPECT_EQ(b->GetTransform().Parent(), &holder);
       EXPECT_EQ(b->Position(), glm::ivec2(c, r));
-      EXPECT_TRUE(Near(b->transform().LocalPosition(), LevelBuilder::CellLocalPosition(c, r, 3, 4)));
+      EXPECT_TRUE(Near(b->GetTransform().LocalPosition(), LevelBuilder::CellLocalPosition(c, r, 3, 4)));
     }
-  EXPECT_TRUE(Near(board.At(0, 0)->transform().LocalPosition(), {-0.7f, 0.5f, 2.45f}));
-  EXPECT_TRUE(Near(board.At(2, 3)->transform().LocalPosition(), {0.7f, 0.5f, 0.35f}));
-  EXPECT_EQ(board.At(0, 2)->gameObject()->name(), "EndBlock: 0 - 2");
-  EXPECT_EQ(board.At(1, 1)->gameObject()->name(), "ObstacleBlock: 1 - 1");
-  EXPECT_EQ(board.At(0, 0)->gameObject()->name(), "PlayerSpawnBlock: 0 - 0");
+  EXPECT_TRUE(Near(board.At(0, 0)->GetTransform().LocalPosition(), {-0.7f, 0.5f, 2.45f}));
+  EXPECT_TRUE(Near(board.At(2, 3)->GetTransform().LocalPosition(), {0.7f, 0.5f, 0.35f}));
+  EXPECT_EQ(board.At(0, 2)->GetGameObject()->Name(), "EndBlock: 0 - 2");
+  EXPECT_EQ(board.At(1, 1)->GetGameObject()->Name(), "ObstacleBlock: 1 - 1");
+  EXPECT_EQ(board.At(0, 0)->GetGameObject()->Name(), "PlayerSpawnBlock: 0 - 0");
 
   const glm::vec3 grounds[4] = {{0, 0, 0}, {0, -0.01f, 2.8f}, {1.05f, 0, 0}, {-1.05f, 0, 0}};
   for (int i = 0; i < 4; ++i)
-    EXPECT_TRUE(Near(builder_->m_Grounds[static_cast<size_t>(i)]->transform().Position(), grounds[i])) << "ground " << i;
+    EXPECT_TRUE(Near(builder_->m_Grounds[static_cast<size_t>(i)]->GetTransform().Position(), grounds[i])) << "ground " << i;
 }
 
 TEST_F(BuilderTest, PathBlockNamesUseColumnThenRow) {
   std::vector<std::string> rows(6, "o o o o o");
   rows[0] = "S o o o E";
   Board board = Build(rows);
-  EXPECT_EQ(board.At(3, 5)->gameObject()->name(), "PathBlock: 3 - 5");
+  EXPECT_EQ(board.At(3, 5)->GetGameObject()->Name(), "PathBlock: 3 - 5");
 }
 
 TEST_F(BuilderTest, OneByOneBoardHasNoNeighbours) {
@@ -54,7 +54,7 @@ TEST_F(BuilderTest, OneByOneBoardHasNoNeighbours) {
   builder_ = MakeBuilder();
   Board board = builder_->BuildLevel(level->BlockContainers());
   Block* b = board.At(0, 0).Get();
-  EXPECT_TRUE(Near(b->transform().LocalPosition(), {0, 0.5f, 0.35f}));
+  EXPECT_TRUE(Near(b->GetTransform().LocalPosition(), {0, 0.5f, 0.35f}));
   ASSERT_EQ(b->ConnectedBlocks().size(), 4u);
   for (auto& [dir, n] : b->ConnectedBlocks()) EXPECT_FALSE(n) << DirectionName(dir);
 }
@@ -93,12 +93,12 @@ TEST_F(BuilderTest, EmptyCellsBecomeObstaclesStoredBackIntoTheLevel) {
   EXPECT_FALSE(stored->HasGem);
 
   std::vector<std::string> names;
-  for (int c = 0; c < 3; ++c) names.push_back(first.At(c, 0)->gameObject()->name());
+  for (int c = 0; c < 3; ++c) names.push_back(first.At(c, 0)->GetGameObject()->Name());
   builder_->UnloadLevel();
-  EXPECT_EQ(builder_->m_HolderTrans->transform().ChildCount(), 0u) << "unloading is immediate";
+  EXPECT_EQ(builder_->m_HolderTrans->GetTransform().ChildCount(), 0u) << "unloading is immediate";
   EXPECT_FALSE(first.At(0, 0)) << "the old blocks are gone";
   Board again = builder_->BuildLevel(level_->BlockContainers());
-  for (int c = 0; c < 3; ++c) EXPECT_EQ(again.At(c, 0)->gameObject()->name(), names[static_cast<size_t>(c)]);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(again.At(c, 0)->GetGameObject()->Name(), names[static_cast<size_t>(c)]);
 }
 
 TEST_F(BuilderTest, GemsOnlyOnPathBlocksThatCanHaveThem) {
@@ -113,13 +113,13 @@ TEST_F(BuilderTest, GemsOnlyOnPathBlocksThatCanHaveThem) {
   };
   Currency::Gem* gem = gemOf(1, 0);
   ASSERT_NE(gem, nullptr);
-  EXPECT_EQ(gem->transform().Parent(), &board.At(1, 0)->transform()) << "a gem is a child of its block";
+  EXPECT_EQ(gem->GetTransform().Parent(), &board.At(1, 0)->GetTransform()) << "a gem is a child of its block";
   auto* path = static_cast<Blocks::PathBlock*>(board.At(1, 0).Get());
-  EXPECT_EQ(gem->transform().LocalPosition(), path->GemPositionOffset());
+  EXPECT_EQ(gem->GetTransform().LocalPosition(), path->GemPositionOffset());
   EXPECT_EQ(gemOf(0, 0), nullptr) << "spawn";
   EXPECT_EQ(gemOf(2, 0), nullptr) << "diamond";
   EXPECT_EQ(gemOf(0, 1), nullptr) << "end";
-  EXPECT_EQ(board.At(1, 1)->gameObject()->GetComponentInChildren<Currency::Gem>(), nullptr) << "obstacle";
+  EXPECT_EQ(board.At(1, 1)->GetGameObject()->GetComponentInChildren<Currency::Gem>(), nullptr) << "obstacle";
   EXPECT_EQ(gemOf(2, 1), nullptr) << "a path block without the mark";
 }
 
@@ -159,7 +159,7 @@ TEST_F(BuilderTest, LocalTemplateFieldsReachTheBuiltBlock) {
   auto* path = static_cast<Blocks::PathBlock*>(board.At(1, 0).Get());
   EXPECT_TRUE(Near(path->GemPositionOffset(), {0, 0.3f, 0}));
   ASSERT_NE(path->GetGem(), nullptr);
-  EXPECT_TRUE(Near(path->GetGem()->transform().LocalPosition(), {0, 0.3f, 0}));
+  EXPECT_TRUE(Near(path->GetGem()->GetTransform().LocalPosition(), {0, 0.3f, 0}));
 }
 
 TEST_F(BuilderTest, EveryShippedLevelBuildsWithOneSpawnAndOneEnd) {
@@ -170,7 +170,7 @@ TEST_F(BuilderTest, EveryShippedLevelBuildsWithOneSpawnAndOneEnd) {
     Board board = builder_->BuildLevel(level->BlockContainers());
     EXPECT_NE(builder_->PlayerSpawnBlock(), nullptr) << level->File;
     EXPECT_NE(builder_->EndBlock(), nullptr) << level->File;
-    EXPECT_EQ(builder_->m_HolderTrans->transform().ChildCount(),
+    EXPECT_EQ(builder_->m_HolderTrans->GetTransform().ChildCount(),
               static_cast<size_t>(board.Columns() * board.Rows()));
   }
 }

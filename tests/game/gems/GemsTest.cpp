@@ -40,7 +40,7 @@ class GemsTest : public TestSupport::LevelSceneTest {
  protected:
   static GemManager& Gems() { return *GemManager::Instance(); }
   static GemLabel& Label() { return *GemLabel::Instance(); }
-  static std::string LabelText() { return Label().m_TotalGemInAccountText->text(); }
+  static std::string LabelText() { return Label().m_TotalGemInAccountText->GetText(); }
   void Slide(Direction d) {
     Move(d);
     Frames(30);
@@ -166,7 +166,7 @@ TEST_F(GemsTest, TheCountUpWaitsItsDelayInWholeMillisecondsOfRealTime) {
     ASSERT_TRUE(UntilState(LevelState::Started));
     Label().m_DelayBeforeUpdateText = c.delay;
     Time::SetTimeScale(0.0f);  // the wait is on real time
-    const double asked = Time::realtimeSinceStartup();
+    const double asked = Time::RealtimeSinceStartup();
     Label().UpdateText(true);
     if (c.wait == 0.0) {
       EXPECT_EQ(Pitches("GemsBanked").size(), 1u) << "no wait at all: the sound is played within the call";
@@ -203,25 +203,25 @@ TEST_F(GemsTest, AContainerResizeStopsTheRunningOneWhereItIs) {
   Frames(10);
   RectTransform& box = *Label().m_LabelContainer;
   Text& text = *Label().m_TotalGemInAccountText;
-  const float narrow = box.sizeDelta().x;
+  const float narrow = box.SizeDelta().x;
   EXPECT_NEAR(narrow, text.PreferredWidth(), 0.01f) << "follows the text";
-  EXPECT_FLOAT_EQ(box.sizeDelta().y, 0.0f) << "the height is kept";
+  EXPECT_FLOAT_EQ(box.SizeDelta().y, 0.0f) << "the height is kept";
   text.SetText("1234567");
   const float wide = text.PreferredWidth();
   Label().UpdateContainerSize();
   Frames(4);
-  const float midway = box.sizeDelta().x;
+  const float midway = box.SizeDelta().x;
   ASSERT_GT(midway, narrow);
   ASSERT_LT(midway, wide);
   text.SetText("12");
   const float target = text.PreferredWidth();
   Label().UpdateContainerSize();
-  EXPECT_FLOAT_EQ(box.sizeDelta().x, midway) << "stopped where it was, not completed";
+  EXPECT_FLOAT_EQ(box.SizeDelta().x, midway) << "stopped where it was, not completed";
   Frames(1);  // the new tween heads for the new width from there
-  EXPECT_LT(box.sizeDelta().x, midway);
-  EXPECT_GT(box.sizeDelta().x, target);
+  EXPECT_LT(box.SizeDelta().x, midway);
+  EXPECT_GT(box.SizeDelta().x, target);
   Frames(8);
-  EXPECT_NEAR(box.sizeDelta().x, target, 0.01f) << "and ends on the new width after 0.1 s";
+  EXPECT_NEAR(box.SizeDelta().x, target, 0.01f) << "and ends on the new width after 0.1 s";
 }
 
 TEST_F(GemsTest, TheBurstSpreadsThenIsPulledIntoTheLabel) {
@@ -238,7 +238,7 @@ TEST_F(GemsTest, TheBurstSpreadsThenIsPulledIntoTheLabel) {
   EXPECT_FLOAT_EQ(field.Gravity(), 0.0f);
   Frames(2);
   ASSERT_GT(ps.ParticleCount(), 0u);
-  const glm::vec3 target = field.transform().Position();
+  const glm::vec3 target = field.GetTransform().Position();
   auto meanDistance = [&] {
     float sum = 0;
     for (const auto& p : ps.Particles()) sum += glm::length(ps.WorldPosition(p) - target);

@@ -134,14 +134,14 @@ TEST_F(EnemyTest, AStabFromBehindKillsTheEnemyWhichFreezesSinksAndFreesItsCell) 
   EXPECT_EQ(Sounds("EnemyKilled"), 1u);
   EXPECT_FALSE(enemy->m_StandingPlatform->ActiveSelf());
   EXPECT_FALSE(enemy->m_Ragdoll->m_Anim->Enabled()) << "the body went limp";
-  for (const auto& body : enemy->m_Ragdoll->m_rigidbodies) EXPECT_FALSE(body->isKinematic());
+  for (const auto& body : enemy->m_Ragdoll->m_rigidbodies) EXPECT_FALSE(body->IsKinematic());
   bool slowed = false;
   for (const auto& s : Events("time_scale")) slowed |= s["scale"].get<double>() < 0.2;
   EXPECT_TRUE(slowed);
 
   // Its cell is free: the next slide passes over it, and the dead enemy lets
   // a player stop on its guarded cell.
-  RunUntil([] { return Engine::Time::timeScale() == 1.0f; });
+  RunUntil([] { return Engine::Time::TimeScale() == 1.0f; });
   Frames(10);
   EXPECT_TRUE(Level()->GetBlockAt(2, 2)->CanPassThrough(Direction::Up));
   Swipe(Direction::Up);
@@ -153,12 +153,12 @@ TEST_F(EnemyTest, AStabFromBehindKillsTheEnemyWhichFreezesSinksAndFreesItsCell) 
 
   // 2 s of real time after death the body freezes, then sinks for 2 s and switches off.
   const double died = Events("enemy_killed")[0]["rt"].get<double>();
-  RunUntil([&] { return Engine::Time::unscaledTime() >= died + 2.1; });
-  for (const auto& body : enemy->m_Ragdoll->m_rigidbodies) EXPECT_TRUE(body->isKinematic());
-  EXPECT_TRUE(enemy->gameObject()->ActiveSelf());
-  RunUntil([&] { return Engine::Time::unscaledTime() >= died + 4.3; });
-  EXPECT_FALSE(enemy->gameObject()->ActiveSelf());
-  EXPECT_NEAR(enemy->transform().Position().y, -1.0f, 1e-3);
+  RunUntil([&] { return Engine::Time::UnscaledTime() >= died + 2.1; });
+  for (const auto& body : enemy->m_Ragdoll->m_rigidbodies) EXPECT_TRUE(body->IsKinematic());
+  EXPECT_TRUE(enemy->GetGameObject()->ActiveSelf());
+  RunUntil([&] { return Engine::Time::UnscaledTime() >= died + 4.3; });
+  EXPECT_FALSE(enemy->GetGameObject()->ActiveSelf());
+  EXPECT_NEAR(enemy->GetTransform().Position().y, -1.0f, 1e-3);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ class HazardScene : public EngineTest {
   static T* BlockAt(int c, int r) {
     return dynamic_cast<T*>(Level()->GetBlockAt(c, r));
   }
-  static glm::vec3 CellPos(int c, int r) { return Level()->GetBlockAt(c, r)->transform().Position(); }
+  static glm::vec3 CellPos(int c, int r) { return Level()->GetBlockAt(c, r)->GetTransform().Position(); }
 
   static void Swipe(Halvik::Ostra::Direction d) { Player()->Move(d); }
   // Runs frames until done() holds; false when it did not within the limit.

@@ -87,7 +87,7 @@ TEST_F(HazardTest, AHammerStrikesAPlayerStoppedOnItsCellAtTheNextDownswingAndThe
   EXPECT_EQ(Sounds("HammerSwing"), 1u);
   EXPECT_FALSE(hammer->IsDown());
   EXPECT_FALSE(hammer->IsSmashing());
-  const glm::quat rest = hammer->m_Hammer->transform().LocalRotation();
+  const glm::quat rest = hammer->m_Hammer->GetTransform().LocalRotation();
   EXPECT_NEAR(std::abs(rest.w), 1.0f, 1e-4) << "the hammer is back up";
 }
 
@@ -147,7 +147,7 @@ TEST_F(HazardTest, ATimedSpikeIsDeadlyInItsStartDelayAndHarmlessWhileMoving) {
   Play(rows, timing, {{"T", "t"}});
   auto* spike = BlockAt<Blocks::TimedSpikeBlock>(2, 1);
   ASSERT_TRUE(RunUntil([&] { return !spike->IsDanger(); }));
-  EXPECT_NEAR(Engine::Time::unscaledTime(), 1.5, 2.0 / 60) << "the first descent begins after delay and interval";
+  EXPECT_NEAR(Engine::Time::UnscaledTime(), 1.5, 2.0 / 60) << "the first descent begins after delay and interval";
   Swipe(Direction::Right);
   Frames(10);
   EXPECT_EQ(Player()->CurrentBlock(), Level()->GetBlockAt(3, 1));
@@ -171,7 +171,7 @@ TEST_F(HazardTest, APlayerStoppedOnALoweredTimedSpikeDiesWhenTheRiseCompletes) {
   // After the failure the loop ends up and stays there.
   Frames(60 * 4);
   EXPECT_TRUE(spike->IsDanger());
-  EXPECT_NEAR(spike->m_SpikeMesh->transform().LocalPosition().y, spike->m_ActiveYPos, 1e-4);
+  EXPECT_NEAR(spike->m_SpikeMesh->GetTransform().LocalPosition().y, spike->m_ActiveYPos, 1e-4);
 }
 
 // The key at (2, 1), the door at (4, 1): the first slide right picks the key up
@@ -200,7 +200,7 @@ TEST_F(HazardTest, TheKeysSlideStopsBeforeTheDoorAndTheNextSlidePasses) {
   Frames(10);
   auto* key = PlayerEquipment::Instance()->GetItem<Items::KeyItem>();
   ASSERT_NE(key, nullptr);
-  EXPECT_FALSE(key->gameObject()->ActiveSelf()) << "the key is gone after arrival";
+  EXPECT_FALSE(key->GetGameObject()->ActiveSelf()) << "the key is gone after arrival";
 
   Swipe(Direction::Right);
   Settle();
@@ -232,15 +232,15 @@ TEST_F(HazardTest, TheKeyHopsOnItsCurveWhileItFliesStraightToTheDoor) {
   auto* block = BlockAt<Blocks::ItemBlock>(2, 1);
   auto* key = dynamic_cast<Items::KeyItem*>(block->Item());
   ASSERT_NE(key, nullptr);
-  const float startY = key->transform().LocalPosition().y;
+  const float startY = key->GetTransform().LocalPosition().y;
   const glm::vec3 door = CellPos(4, 1);
   Swipe(Direction::Right);
   Frames(2);
   float highest = startY;
   for (int i = 0; i < 30; ++i) {
     Frames(1);
-    highest = std::max(highest, key->transform().LocalPosition().y);
-    EXPECT_NEAR(key->transform().Position().z, door.z, 1e-3) << "straight along the row";
+    highest = std::max(highest, key->GetTransform().LocalPosition().y);
+    EXPECT_NEAR(key->GetTransform().Position().z, door.z, 1e-3) << "straight along the row";
   }
   EXPECT_GT(highest, startY + 0.9f * key->m_CollectionAnimHeight) << "the curve peaks at the arc height";
 }

@@ -14,10 +14,10 @@ namespace {
 class SawBladeTest : public TestSupport::HazardScene {
  protected:
   static float HolderX(int c, int r) {
-    return BlockAt<SawBladeContainersBlock>(c, r)->m_SawBladeHolder->transform().Position().x;
+    return BlockAt<SawBladeContainersBlock>(c, r)->m_SawBladeHolder->GetTransform().Position().x;
   }
   static void RunTo(double realSeconds) {
-    RunUntil([&] { return Engine::Time::unscaledTime() >= realSeconds - 1e-6; }, 100000);
+    RunUntil([&] { return Engine::Time::UnscaledTime() >= realSeconds - 1e-6; }, 100000);
   }
   // Which piece of track line a cell shows.
   static std::string Piece(int c, int r) {
@@ -44,11 +44,11 @@ TEST_F(SawBladeTest, OnAFourCellRunTheBladeTravelsPausesAndReturnsEvery3_7Second
   // Arrivals at either end, by real time.
   std::vector<double> atEnd, atStart;
   float last = HolderX(1, 1);
-  while (Engine::Time::unscaledTime() < 12.0f) {
+  while (Engine::Time::UnscaledTime() < 12.0f) {
     Frames(1);
     const float x = HolderX(1, 1);
-    if (std::abs(x - end) < 1e-4f && std::abs(last - end) >= 1e-4f) atEnd.push_back(Engine::Time::unscaledTime());
-    if (std::abs(x - start) < 1e-4f && std::abs(last - start) >= 1e-4f) atStart.push_back(Engine::Time::unscaledTime());
+    if (std::abs(x - end) < 1e-4f && std::abs(last - end) >= 1e-4f) atEnd.push_back(Engine::Time::UnscaledTime());
+    if (std::abs(x - start) < 1e-4f && std::abs(last - start) >= 1e-4f) atStart.push_back(Engine::Time::UnscaledTime());
     last = x;
   }
   ASSERT_EQ(atEnd.size(), 3u);

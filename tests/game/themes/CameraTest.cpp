@@ -24,7 +24,7 @@ class CameraTest : public TestSupport::ThemeSceneTest {
   void Build(int rows) {
     level = MakeLevel(Corridor(rows));
     target = GameObject::Create("CameraTarget")->AddComponent<FollowPlayerForCamera>();
-    target->transform().SetPosition({1.5f, 0.25f, 0.0f});
+    target->GetTransform().SetPosition({1.5f, 0.25f, 0.0f});
     controller = GameObject::Create("CameraController")->AddComponent<CameraController>();
     controller->m_PlayerFollowObject = target;
     controller->m_CameraMovementZLimit = {2.0f, 6.0f};
@@ -93,7 +93,7 @@ TEST_F(CameraTest, AFreshInstallFollowsLightly2AndAStoredStaticParksTheTarget) {
   Build(7);
   EXPECT_EQ(controller->CurrentFollowMode(), FollowMode::Static);
   EXPECT_FALSE(target->Enabled());
-  const glm::vec3 p = target->transform().Position();
+  const glm::vec3 p = target->GetTransform().Position();
   EXPECT_FLOAT_EQ(p.z, 2.0f);
   EXPECT_FLOAT_EQ(p.x, 1.5f) << "x and y are kept";
   EXPECT_FLOAT_EQ(p.y, 0.25f);
@@ -128,7 +128,7 @@ TEST_F(CameraTest, AStyleWithoutACameraKeepsTheLiveOneAndTheVictoryCameraOutrank
   EXPECT_EQ(front->Priority(), 100);
   EXPECT_EQ(tilted->Priority(), 0);
 
-  level->m_LevelBuilder->EndBlock()->OnPlayerReached.Invoke(Direction::Up);
+  level->m_LevelBuilder->EndBlock()->PlayerReached(Direction::Up);
   ASSERT_EQ(level->CurrentState(), LevelState::Completed);
   EXPECT_EQ(victory->Priority(), 150);
   EXPECT_EQ(controller->CurrentlyActiveCamera(), front) << "completion does not change the controller's own choice";
@@ -161,10 +161,10 @@ class DeadZoneTest : public TestSupport::EngineTest {
     target->m_DeadZoneCoverSpeed = 3.0f;
   }
   void Place(float targetZ, float playerZ) {
-    target->transform().SetPosition({0.3f, 0, targetZ});
-    player->transform().SetPosition({-1.0f, 0.4f, playerZ});
+    target->GetTransform().SetPosition({0.3f, 0, targetZ});
+    player->GetTransform().SetPosition({-1.0f, 0.4f, playerZ});
   }
-  float Z() const { return target->transform().Position().z; }
+  float Z() const { return target->GetTransform().Position().z; }
   GameObject* player = nullptr;
   FollowPlayerForCamera* target = nullptr;
 };
@@ -172,12 +172,12 @@ class DeadZoneTest : public TestSupport::EngineTest {
 TEST_F(DeadZoneTest, AJumpDragsTheTargetToTheEdgeThenItRecentresAndRests) {
   constexpr float dt = 1.0f / 60.0f;
   Place(0, 0);
-  player->transform().SetPosition({-1.0f, 0.4f, 2.0f});
+  player->GetTransform().SetPosition({-1.0f, 0.4f, 2.0f});
   target->Follow(dt);
   EXPECT_FLOAT_EQ(Z(), 1.5f) << "the difference sits exactly on the upper bound";
   EXPECT_FALSE(target->GotRecentered());
-  EXPECT_FLOAT_EQ(target->transform().Position().x, 0.3f) << "never moves across the board";
-  EXPECT_FLOAT_EQ(target->transform().Position().y, 0.4f);
+  EXPECT_FLOAT_EQ(target->GetTransform().Position().x, 0.3f) << "never moves across the board";
+  EXPECT_FLOAT_EQ(target->GetTransform().Position().y, 0.4f);
 
   // The player stands still: the target closes the rest at the cover rate.
   float previous = Z();
@@ -197,7 +197,7 @@ TEST_F(DeadZoneTest, AJumpDragsTheTargetToTheEdgeThenItRecentresAndRests) {
   EXPECT_FLOAT_EQ(Z(), rest) << "holds still inside the zone once re-centred";
 
   // Leaving the zone downwards drags it again, to the lower edge.
-  player->transform().SetPosition({-1.0f, 0.4f, rest - 2.0f});
+  player->GetTransform().SetPosition({-1.0f, 0.4f, rest - 2.0f});
   target->Follow(dt);
   EXPECT_FLOAT_EQ(Z(), rest - 1.5f);
   EXPECT_FALSE(target->GotRecentered());
@@ -227,24 +227,24 @@ class SmallFollowersTest : public TestSupport::EngineTest {};
 
 TEST_F(SmallFollowersTest, FollowTransEasesTowardsTheOffsetTargetAndFollowsTheHeightOnlyWhenAsked) {
   GameObject* leader = GameObject::Create("Leader");
-  leader->transform().SetPosition({4, 2, 0});
+  leader->GetTransform().SetPosition({4, 2, 0});
   auto* f = GameObject::Create("Follower")->AddComponent<Utilities::FollowTrans>();
-  f->transform().SetPosition({0, 1, 0});
+  f->GetTransform().SetPosition({0, 1, 0});
   f->m_Speed = 6.0f;
   f->SetFollowObject(leader, {0, 0, 1});
   f->UpdateTransform(0.1f);  // 0.6 of the way
-  EXPECT_NEAR(f->transform().Position().x, 2.4f, 1e-5f);
-  EXPECT_NEAR(f->transform().Position().z, 0.6f, 1e-5f);
-  EXPECT_FLOAT_EQ(f->transform().Position().y, 1.0f) << "height not followed";
+  EXPECT_NEAR(f->GetTransform().Position().x, 2.4f, 1e-5f);
+  EXPECT_NEAR(f->GetTransform().Position().z, 0.6f, 1e-5f);
+  EXPECT_FLOAT_EQ(f->GetTransform().Position().y, 1.0f) << "height not followed";
   f->m_KeepYOffset = true;
   f->UpdateTransform(1.0f);  // the step is clamped: it lands exactly
-  EXPECT_EQ(f->transform().Position(), glm::vec3(4, 2, 1));
-  f->transform().SetPosition({5, 5, 5});
+  EXPECT_EQ(f->GetTransform().Position(), glm::vec3(4, 2, 1));
+  f->GetTransform().SetPosition({5, 5, 5});
   f->KeepCurrentOffset();
   EXPECT_EQ(f->m_Offset, glm::vec3(1, 3, 5));
   GameObject::DestroyImmediate(leader);
   f->UpdateTransform(0.1f);  // nothing to follow: stays
-  EXPECT_EQ(f->transform().Position(), glm::vec3(5, 5, 5));
+  EXPECT_EQ(f->GetTransform().Position(), glm::vec3(5, 5, 5));
 }
 
 TEST_F(SmallFollowersTest, BillboardTurnsLikeTheMainCameraAndFindsANewOne) {
@@ -252,18 +252,18 @@ TEST_F(SmallFollowersTest, BillboardTurnsLikeTheMainCameraAndFindsANewOne) {
     GameObject* cam = GameObject::Create("Main Camera");
     cam->SetTag("MainCamera");
     cam->AddComponent<Engine::Camera>();
-    cam->transform().SetEulerAngles({30, yaw, 0});
+    cam->GetTransform().SetEulerAngles({30, yaw, 0});
     return cam;
   };
   GameObject* first = makeCamera(40);
   auto* sprite = GameObject::Create("Sprite")->AddComponent<Halvik::Utilities::BillboardFacing>();
   Frames(1);
   auto same = [](glm::quat a, glm::quat b) { return std::abs(glm::dot(a, b)) > 0.9999f; };
-  EXPECT_TRUE(same(sprite->transform().Rotation(), first->transform().Rotation()));
+  EXPECT_TRUE(same(sprite->GetTransform().Rotation(), first->GetTransform().Rotation()));
   GameObject::DestroyImmediate(first);
   GameObject* second = makeCamera(-70);
   Frames(1);
-  EXPECT_TRUE(same(sprite->transform().Rotation(), second->transform().Rotation()));
+  EXPECT_TRUE(same(sprite->GetTransform().Rotation(), second->GetTransform().Rotation()));
 }
 
 }  // namespace

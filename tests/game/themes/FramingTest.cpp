@@ -64,20 +64,20 @@ class FramingTest : public TestSupport::LevelSceneTest {
     std::vector<std::pair<const MeshRenderer*, glm::vec3[2]>> boxes;
     PlayerMeshes() {
       std::vector<MeshRenderer*> meshes;
-      PlayerController::Instance()->gameObject()->GetComponentsInChildren(meshes);
+      PlayerController::Instance()->GetGameObject()->GetComponentsInChildren(meshes);
       for (const MeshRenderer* m : meshes)
-        if (m->IsActiveAndEnabled() && m->mesh()) {
+        if (m->IsActiveAndEnabled() && m->GetMesh()) {
           auto& b = boxes.emplace_back();
           b.first = m;
-          b.second[0] = m->mesh()->BoundsMin();
-          b.second[1] = m->mesh()->BoundsMax();
+          b.second[0] = m->GetMesh()->BoundsMin();
+          b.second[1] = m->GetMesh()->BoundsMax();
         }
     }
     std::vector<glm::vec3> Corners() const {
       std::vector<glm::vec3> out;
       for (const auto& [m, box] : boxes)
         for (int i = 0; i < 8; ++i)
-          out.push_back(m->transform().TransformPoint(
+          out.push_back(m->GetTransform().TransformPoint(
               {box[i & 1].x, box[(i >> 1) & 1].y, box[(i >> 2) & 1].z}));
       return out;
     }
@@ -96,7 +96,7 @@ class FramingTest : public TestSupport::LevelSceneTest {
     const Camera* cam = Camera::Main();
     // WorldToScreenPoint's own sums, with the camera's matrices made once for all points.
     const glm::mat4 view = cam->ViewMatrix(), projection = cam->ProjectionMatrix();
-    const glm::vec2 size(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    const glm::vec2 size(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
     for (const glm::vec3& p : points) {
       const glm::vec4 v = view * glm::vec4(p, 1.0f);
       const glm::vec4 clip = projection * v;
@@ -136,14 +136,14 @@ TEST_F(FramingTest, EveryCameraStyleShowsEveryPlayableCellAndThePlayerOfEveryShi
       const Rect play{0, 0, static_cast<float>(shape.width), hudBottom};
 
       // The floor of every cell that is not a plain wall, at the height the player stands.
-      const float ground = player->transform().Position().y;
+      const float ground = player->GetTransform().Position().y;
       std::vector<glm::vec3> cells, stands;
       glm::vec3 lo(1e9f), hi(-1e9f);
       for (int c = 0; c < level->ColumnLength(); ++c)
         for (int r = 0; r < level->RowLength(); ++r) {
           const auto* b = level->GetBlockAt(c, r);
           if (!b || typeid(*b) == typeid(Halvik::Ostra::Blocks::ObstacleBlock)) continue;
-          const glm::vec3 p = b->transform().Position();
+          const glm::vec3 p = b->GetTransform().Position();
           for (float dx : {-0.35f, 0.35f})
             for (float dz : {-0.35f, 0.35f}) cells.push_back({p.x + dx, ground, p.z + dz});
           lo = glm::min(lo, p);
@@ -152,13 +152,13 @@ TEST_F(FramingTest, EveryCameraStyleShowsEveryPlayableCellAndThePlayerOfEveryShi
       const PlayerMeshes figure;
       ASSERT_FALSE(figure.boxes.empty()) << where;
       // Where the player is put: its spawn and a playable cell at each of the board's four extremes.
-      stands.push_back(player->transform().Position());
+      stands.push_back(player->GetTransform().Position());
       for (int side = 0; side < 4; ++side)
         for (int c = 0; c < level->ColumnLength(); ++c)
           for (int r = 0; r < level->RowLength(); ++r) {
             const auto* b = level->GetBlockAt(c, r);
             if (!b || typeid(*b) == typeid(Halvik::Ostra::Blocks::ObstacleBlock)) continue;
-            const glm::vec3 p = b->transform().Position();
+            const glm::vec3 p = b->GetTransform().Position();
             const float extreme[] = {lo.x, hi.x, lo.z, hi.z};
             if ((side < 2 ? p.x : p.z) == extreme[side] && stands.size() == static_cast<size_t>(side + 1))
               stands.push_back({p.x, ground, p.z});
@@ -169,7 +169,7 @@ TEST_F(FramingTest, EveryCameraStyleShowsEveryPlayableCellAndThePlayerOfEveryShi
           ThemeManager::Instance()->ChangeCameraStyle(style);
           cameras->SetCameraFollowMode(mode);
           for (const glm::vec3& at : stands) {
-            player->transform().SetPosition(at);
+            player->GetTransform().SetPosition(at);
             Settle();
             std::string out = Outside(cells, play);
             if (out.empty()) out = Outside(figure.Corners(), play);
@@ -182,13 +182,13 @@ TEST_F(FramingTest, EveryCameraStyleShowsEveryPlayableCellAndThePlayerOfEveryShi
       // Won on its end block: the victory camera shows the dancing player below the next button.
       auto* end = level->m_LevelBuilder->EndBlock();
       ASSERT_NE(end, nullptr) << where;
-      const glm::vec3 e = end->transform().Position();
-      player->transform().SetPosition({e.x, ground, e.z});
+      const glm::vec3 e = end->GetTransform().Position();
+      player->GetTransform().SetPosition({e.x, ground, e.z});
       end->PlayerReached(Direction::Up);
       ASSERT_EQ(level->CurrentState(), LevelState::Completed) << where;
       if (&path == &levels.front()) {
         // The winning screen's layout once it has popped (the same for every level of a shape).
-        ASSERT_TRUE(FramesUntil([] { auto* b = Find<Button>("NextButton"); return b && b->interactable(); }, 300)) << where;
+        ASSERT_TRUE(FramesUntil([] { auto* b = Find<Button>("NextButton"); return b && b->Interactable(); }, 300)) << where;
         next = ScreenRectOf("NextButton");
         box = ScreenRectOf("GemContainer");
         ASSERT_GT(box.y, next.y + next.height) << "the box sits above the button";

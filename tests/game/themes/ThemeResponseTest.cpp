@@ -43,8 +43,8 @@ class ThemeChangerTest : public TestSupport::ThemeSceneTest {
     Frames(1);
     ASSERT_EQ(LevelController::CurrentLevelNumber(), n);
     // The scene ends: the theme state lives on.
-    GameObject::Destroy(level->gameObject());
-    GameObject::Destroy(changer->gameObject());
+    GameObject::Destroy(level->GetGameObject());
+    GameObject::Destroy(changer->GetGameObject());
     Frames(1);
   }
   ::ColorCombinations Colours() { return Theme().CurrentColorCombination(); }
@@ -104,7 +104,7 @@ class ResponseTest : public TestSupport::ThemeSceneTest {
 
 TEST_F(ResponseTest, MaterialSlotsAreSwappedByNamePrefixOfAnyMappedMaterial) {
   GameObject* obj = GameObject::Create("Board");
-  GameObject* part = GameObject::Create("Part", &obj->transform());
+  GameObject* part = GameObject::Create("Part", &obj->GetTransform());
   auto* r = part->AddComponent<Engine::MeshRenderer>(Engine::Mesh::Cube(), purple);
   r->SetSharedMaterials({purple, purple->Clone(), other});
   part->SetActive(false);  // inactive renderers are gathered too

@@ -42,7 +42,7 @@ class ThemeSceneTest : public GameTest {
     obj->SetActive(false);
     auto* level = obj->AddComponent<Halvik::Ostra::LevelController>();
     auto* builder = obj->AddComponent<Halvik::Ostra::LevelBuilder>();
-    builder->m_HolderTrans = GameObject::Create("Board", &obj->transform());
+    builder->m_HolderTrans = GameObject::Create("Board", &obj->GetTransform());
     for (int i = 0; i < 4; ++i) builder->m_Grounds.push_back(GameObject::Create("Ground" + std::to_string(i)));
     builder->m_ObstacleBlockTemplate = Halvik::Ostra::BlockTemplate::FromCatalogue("wall", "ObstacleBlock");
     builder->m_GemTemplate = "gem";

@@ -35,7 +35,7 @@ class ScreensTest : public TestSupport::LevelSceneTest {
     auto* p = Find<Halvik::UI::UIPanel>(panel);
     return p && p->IsVisible();
   }
-  std::string CaptionText() const { return Find<LevelProgressionUI>("LevelProgressionUI")->m_LevelText->text(); }
+  std::string CaptionText() const { return Find<LevelProgressionUI>("LevelProgressionUI")->m_LevelText->GetText(); }
   // Real time of the panel's show (true) or hide (false) line; -1 if none.
   double PanelAt(const char* name, bool show) const {
     for (const auto& l : TraceOf("panel"))
@@ -89,7 +89,7 @@ TEST_F(ScreensTest, TheWinningBoxCountsTheCollectedGemsWithTheIcon) {
       Frames(10);
     }
     ASSERT_TRUE(UntilState(LevelState::Completed));
-    EXPECT_EQ(Find<LevelCompletedUI>("LevelCompletedUI")->m_GemsCountText->text(), c.text);
+    EXPECT_EQ(Find<LevelCompletedUI>("LevelCompletedUI")->m_GemsCountText->GetText(), c.text);
   }
 }
 
@@ -106,7 +106,7 @@ TEST_F(ScreensTest, NextIsLockedUntilTheBoxAndTheButtonHavePopped) {
   ASSERT_GT(unlock, 0.5);
   int refused = 0;
   ASSERT_TRUE(FramesUntil([&] { return Press("NextButton") || (++refused, false); }, 300));
-  const double pressed = Time::realtimeSinceStartup();
+  const double pressed = Time::RealtimeSinceStartup();
   EXPECT_GT(refused, 20) << "refused while popping";
   EXPECT_NEAR(pressed - won, unlock, 2.5 / 60);
   EXPECT_FALSE(Press("NextButton")) << "dead after the first press";
@@ -124,7 +124,7 @@ TEST_F(ScreensTest, NextReloadsTheDelayOfRealTimeAfterThePressWhateverTheTimeSca
     Frames(120);  // the box and the button have popped on game time
     GameController::UpdateTimeScale(scale);
     ASSERT_TRUE(Press("NextButton"));
-    const double pressed = Time::realtimeSinceStartup();
+    const double pressed = Time::RealtimeSinceStartup();
     ASSERT_TRUE(FramesUntil([&] { return RtOf("transition", "phase", "out_start") >= 0; }, 300));
     const double delay = Find<LevelCompletedUI>("LevelCompletedUI")->m_DelayToLoadNextLevel;
     EXPECT_NEAR(RtOf("transition", "phase", "out_start") - pressed, delay, 1.5 / 60);
