@@ -72,7 +72,7 @@ void BuildGameController(LevelSceneContext& ctx) {
   wrt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
   auto* img = wipe->AddComponent<Image>();
   img->raycastTarget = true;  // the closed wipe swallows touches
-  const auto& tr = t["transition"];
+  const auto& tr = TunableSection(t, "transition");
   auto wipeMat = std::make_shared<Material>("Wipe", "Wipe", TunableColour(tr.value("colour", nlohmann::json()), {0.1f, 0.12f, 0.2f, 1}));
   img->SetMaterial(wipeMat);
   canvasObj->SetActive(false);  // on only while a wipe plays
@@ -114,7 +114,7 @@ void BuildLevelController(LevelSceneContext& ctx) {
   builder->m_ObstacleBlockTemplate = Halvik::Ostra::BlockTemplate::FromCatalogue("wall", "ObstacleBlock");
   builder->m_GemTemplate = "gem";
 
-  const auto& lt = t["level"];
+  const auto& lt = TunableSection(t, "level");
   level->m_LevelBuilder = builder;
   level->m_LevelCollection = Data().pack;
   level->m_CurrentLevelData = Data().testLevel;
@@ -133,8 +133,8 @@ void BuildInput(LevelSceneContext& ctx) {
   const nlohmann::json& t = ctx.tunables;
   GameObject* input = GameObject::Create("Input");
   auto* swipes = input->AddComponent<Halvik::Utilities::SwipeEventListeners>();
-  const auto& it = t["input"];
-  swipes->m_FingerUpRequired = it.value("fingerUpRequired", false);
+  const auto& it = TunableSection(t, "input");
+  swipes->m_FingerUpRequired = it.value("fingerUpRequired", true);
   swipes->m_DistanceMin = it.value("distanceMin", 0.15f);
   swipes->m_UseTimeout = it.value("useTimeout", false);
   swipes->m_Timeout = it.value("timeout", 0.5f);
@@ -186,6 +186,13 @@ Engine::GameObject* Solid(const std::string& name, Engine::Transform* parent, co
 glm::vec4 TunableColour(const nlohmann::json& j, glm::vec4 fallback) {
   if (!j.is_array() || j.size() < 3) return fallback;
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+}
+
+const nlohmann::json& TunableSection(const nlohmann::json& j, const char* key) {
+  static const nlohmann::json none = nlohmann::json::object();
+  if (!j.is_object()) return none;
+  auto it = j.find(key);
+  return it != j.end() && it->is_object() ? *it : none;
 }
 
 bool RegisterGameScenes(const Options& o, std::string& error) {

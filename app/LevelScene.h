@@ -50,6 +50,8 @@ void BuildDebugTools(LevelSceneContext& ctx);   // DebugTools.cpp
 
 // Helpers the parts share.
 glm::vec4 TunableColour(const nlohmann::json& j, glm::vec4 fallback);
+// A section of the tunables, or an empty one when the file leaves it out.
+const nlohmann::json& TunableSection(const nlohmann::json& j, const char* key);
 // An object with a mesh renderer under parent.
 Engine::GameObject* Solid(const std::string& name, Engine::Transform* parent, const std::shared_ptr<Engine::Mesh>& mesh,
                           const std::shared_ptr<Engine::Material>& mat, glm::vec3 pos, glm::vec3 scale);

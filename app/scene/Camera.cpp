@@ -44,7 +44,7 @@ VirtualCamera* Rig(const std::string& name, const nlohmann::json& rig, Transform
 }  // namespace
 
 void BuildCamera(LevelSceneContext& ctx) {
-  const nlohmann::json& ct = ctx.tunables["camera"];
+  const nlohmann::json& ct = TunableSection(ctx.tunables, "camera");
   GameObject* cam = GameObject::Create("Main Camera");
   cam->SetTag("MainCamera");
   cam->AddComponent<Camera>()->fieldOfView = ct.value("fieldOfView", 45.0f);
@@ -56,7 +56,7 @@ void BuildCamera(LevelSceneContext& ctx) {
   target->m_DeadZoneAmount = Vec2(ct, "deadZone", {-0.5f, 0.5f});
   target->m_DeadZoneCoverSpeed = ct.value("deadZoneCoverSpeed", 2.0f);
 
-  const nlohmann::json& rigs = ct["rigs"];
+  const nlohmann::json& rigs = TunableSection(ct, "rigs");
   auto rig = [&](const char* name) { return Rig(name, rigs.value(name, nlohmann::json::object()), &targetObj->GetTransform()); };
   auto* controller = GameObject::Create("CameraController")->AddComponent<CameraController>();
   controller->m_PlayerFollowObject = target;

@@ -72,7 +72,7 @@ void BuildEnvironment(LevelSceneContext& ctx) {
   RenderSettings::skybox = RenderSettings::MakeGradientSky({0.46f, 0.44f, 0.78f, 1}, {0.82f, 0.80f, 0.92f, 1},
                                                            {0.82f, 0.80f, 0.92f, 1}, 1.5f);
   GameObject* sun = GameObject::Create("Sun");
-  const auto& l = t["light"];
+  const auto& l = TunableSection(t, "light");
   const auto e = l.value("euler", std::vector<float>{52, -28, 0});
   sun->GetTransform().SetEulerAngles({e[0], e[1], e[2]});
   sun->AddComponent<Light>()->intensity = l.value("intensity", 0.8f);

@@ -12,8 +12,7 @@ namespace Ostra::App {
 using namespace Engine;
 
 void BuildGemManager(LevelSceneContext& ctx) {
-  static const nlohmann::json none = nlohmann::json::object();
-  const nlohmann::json& gt = ctx.tunables.contains("gems") ? ctx.tunables["gems"] : none;
+  const nlohmann::json& gt = TunableSection(ctx.tunables, "gems");
   GameObject* obj = GameObject::Create("GemManager", &ctx.gameControllerRoot->GetTransform());
   obj->SetActive(false);
   obj->AddComponent<Halvik::Ostra::Currency::GemManager>()->m_GemCollectSFX = gt.value("collectSound", "GemCollect");

@@ -108,7 +108,7 @@ void BuildPlayer(LevelSceneContext& ctx) {
   PlayerLook::RegisterTemplate();
   GameObject* obj = Templates::Instantiate(PlayerLook::kTemplate, nullptr);
   auto* player = obj->GetComponent<PlayerController>();
-  const auto& pt = t["player"];
+  const auto& pt = TunableSection(t, "player");
   player->m_MoveSpeed = pt.value("moveSpeed", 20.0f);
   player->m_PlayerMovedSFX = pt.value("movedSound", "PlayerMove");
   GameObject::Create("BoardGround")->AddComponent<BoardGround>();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,6 +95,27 @@ TEST_F(RunnerTest, ATestLevelLogsTheLoadersWarningsAsAPackOfItDoes) {
     EXPECT_EQ(r.status, 0) << r.out;
     for (const std::string& w : expected) EXPECT_NE(r.out.find(w), std::string::npos) << r.out;
   }
+}
+
+TEST_F(RunnerTest, AScenesTunablesFileThatLeavesSectionsOutPlaysOnTheBuiltInValues) {
+  // Every section of scene.json may be left out; the level still plays, one
+  // stroke still makes one slide.
+  const fs::path assets = dir_ / "assets";
+  fs::copy(std::string(OSTRA_SOURCE_DIR) + "/assets", assets, fs::copy_options::recursive);
+  std::ofstream(assets / "scene.json", std::ios::trunc) << "{}";
+  std::ofstream(dir_ / "stroke.txt") << "0.5 drag 540 1200 540 300 0.3\n";
+  setenv("OSTRA_ASSETS", assets.c_str(), 1);
+  const Result r = RunOstra("--headless --seconds 3 --trace - --script " + (dir_ / "stroke.txt").string() + Data() +
+                            " 2>/dev/null");
+  unsetenv("OSTRA_ASSETS");
+  EXPECT_EQ(r.status, 0) << r.out;
+  int swipes = 0, started = 0;
+  for (const nlohmann::json& l : Lines(r.out)) {
+    swipes += l.value("ev", "") == "swipe";
+    started += l.value("ev", "") == "level_state" && l.value("state", "") == "Started";
+  }
+  EXPECT_EQ(started, 1) << r.out;
+  EXPECT_EQ(swipes, 1) << r.out;
 }
 
 TEST_F(RunnerTest, ABoardBeyondTheSizeLimitIsRefusedAtOnce) {
