@@ -1,3 +1,12 @@
+// Level and pack files to level data: the grid, its legend and level-local
+// templates, each checked against the catalogue and the board's rules, every
+// error at its FILE:ROW:COL.
+//
+// Index of this file (each section starts at its "// ---- NAME" marker):
+//   Tokens      quoting, facing suffixes, splitting a row into cell tokens
+//   Parser      one level: its keys, local templates, legend, grid and rules
+//   Templates   a catalogue template made into blocks
+//   Loader      the default codes, levels and packs (entries confined to the pack's folder)
 #include "game/flow/LevelLoader.h"
 
 #include <filesystem>
@@ -11,6 +20,8 @@
 namespace Halvik::Ostra {
 
 namespace {
+
+// ---- Tokens -----------------------------------------------------------------
 
 using nlohmann::json;
 using TemplatePtr = std::shared_ptr<const BlockTemplate>;
@@ -58,6 +69,8 @@ std::vector<std::string> SplitCells(const std::string& row) {
   }
   return cells;
 }
+
+// ---- Parser -----------------------------------------------------------------
 
 struct Cell {
   TemplatePtr block;  // none for an empty cell
@@ -341,6 +354,8 @@ class LevelParser {
 
 }  // namespace
 
+// ---- Templates --------------------------------------------------------------
+
 std::shared_ptr<const BlockTemplate> BlockTemplate::FromCatalogue(std::string templateName, std::string className) {
   auto t = std::make_shared<BlockTemplate>();
   t->name = templateName;
@@ -352,6 +367,8 @@ std::shared_ptr<const BlockTemplate> BlockTemplate::FromCatalogue(std::string te
 Engine::GameObject* BlockTemplate::Instantiate(Engine::Transform* parent) const {
   return Engine::Templates::Instantiate(templateName, parent, overrides);
 }
+
+// ---- Loader -----------------------------------------------------------------
 
 const std::vector<LevelLoader::DefaultCode>& LevelLoader::DefaultCodes() {
   static const std::vector<DefaultCode> codes = {
