@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -127,11 +130,24 @@ bool SaveAtomically(const std::string& path, const std::string& data, std::strin
   return true;
 }
 
+// The file a write replaces: a store that is a symbolic link (into a synced
+// folder, say) is written where the link points, so that the link stays.
+std::string WriteTarget(const std::string& path) {
+  std::filesystem::path p = path;
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(p, ec); ++hops) {
+    const std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+    if (ec) break;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  return p.string();
+}
+
 void Save() {
   auto& s = S();
   if (s.path.empty() || s.leftAlone) return;
   std::string error;
-  if (SaveAtomically(s.path, Prefs::Serialize(s.values), error)) {
+  if (SaveAtomically(WriteTarget(s.path), Prefs::Serialize(s.values), error)) {
     if (s.failing) Log::Info("The persistent store " + s.path + " is written again");
     s.failing = false;
     s.reason.clear();
@@ -201,15 +217,93 @@ ReadResult ReadStore(const std::string& path, std::string& text, std::string& er
   return ReadResult::Read;
 }
 
-// Parses a store file; `why` says what makes it no store.
+// A number too large for a double (1e400) is valid JSON that the parser
+// refuses outright, which would cost the whole file: each such literal is
+// rewritten as a string holding its text, so that it costs its own value only.
+// `huge` receives the texts.
+std::string QuoteHugeNumbers(const std::string& text, std::set<std::string>& huge) {
+  auto inNumber = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; };
+  std::string out;
+  out.reserve(text.size());
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      out += c;
+      if (c == '\\' && i + 1 < text.size()) out += text[++i];
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+      out += c;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      size_t end = i;
+      while (end < text.size() && inNumber(text[end])) ++end;
+      const std::string token = text.substr(i, end - i);
+      char* stop = nullptr;
+      const double v = std::strtod(token.c_str(), &stop);
+      if (stop == token.c_str() + token.size() && !std::isfinite(v)) {
+        out += '"' + token + '"';
+        huge.insert(token);
+      } else {
+        out += token;
+      }
+      i = end - 1;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Parses a store file; `why` says what makes it no store. What can be read is
+// kept: a value that is no 32-bit integer, a key given twice (the last value
+// counts) and text after the store's closing brace are listed in `dropped`.
 bool ParseStore(const std::string& text, std::map<std::string, int32_t>& out, std::vector<std::string>* dropped,
                 std::string* why) {
   auto no = [why](const char* reason) {
     if (why) *why = reason;
     return false;
   };
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) return no("malformed JSON");
+  std::set<std::string> huge;
+  const std::string json = QuoteHugeNumbers(text, huge);
+  // Keys given twice, in the store's object and in its values.
+  std::vector<std::string> repeated;
+  std::set<std::string> rootKeys, valueKeys;
+  bool inValues = false;
+  const nlohmann::json::parser_callback_t noteRepeats = [&](int depth, nlohmann::json::parse_event_t event,
+                                                           nlohmann::json& parsed) {
+    if (event == nlohmann::json::parse_event_t::key && parsed.is_string()) {
+      const std::string& key = parsed.get_ref<const std::string&>();
+      if (depth == 1) {
+        inValues = key == "values";
+        if (!rootKeys.insert(key).second) repeated.push_back(key);
+      } else if (depth == 2 && inValues && !valueKeys.insert(key).second) {
+        repeated.push_back(key);
+      }
+    }
+    return true;
+  };
+  auto j = nlohmann::json::parse(json, noteRepeats, false);
+  std::string trailing;
+  if (j.is_discarded()) {
+    // A whole store followed by other text (a torn append, an editor's
+    // leftovers): the store is read, the rest is not.
+    std::istringstream in(json);
+    nlohmann::json first;
+    std::streamoff end = -1;
+    try {
+      in >> first;
+      end = in.tellg();
+    } catch (const nlohmann::json::exception&) {
+    }
+    if (end <= 0 || !first.is_object()) return no("malformed JSON");
+    repeated.clear();
+    rootKeys.clear();
+    valueKeys.clear();
+    j = nlohmann::json::parse(json.substr(0, static_cast<size_t>(end)), noteRepeats, false);
+    if (j.is_discarded()) return no("malformed JSON");
+    trailing = json.substr(static_cast<size_t>(end));
+  }
   if (!j.is_object()) return no("not a JSON object");
   auto f = j.find("format");
   auto v = j.find("values");
@@ -229,9 +323,16 @@ bool ParseStore(const std::string& text, std::map<std::string, int32_t>& out, st
       // Structures are named, not printed: printing recurses as deep as they nest.
       const std::string value = it->is_array()    ? std::string("a list")
                                 : it->is_object() ? std::string("an object")
-                                                  : it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                                : it->is_string() && huge.count(it->get_ref<const std::string&>())
+                                    ? it->get<std::string>()
+                                    : it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
       dropped->push_back("\"" + Excerpt(it.key()) + "\": " + Excerpt(value, 24));
     }
+  }
+  if (dropped) {
+    for (const std::string& key : repeated) dropped->push_back("\"" + Excerpt(key) + "\" given twice, the last kept");
+    if (trailing.find_first_not_of(" \t\r\n") != std::string::npos)
+      dropped->push_back("text after the store: " + Excerpt(trailing.substr(trailing.find_first_not_of(" \t\r\n")), 24));
   }
   out = std::move(parsed);
   return true;
@@ -247,15 +348,15 @@ void KeepDamagedCopy(const std::string& path, const std::string& text, const std
   const std::string target = FreeName(path + ".damaged");
   std::string error;
   if (!WriteNewFile(target, text, error)) {
-    LeaveAlone("The persistent store " + path + " holds values that are no 32-bit integers (" + list +
-                   "); they are not used, the other " + kept + " values are, but the file could not be copied aside (" +
+    LeaveAlone("The persistent store " + path + " holds what it cannot use (" + list +
+                   "); that is left out and the " + kept + " values read are used, but the file could not be copied aside (" +
                    error + ")",
                "the damaged store could not be copied aside: " + error);
     return;
   }
-  Log::Warning("The persistent store " + path + " holds values that are no 32-bit integers (" + list +
-               "); they were dropped, the file was copied to " + target + " for inspection, and the other " + kept +
-               " values are kept");
+  Log::Warning("The persistent store " + path + " holds what it cannot use (" + list +
+               "); that was left out, the file was copied to " + target + " for inspection, and the " + kept +
+               " values read are kept");
   Save();
 }
 

@@ -5,8 +5,9 @@
 //
 // What the store does with a file that is not as it wrote it:
 // - values that are no 32-bit integer (a string, a fraction, null, a number
-//   beyond 32 bits) are dropped with a warning, the file is copied aside for
-//   inspection and the other values are kept;
+//   beyond 32 bits, however large), a key given twice (the last value counts)
+//   and text after the store's end are left out with a warning, the file is
+//   copied aside for inspection and every value that can be read is kept;
 // - a file that is no store at all (not JSON, another format) is set aside
 //   with a warning and the store starts empty;
 // - a file that cannot be read (permissions, not a regular file, a read

@@ -91,8 +91,7 @@ TEST_F(PrefsTest, AFileThatIsNoStoreIsSetAsideWithAWarning) {
   const std::string deep(1 << 19, '[');
   const std::string damaged[] = {"{\"format\":1,\"values\":{\"cli_\":", "not json", "{\"format\":2,\"values\":{}}",
                                  "[1,2]", "{\"format\":1,\"values\":[]}", "{\"values\":{\"cli_\":1}}", deep,
-                                 // beyond what JSON numbers are read into: the text itself does not parse
-                                 "{\"format\":1,\"values\":{\"cli_\":1e400}}",
+                                 "{\"format\":1,\"values\":{\"cli_\":1}",
                                  "{\"format\":1,\"values\":{\"cli_\":1}," + std::string(2 << 20, ' ') + "}"};
   for (const std::string& text : damaged) {
     SCOPED_TRACE(text.substr(0, 60));
@@ -115,9 +114,11 @@ TEST_F(PrefsTest, AFileThatIsNoStoreIsSetAsideWithAWarning) {
 
 // One value that is no 32-bit integer costs that value only.
 TEST_F(PrefsTest, AValueThatIsNoIntegerIsDroppedAndTheRestKept) {
-  const char* bad[] = {"\"5\"", "5.5", "null", "true", "[1]", "{\"a\":1}", "1e3",
-                       "2147483648", "-2147483649", "99999999999", "18446744073709551615"};
-  for (const char* value : bad) {
+  const std::string bad[] = {"\"5\"", "5.5", "null", "true", "[1]", "{\"a\":1}", "1e3",
+                       "2147483648", "-2147483649", "99999999999", "18446744073709551615",
+                       // beyond what a double holds: valid JSON the parser itself refuses
+                       "1e400", "-1e400", "1" + std::string(400, '0')};
+  for (const std::string& value : bad) {
     SCOPED_TRACE(value);
     const std::string text = std::string("{\"format\":1,\"values\":{\"GemInAccount\":120,\"cli_\":") + value +
                              ",\"cln_\":4,\"fm_\":-2147483648}}";
@@ -136,6 +137,55 @@ TEST_F(PrefsTest, AValueThatIsNoIntegerIsDroppedAndTheRestKept) {
     EXPECT_EQ(Prefs::GetInt("GemInAccount"), 120);
     for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
   }
+}
+
+// A store that can be read, but not as it was written: every value read is
+// kept, the file as it was is copied aside, and one warning says what.
+TEST_F(PrefsTest, AKeyGivenTwiceOrTextAfterTheStoreCostsNoValue) {
+  const struct {
+    std::string text, says;
+    std::map<std::string, int32_t> kept;
+  } cases[] = {
+      {"{\"format\":1,\"values\":{\"cli_\":1,\"GemInAccount\":9,\"cli_\":2}}", "\"cli_\" given twice",
+       {{"cli_", 2}, {"GemInAccount", 9}}},
+      {"{\"format\":1,\"values\":{\"cli_\":1,\"GemInAccount\":9}}\n{\"format\":1,\"valu", "text after the store",
+       {{"cli_", 1}, {"GemInAccount", 9}}},
+      {"\xef\xbb\xbf{\"format\":1,\"values\":{\"GemInAccount\":9}} x", "text after the store", {{"GemInAccount", 9}}},
+      // a number-like text inside a string is a string, not a number
+      {"{\"format\":1,\"values\":{\"a\\\"1e400\":1,\"s\":\"1e400\",\"GemInAccount\":9}}", "\"s\": \"1e400\"",
+       {{"a\"1e400", 1}, {"GemInAccount", 9}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteText(path_, c.text);
+    const Logged l = Reopen();
+    EXPECT_EQ(Prefs::All(), c.kept);
+    ASSERT_EQ(l.warnings.size(), 1u) << l.All();
+    EXPECT_NE(l.warnings[0].find(c.says), std::string::npos) << l.warnings[0];
+    EXPECT_EQ(ReadText(path_ + ".damaged"), c.text);
+    EXPECT_TRUE(Reopen().warnings.empty()) << "the store was written back clean";
+    EXPECT_EQ(Prefs::All(), c.kept);
+    for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+  }
+  // Blank lines after the store are no damage.
+  WriteText(path_, "{\"format\":1,\"values\":{\"cli_\":1}}\n\n  \n");
+  EXPECT_TRUE(Reopen().warnings.empty());
+  EXPECT_FALSE(fs::exists(path_ + ".damaged"));
+}
+
+// A store that is a symbolic link (into a synced folder, say) is written
+// where the link points; the link stays a link.
+TEST_F(PrefsTest, AStoreThatIsALinkIsWrittenThroughIt) {
+  fs::create_directories(dir_ / "synced");
+  WriteText(dir_ / "synced" / "real.json", "{\"format\":1,\"values\":{\"cli_\":4}}");
+  fs::create_symlink("synced/real.json", path_);
+  Reopen();
+  EXPECT_EQ(Prefs::GetInt("cli_"), 4);
+  Prefs::SetInt("cli_", 5);
+  EXPECT_TRUE(fs::is_symlink(path_));
+  Reopen((dir_ / "synced" / "real.json").string());
+  EXPECT_EQ(Prefs::GetInt("cli_"), 5);
+  EXPECT_FALSE(fs::exists(dir_ / "synced" / "real.json.tmp"));
 }
 
 // A file out of reach is not damage: it is neither moved nor written over.
