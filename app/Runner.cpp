@@ -228,24 +228,12 @@ int Play(const Options& o, const SceneRegistration& registerScenes, Session& ses
 
   // Every output is checked before the store is opened, so a run refused for
   // its outputs leaves the stored progress as it was, and whatever the run
-  // writes to the store is traced.
+  // writes to the store is traced. The store opens once the data files are
+  // read, below.
   if (!o.screenshot.empty())
     if (const std::string why = CannotWrite(o.screenshot); !why.empty())
       return Fail(2, "cannot write the screenshot to " + o.screenshot + ": " + why);
   if (!o.trace.empty() && !Trace::OpenFile(o.trace)) return Fail(2, "cannot write the trace to " + o.trace);
-
-  ScratchFolder scratch;
-  std::string dataDir = o.dataDir;
-  if (dataDir.empty() && o.autoplay) {
-    if (!scratch.Make()) return Fail(1, std::string("cannot make a folder for autoplay's store: ") + std::strerror(errno));
-    dataDir = scratch.path;
-  }
-  if (dataDir.empty()) dataDir = Device::UserDataFolder();
-  if (dataDir.empty()) return Fail(2, "there is no per-user data folder (no home folder); name one with --data-dir");
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
-  if (!std::filesystem::is_directory(dataDir)) return Fail(2, "cannot use the data folder " + dataDir);
-  Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
 
   std::unique_ptr<Autoplay> autoplay;
   if (o.autoplay) autoplay = std::make_unique<Autoplay>(o.autoplayLevels, o.autoplayRandom, o.seed.value_or(0));
@@ -267,6 +255,22 @@ int Play(const Options& o, const SceneRegistration& registerScenes, Session& ses
   if (!Audio::Init(!o.headless) && !o.headless) Log::Warning("No audio device: the game runs without sound");
 
   if (!registerScenes(o, error)) return Fail(2, error);
+  // The data files are read and checked: only now is the store opened (opening
+  // sets a damaged file aside), so a run refused for its pack, level or scene
+  // data leaves the data folder as it was.
+  ScratchFolder scratch;
+  std::string dataDir = o.dataDir;
+  if (dataDir.empty() && o.autoplay) {
+    if (!scratch.Make()) return Fail(1, std::string("cannot make a folder for autoplay's store: ") + std::strerror(errno));
+    dataDir = scratch.path;
+  }
+  if (dataDir.empty()) dataDir = Device::UserDataFolder();
+  if (dataDir.empty()) return Fail(2, "there is no per-user data folder (no home folder); name one with --data-dir");
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (!std::filesystem::is_directory(dataDir)) return Fail(2, "cannot use the data folder " + dataDir);
+  Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
+
   // The first scene is in place before the first frame.
   SceneManager::LoadScene(0);
   SceneManager::ActivatePending();

@@ -190,6 +190,28 @@ TEST_F(StoreTest, AutoplayTouchesTheStoreOnlyOnceItsRunIsValid) {
   EXPECT_EQ(early, (std::vector<std::string>{"cli_=0", "cln_=1"})) << "the reset is in the trace";
 }
 
+// Opening the store sets a damaged file aside, so a run refused for its data
+// files must not have opened it: the file stays as it is, and a data folder
+// that is not there is not made.
+TEST_F(StoreTest, ARunRefusedForItsDataFilesLeavesTheDataFolderAlone) {
+  std::ofstream(Store()) << "not a store";
+  std::ofstream(dir_ / "empty.json") << R"({"format":1})";
+  const std::string bad[] = {"--pack " + (dir_ / "empty.json").string(), "--level " + (dir_ / "empty.json").string(),
+                             "--pack " + (dir_ / "no-such-pack.json").string()};
+  for (const std::string& args : bad)
+    for (const char* mode : {"--headless", "--headless --autoplay"}) {
+      SCOPED_TRACE(std::string(mode) + " " + args);
+      const Played r = Ostra(std::string(mode) + " " + args + Data());
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_EQ(ReadText(Store()), "not a store");
+      EXPECT_FALSE(fs::exists(Store().string() + ".damaged")) << r.err;
+      EXPECT_EQ(r.ErrLines("persistent store"), 0) << r.err;
+      const Played fresh = Ostra(std::string(mode) + " " + args + " --data-dir " + (dir_ / "new").string());
+      EXPECT_EQ(fresh.status, 2) << fresh.err;
+      EXPECT_FALSE(fs::exists(dir_ / "new"));
+    }
+}
+
 TEST_F(StoreTest, AutoplayWithoutADataFolderLeavesThePlayersProgressAlone) {
   const fs::path player = dir_ / "xdg/Halvik/Ostra/prefs.json";
   fs::create_directories(player.parent_path());
