@@ -74,8 +74,21 @@ void CheckSections(const JsonValue& root) {
     if (auto f = changer->Find("m_FrequencyInLoop")) f->Integer(1, 1000000);
     if (auto i = changer->Find("m_ThemeChangeIntervals"))
       for (const JsonValue& n : i->Elements()) n.Integer(1, 1000000);
+    size_t themeCount = 0;
     if (auto themes = changer->Find("m_Themes"))
-      for (const JsonValue& k : themes->Elements()) CheckKey(k);
+      for (const JsonValue& k : themes->Elements()) {
+        CheckKey(k);
+        ++themeCount;
+      }
+    // Each listed level number takes the theme at its index, and the levels
+    // past the authored ones loop over the themes: both need enough of them.
+    if (auto i = changer->Find("m_ThemeChangeIntervals"); i && i->Elements().size() > themeCount)
+      i->FailKey("\"m_ThemeChangeIntervals\" lists " + std::to_string(i->Elements().size()) +
+                 " level numbers but \"m_Themes\" has only " + std::to_string(themeCount) +
+                 ": each level number needs the theme at its index");
+    if (themeCount == 0)
+      changer->FailKey("\"changer\" needs at least one theme in \"m_Themes\": the levels past the last one loop "
+                       "over them");
   }
 }
 
@@ -112,6 +125,7 @@ void ThemeManager::RegisterAssetFromText(std::string_view text, const std::strin
   if (!root.Raw().is_object() || !root.Raw().contains("ThemeManager") || !root.Raw()["ThemeManager"].is_object())
     throw ThemeDataError(fileName + ":1:1: needs a \"ThemeManager\" object");
   const JsonValue s = root.Member("ThemeManager");
+  s.AllowOnly({"m_DefaultColorCombination", "m_DefaultCameraStyle", "m_DefaultEnvironmentStyle"});
   const auto colors = ReadDefault<::ColorCombinations>(s, "m_DefaultColorCombination", ParseColorCombinations);
   const auto camera = ReadDefault<Ostra::CameraStyle>(s, "m_DefaultCameraStyle", ParseCameraStyle);
   const auto environment = ReadDefault<Ostra::EnvironmentStyle>(s, "m_DefaultEnvironmentStyle", ParseEnvironmentStyle);

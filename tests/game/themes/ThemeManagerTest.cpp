@@ -123,6 +123,9 @@ TEST_F(ThemeManagerTest, BadThemeFilesAreRefusedWithAPosition) {
       {"{\"ThemeManager\": {\"m_DefaultColorCombination\": \"Purple\", \"m_DefaultCameraStyle\": \"FrontView\"}}",
        "t.json:1:2: missing m_DefaultEnvironmentStyle"},
       {"[]", "t.json:1:1: needs a \"ThemeManager\" object"},
+      {"{\"ThemeManager\": {\"m_DefaultColorCombination\": \"Purple\", \"m_DefaultCameraStyle\": \"FrontView\","
+       " \"m_DefaultEnvironmentStyle\": \"RoofTop1\", \"m_DefaultColourCombination\": \"Purple\"}}",
+       "t.json:1:136: unknown key \"m_DefaultColourCombination\" in \"ThemeManager\""},
       {"{\"ThemeManager\": {\"x\": 1e999}}", "t.json:1:24: malformed JSON: number overflow parsing '1e999'"},
   };
   for (auto& [text, message] : cases) {
@@ -159,6 +162,9 @@ TEST_F(ThemeManagerTest, EverySectionIsCheckedWhenTheFileIsRead) {
       {"\"fog\": {\"default\": {\"FogColor\": [1, 1, 1]}}}", "t.json:2:20: \"default\" is missing \"m_LinearFogDistance\""},
       {"\"changer\": {\"m_FrequencyInLoop\": 0}}", "t.json:2:34: \"m_FrequencyInLoop\" must be a whole number from 1"},
       {"\"chnager\": {}}", "t.json:2:1: unknown key \"chnager\""},
+      {"\"changer\": {\"m_ThemeChangeIntervals\": [1, 3], \"m_Themes\": [{\"CameraStyle\": \"FrontView\"}]}}",
+       "t.json:2:13: \"m_ThemeChangeIntervals\" lists 2 level numbers but \"m_Themes\" has only 1"},
+      {"\"changer\": {\"m_FrequencyInLoop\": 2, \"m_Themes\": []}}", "t.json:2:1: \"changer\" needs at least one theme"},
   };
   for (const auto& [section, message] : cases) {
     SCOPED_TRACE(section);
