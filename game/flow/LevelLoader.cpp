@@ -57,6 +57,14 @@ std::string MissingGridOrLevels(const json& doc, bool wantedPack) {
   return "missing \"rows\" or \"levels\": a level holds its grid in \"rows\", a pack its level files in \"levels\"";
 }
 
+// "rows" makes a file a level and "levels" a pack; the game is told which it
+// reads and the level tool guesses it from these keys, so a file with both
+// would be a pack to one and a level to the other.
+void RefuseLevelAndPack(const FileContext& ctx, const json& doc) {
+  if (doc.contains("rows") && doc.contains("levels"))
+    ctx.FailAtKey("/levels", "a file holds a level's \"rows\" or a pack's \"levels\", not both");
+}
+
 std::vector<std::string> SplitCells(const std::string& row) {
   std::vector<std::string> cells;
   size_t i = 0;
@@ -86,6 +94,7 @@ class LevelParser {
   std::shared_ptr<LevelData> Run() {
     if (!doc_.is_object()) ctx_.FailAt("", "a level must be a JSON object");
     ctx_.RequireFormat(doc_);
+    RefuseLevelAndPack(ctx_, doc_);
     auto level = std::make_shared<LevelData>();
     level->File = ctx_.File();
     warnings_ = &level->Warnings;
@@ -413,6 +422,7 @@ LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string&
   const json& doc = ctx.Json();
   if (!doc.is_object()) ctx.FailAt("", "a pack must be a JSON object");
   ctx.RequireFormat(doc);
+  RefuseLevelAndPack(ctx, doc);
   auto levels = doc.find("levels");
   if (levels == doc.end()) ctx.FailAt("", MissingGridOrLevels(doc, true));
   if (!levels->is_array()) ctx.FailAt("/levels", "\"levels\" must be an array of level file paths");
@@ -420,6 +430,10 @@ LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string&
 
   LevelCollection pack;
   pack.File = file;
+  for (auto it = doc.begin(); it != doc.end(); ++it)
+    if (it.key() != "format" && it.key() != "levels")
+      pack.Warnings.push_back(ctx.Where(JsonLocator::Child("", it.key())) + ": warning: unknown key " + Quote(it.key()) +
+                              " is ignored");
   const std::filesystem::path dir = std::filesystem::path(file).parent_path();
   for (size_t i = 0; i < levels->size(); ++i) {
     const std::string ptr = JsonLocator::Child("/levels", i);
@@ -441,7 +455,7 @@ LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string&
   }
   if (pack.LevelList.size() < 3)
     pack.Warnings.push_back(ctx.Where("/levels") + ": warning: the pack has " + std::to_string(pack.LevelList.size()) +
-                            " levels; after its last level the game plays that level again (a pack of three or more "
+                            (pack.LevelList.size() == 1 ? " level" : " levels") + "; after its last level the game plays that level again (a pack of three or more "
                             "goes on at its third)");
   return pack;
 }

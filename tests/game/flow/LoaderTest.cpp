@@ -319,6 +319,11 @@ TEST_F(PackTest, PackErrorsAndWarnings) {
   ASSERT_EQ(c.Warnings.size(), 1u);
   EXPECT_NE(c.Warnings[0].find("the pack has 2 levels; after its last level the game plays that level again"),
             std::string::npos);
+  // A misspelt key is named, as a level's is.
+  c = LevelLoader(Catalogue()).LoadPack(Write("pack.json", R"({"format": 1, "levles": [], "levels": ["a.json"]})"));
+  ASSERT_EQ(c.Warnings.size(), 2u);
+  EXPECT_NE(c.Warnings[0].find(":1:25: warning: unknown key \"levles\" is ignored"), std::string::npos) << c.Warnings[0];
+  EXPECT_NE(c.Warnings[1].find("the pack has 1 level; after"), std::string::npos) << c.Warnings[1];
 }
 
 TEST_F(PackTest, TheShippedPackLoadsCleanly) {
