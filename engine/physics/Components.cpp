@@ -118,7 +118,7 @@ void Rigidbody::SetVelocity(const glm::vec3& v) {
   if (glm::dot(v, v) > 0.0f) rec_->body->activate(true);
 }
 
-glm::vec3 Rigidbody::angularVelocity() const {
+glm::vec3 Rigidbody::AngularVelocity() const {
   return rec_ ? ToGlm(rec_->body->getAngularVelocity()) : glm::vec3(0.0f);
 }
 
@@ -172,7 +172,7 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
   b.activate(true);
 }
 
-glm::vec3 Rigidbody::position() const {
+glm::vec3 Rigidbody::Position() const {
   if (!rec_) return GetTransform().Position();
   return ToGlm((rec_->body->getCenterOfMassTransform() * rec_->principal.inverse()).getOrigin());
 }

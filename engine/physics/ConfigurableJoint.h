@@ -37,9 +37,9 @@ class ConfigurableJoint : public Component {
   Rigidbody* ConnectedBody() const { return connectedBody_.Get(); }
   void SetConnectedBody(Rigidbody* body);
   // In this object's local space.
-  const glm::vec3& anchor() const { return anchor_; }
+  const glm::vec3& Anchor() const { return anchor_; }
   void SetAnchor(const glm::vec3& a);
-  const glm::vec3& axis() const { return axis_; }
+  const glm::vec3& Axis() const { return axis_; }
   const glm::vec3& SecondaryAxis() const { return secondaryAxis_; }
   void SetAxes(const glm::vec3& axis, const glm::vec3& secondaryAxis);
 

@@ -63,7 +63,7 @@ class Physics {
  public:
   static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-  static glm::vec3 gravity();
+  static glm::vec3 Gravity();
   static void SetGravity(const glm::vec3& g);
 
   // The layer collision matrix: by default every layer collides with every

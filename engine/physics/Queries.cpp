@@ -99,7 +99,7 @@ bool Segment(const glm::vec3& origin, const glm::vec3& direction, float maxDista
 
 }  // namespace
 
-glm::vec3 Physics::gravity() { return World::Get().gravity; }
+glm::vec3 Physics::Gravity() { return World::Get().gravity; }
 void Physics::SetGravity(const glm::vec3& g) { World::Get().SetGravity(g); }
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {

@@ -56,13 +56,13 @@ class Rigidbody : public Component {
   void SetDrag(float d);
   float AngularDrag() const { return angularDrag_; }
   void SetAngularDrag(float d);
-  uint32_t constraints() const { return constraints_; }
+  uint32_t Constraints() const { return constraints_; }
   void SetConstraints(uint32_t freezeFlags);
 
   // World-space velocities (radians per second for the angular one).
   glm::vec3 Velocity() const;
   void SetVelocity(const glm::vec3& v);
-  glm::vec3 angularVelocity() const;
+  glm::vec3 AngularVelocity() const;
   void SetAngularVelocity(const glm::vec3& w);
 
   void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
@@ -71,7 +71,7 @@ class Rigidbody : public Component {
   void AddTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
 
   // The body's pose as the physics world holds it.
-  glm::vec3 position() const;
+  glm::vec3 Position() const;
   glm::quat Rotation() const;
   glm::vec3 WorldCenterOfMass() const;
 

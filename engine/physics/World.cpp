@@ -405,7 +405,7 @@ void World::ApplyBodySettings(BodyRec& b) {
   body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
   body.setGravity(rb.UseGravity() ? ToBt(gravity) : btVector3(0, 0, 0));
   body.setDamping(1.0f - std::exp(-std::max(0.0f, rb.Drag())), 1.0f - std::exp(-std::max(0.0f, rb.AngularDrag())));
-  const uint32_t f = rb.constraints();
+  const uint32_t f = rb.Constraints();
   body.setLinearFactor(btVector3(f & kFreezePositionX ? 0.0f : 1.0f, f & kFreezePositionY ? 0.0f : 1.0f,
                                  f & kFreezePositionZ ? 0.0f : 1.0f));
   body.setAngularFactor(btVector3(f & kFreezeRotationX ? 0.0f : 1.0f, f & kFreezeRotationY ? 0.0f : 1.0f,
@@ -590,13 +590,13 @@ void World::CreateJoint(JointRec& j) {
   if (!j.framesSet || j.connectedAtCreation.Get() != otherRb) {
     const Transform& t = cj.GetTransform();
     const btTransform ownPose = PoseOf(t);
-    glm::vec3 x = glm::length(cj.axis()) > 1e-6f ? glm::normalize(cj.axis()) : glm::vec3(1, 0, 0);
+    glm::vec3 x = glm::length(cj.Axis()) > 1e-6f ? glm::normalize(cj.Axis()) : glm::vec3(1, 0, 0);
     glm::vec3 y = cj.SecondaryAxis() - glm::dot(cj.SecondaryAxis(), x) * x;
     if (glm::length(y) < 1e-6f) y = std::abs(x.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1), y -= glm::dot(y, x) * x;
     y = glm::normalize(y);
     const glm::vec3 z = glm::cross(x, y);
     const btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-    const btVector3 anchorWorld = ToBt(t.TransformPoint(cj.anchor()));
+    const btVector3 anchorWorld = ToBt(t.TransformPoint(cj.Anchor()));
     j.ownFrame = btTransform(basis, ownPose.inverse() * anchorWorld);
     const btTransform worldFrame = ownPose * j.ownFrame;
     j.connectedFrame = otherRb ? PoseOf(otherRb->GetTransform()).inverse() * worldFrame : worldFrame;

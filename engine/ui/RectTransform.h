@@ -25,10 +25,10 @@ class RectTransform : public Component {
  public:
   const char* TypeName() const override { return "RectTransform"; }
 
-  const glm::vec2& anchorMin() const { return anchorMin_; }
-  const glm::vec2& anchorMax() const { return anchorMax_; }
+  const glm::vec2& AnchorMin() const { return anchorMin_; }
+  const glm::vec2& AnchorMax() const { return anchorMax_; }
   const glm::vec2& Pivot() const { return pivot_; }
-  const glm::vec2& anchoredPosition() const { return anchoredPosition_; }
+  const glm::vec2& AnchoredPosition() const { return anchoredPosition_; }
   const glm::vec2& SizeDelta() const { return sizeDelta_; }
   void SetAnchorMin(const glm::vec2& v);
   void SetAnchorMax(const glm::vec2& v);

@@ -14,7 +14,7 @@ Tween UITweens::SizeDelta(RectTransform& rt, const glm::vec2& to, float duration
 
 Tween UITweens::AnchoredPosition(RectTransform& rt, const glm::vec2& to, float duration) {
   RectTransform* p = &rt;
-  return Tweens::To([p] { return p->anchoredPosition(); }, [p](glm::vec2 v) { p->SetAnchoredPosition(v); }, to,
+  return Tweens::To([p] { return p->AnchoredPosition(); }, [p](glm::vec2 v) { p->SetAnchoredPosition(v); }, to,
                     duration)
       .SetTarget(p);
 }

@@ -19,7 +19,7 @@ namespace {
 // How far off-screen a page waits, in widths of its own rectangle.
 constexpr float kOffscreen = 1.2f;
 
-void SetAnchoredX(Engine::RectTransform& rt, float x) { rt.SetAnchoredPosition({x, rt.anchoredPosition().y}); }
+void SetAnchoredX(Engine::RectTransform& rt, float x) { rt.SetAnchoredPosition({x, rt.AnchoredPosition().y}); }
 }  // namespace
 
 void Slides::Awake() {
@@ -75,7 +75,7 @@ bool Slides::GoTo(int index, bool doAnimation) {
     const float dir = last->SlideIndex() < CurrentIndex_ ? 1.0f : -1.0f;
     Engine::Ref<Slides> self(this);
     Engine::Ref<Slide> leaving(last);
-    Engine::UITweens::AnchoredPosition(*lastRect, {-dir * kOffscreen * lastRect->Size().x, lastRect->anchoredPosition().y},
+    Engine::UITweens::AnchoredPosition(*lastRect, {-dir * kOffscreen * lastRect->Size().x, lastRect->AnchoredPosition().y},
                                        m_SlideAnimationDuration)
         .SetEase(Engine::Ease::OutBack)
         .OnComplete([self, leaving] {
@@ -86,7 +86,7 @@ bool Slides::GoTo(int index, bool doAnimation) {
       next->GetGameObject()->SetActive(true);
       if (nextRect) {
         SetAnchoredX(*nextRect, dir * kOffscreen * nextRect->Size().x);
-        Engine::UITweens::AnchoredPosition(*nextRect, {0.0f, nextRect->anchoredPosition().y}, m_SlideAnimationDuration)
+        Engine::UITweens::AnchoredPosition(*nextRect, {0.0f, nextRect->AnchoredPosition().y}, m_SlideAnimationDuration)
             .SetEase(Engine::Ease::OutBack);
       }
     }

@@ -73,11 +73,11 @@ TEST_F(PhysicsTest, ForceOffCentreTurnsTheBody) {
   rb->AddForceAtPosition({0, 0, 4}, {0.5f, 0, 0}, ForceMode::Impulse);
   Steps(1);
   EXPECT_NEAR(rb->Velocity().z, 2.0f, 1e-4f);
-  EXPECT_LT(rb->angularVelocity().y, -0.1f) << "a push on +x towards +z turns it clockwise seen from above";
+  EXPECT_LT(rb->AngularVelocity().y, -0.1f) << "a push on +x towards +z turns it clockwise seen from above";
   rb->AddForce({0, 0, -4}, ForceMode::Impulse);  // through the centre: no turn
-  const float spin = rb->angularVelocity().y;
+  const float spin = rb->AngularVelocity().y;
   Steps(1);
-  EXPECT_NEAR(rb->angularVelocity().y, spin, 1e-4f);
+  EXPECT_NEAR(rb->AngularVelocity().y, spin, 1e-4f);
 }
 
 TEST_F(PhysicsTest, ConstraintsFreezeWorldAxes) {
@@ -114,13 +114,13 @@ TEST_F(PhysicsTest, KinematicFollowsTweenAndSwitchesToDynamicKeepingThePose) {
   Tweens::KillTarget(&limb->GetTransform());
   const glm::vec3 pos = limb->GetTransform().Position();
   Steps(2);
-  EXPECT_NEAR(rb->position().x, pos.x, 1e-4f) << "the body took the Transform's pose";
+  EXPECT_NEAR(rb->Position().x, pos.x, 1e-4f) << "the body took the Transform's pose";
   EXPECT_NEAR(rb->Velocity().x, 0.0f, 1e-4f) << "and stopped with it";
 
   const glm::quat rot = limb->GetTransform().Rotation();
   rb->SetIsKinematic(false);
   EXPECT_FLOAT_EQ(rb->Velocity().x, 0.0f) << "starts at rest";
-  EXPECT_NEAR(rb->position().x, pos.x, 1e-4f);
+  EXPECT_NEAR(rb->Position().x, pos.x, 1e-4f);
   EXPECT_NEAR(std::abs(glm::dot(rb->Rotation(), rot)), 1.0f, 1e-5f);
   Steps(1);
   EXPECT_NEAR(limb->GetTransform().Position().x, pos.x, 1e-3f) << "no jump on the first dynamic step";

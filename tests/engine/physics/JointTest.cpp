@@ -155,7 +155,7 @@ TEST_F(PhysicsTest, KinematicChainTurnsIntoAJointedRagdoll) {
   Steps(3);
   hips->GetTransform().SetPosition({1, 2, 0});  // the animation carries both
   Steps(3);
-  EXPECT_NEAR(leg->GetComponent<Rigidbody>()->position().x, 1.0f, 1e-4f);
+  EXPECT_NEAR(leg->GetComponent<Rigidbody>()->Position().x, 1.0f, 1e-4f);
   for (auto* rb : {hipsRb, leg->GetComponent<Rigidbody>()}) rb->SetIsKinematic(false);
   EXPECT_NEAR(Gap(leg, nullptr), glm::distance(leg->GetTransform().TransformPoint({0, 0.5f, 0}), glm::vec3(0.0f)), 1e-6f);
   StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 20});

@@ -171,7 +171,7 @@ TEST_F(LayoutTest, UiTweensAnimateRectsGroupsAndColoursAndDieWithThem) {
   EXPECT_NEAR(group->alpha, 0.5f, 0.04f);
   Frames(20);
   EXPECT_EQ(rt->SizeDelta(), glm::vec2(300, 40));
-  EXPECT_EQ(rt->anchoredPosition(), glm::vec2(0, 200));
+  EXPECT_EQ(rt->AnchoredPosition(), glm::vec2(0, 200));
   EXPECT_FLOAT_EQ(group->alpha, 0.0f);
   EXPECT_EQ(bar->Color(), glm::vec4(1, 0, 0, 1));
 

@@ -98,7 +98,7 @@ TEST_F(SlidesTest, ButtonsAndRefusedChanges) {
   EXPECT_TRUE(slides_->AllSlides()[0]->GetGameObject()->ActiveSelf()) << "still sliding out";
   Settle();
   EXPECT_FALSE(slides_->AllSlides()[0]->GetGameObject()->ActiveSelf());
-  EXPECT_NEAR(slides_->AllSlides()[1]->Rect()->anchoredPosition().x, 0.0f, 1e-3f);
+  EXPECT_NEAR(slides_->AllSlides()[1]->Rect()->AnchoredPosition().x, 0.0f, 1e-3f);
   EXPECT_TRUE(slides_->Next());
   Settle();
   EXPECT_FALSE(NextShown());
@@ -110,9 +110,9 @@ TEST_F(SlidesTest, ButtonsAndRefusedChanges) {
   EXPECT_TRUE(slides_->Indicators()[2]->IsSelected());
   EXPECT_FALSE(slides_->Indicators()[1]->IsSelected());
   EXPECT_TRUE(slides_->Previous());
-  EXPECT_GT(slides_->AllSlides()[2]->Rect()->anchoredPosition().x, -1.0f) << "going back, the old page leaves right";
+  EXPECT_GT(slides_->AllSlides()[2]->Rect()->AnchoredPosition().x, -1.0f) << "going back, the old page leaves right";
   Settle();
-  EXPECT_GT(slides_->AllSlides()[2]->Rect()->anchoredPosition().x, 900.0f);
+  EXPECT_GT(slides_->AllSlides()[2]->Rect()->AnchoredPosition().x, 900.0f);
   EXPECT_EQ(slides_->CurrentIndex(), 1);
 }
 

@@ -208,19 +208,19 @@ TEST_F(CharacterTest, AThrownBodyComesToRestOnTheGroundInOnePiece) {
   Ground();
   SkinnedMeshRig* rig = Character("Rig", {0, 0.4f, 0});
   Frames(2);
-  const glm::vec3 hips = Body(rig, HumanoidBone::Hips)->position();
+  const glm::vec3 hips = Body(rig, HumanoidBone::Hips)->Position();
   rig->Ragdoll()->AddForceOnRagdoll(hips + glm::vec3(0, 0, -0.5f), {0, 0.3f, 1}, 60.0f);
   Frames(60 * 6);
   const float span = 0.8f;  // no limb strays further than a body's length from the hips
   EXPECT_TRUE(rig->Ragdoll()->IsAtRest());
-  const glm::vec3 rest = Body(rig, HumanoidBone::Hips)->position();
+  const glm::vec3 rest = Body(rig, HumanoidBone::Hips)->Position();
   EXPECT_GT(rest.z, 0.3f) << "thrown along the blow";
   for (auto& b : rig->Ragdoll()->m_rigidbodies) {
     SCOPED_TRACE(b->GetGameObject()->Name());
     EXPECT_LT(glm::length(b->Velocity()), 0.05f);
-    EXPECT_GT(b->position().y, -0.02f) << "above the ground";
-    EXPECT_LT(b->position().y, 0.25f) << "lying down";
-    EXPECT_LT(glm::distance(b->position(), rest), span);
+    EXPECT_GT(b->Position().y, -0.02f) << "above the ground";
+    EXPECT_LT(b->Position().y, 0.25f) << "lying down";
+    EXPECT_LT(glm::distance(b->Position(), rest), span);
   }
 }
 
