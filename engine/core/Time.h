@@ -6,7 +6,7 @@ namespace Engine {
 
 class Time {
  public:
-  static float ScaledTime();                 // scaled seconds since start
+  static float ScaledTime();           // scaled seconds since start
   static float DeltaTime();            // scaled delta of this frame (or of this physics step inside FixedUpdate)
   static float UnscaledTime();         // real seconds since start
   static float UnscaledDeltaTime();
@@ -21,7 +21,7 @@ class Time {
   static float FixedTime();
   static float MaximumDeltaTime();     // cap on the scaled time one frame feeds to physics
   static int FrameCount();
-  static int FrameIndex();  // like frameCount, but -1 before the first frame
+  static int FrameIndex();  // like FrameCount, but -1 before the first frame
   static int TargetFrameRate();
   static void SetTargetFrameRate(int fps);
   static bool InFixedStep();
