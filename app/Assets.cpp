@@ -24,7 +24,7 @@ constexpr const char* kSceneSchema = R"({
                   "colour": "colour" },
   "level": { "completedSound": "sound", "colouringBlocks": "bool", "passedColour": "colour" },
   "input": { "fingerUpRequired": "bool", "distanceMin": "distance", "useTimeout": "bool", "timeout": "seconds" },
-  "player": { "moveSpeed": "speed", "movedSound": "sound" },
+  "player": { "moveSpeed": "travel", "movedSound": "sound" },
   "camera": { "fieldOfView": "angle", "blend": "seconds", "zLimit": "vec2", "deadZone": "vec2",
               "deadZoneCoverSpeed": "speed",
               "rigs": { "Default": "rig", "FrontView": "rig", "TiltedView": "rig", "TiltedZoomedView": "rig",
@@ -85,6 +85,9 @@ void CheckValue(const Engine::JsonValue& v, const nlohmann::json& shape) {
     v.Number(0, 3600);
   } else if (kind == "distance" || kind == "speed") {
     v.Number(0, kBig);
+  } else if (kind == "travel") {
+    // A slide lasts its length over this speed, so none is no slide at all.
+    v.Number(0.001, kBig);
   } else if (kind == "angle") {
     v.Number(1, 179);
   } else if (kind == "number") {
