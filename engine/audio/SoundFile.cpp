@@ -86,6 +86,8 @@ std::vector<SoundGroup> ParseSoundFile(std::string_view text, std::string_view f
     if (!value.Raw().is_object()) value.FailKey("groups must be an object of groups by name");
     for (auto& [name, g] : value.Members()) groups.push_back(ReadGroup(name, g));
   }
+  // Without it every sound name elsewhere would go unchecked and unheard.
+  if (!root.Find("groups")) root.Fail("a sound file must be an object with \"groups\"");
   return groups;
 }
 

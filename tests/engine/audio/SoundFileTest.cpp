@@ -44,6 +44,7 @@ TEST_F(SoundFileTest, MistakesAreRefusedWithTheirPlace) {
   } cases[] = {
       {"{\"groups\": {\n  \"A\": {\"variations\": [{\"synth\": \"tone\"}],}\n}}", "s.json:2:", "syntax error"},
       {"[1, 2]", "s.json:1:1", "must be an object"},
+      {"{}", "s.json:1:1", "must be an object with \"groups\""},
       {"{\"group\": {}}", "s.json:1:2", "unknown key \"group\""},
       {"{\"groups\": {\n  \"A\": {\"volume\": 1}\n}}", "s.json:2:3", "has no variations"},
       {"{\"groups\": {\n  \"A\": {\"variations\": []}\n}}", "s.json:2:9", "non-empty"},
