@@ -104,6 +104,10 @@ Blocks::Block* LevelController::GetBlockAt(int column, int row) const {
 }
 
 void LevelController::SetLevelInfo(int levelIndex, int levelNumber) {
+  // A test level has no place in the pack to move from, and the stored
+  // progress is not its own: a level jump (the debug options') replays it and
+  // leaves the store as it was.
+  if (_isPlayingTestLevel) return;
   const int count = TotalLevelNumber();
   int index;
   if (levelIndex < count) {

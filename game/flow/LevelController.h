@@ -67,6 +67,7 @@ class LevelController : public Engine::Component {
   int TotalLevelNumber() const;
 
   Blocks::Block* GetBlockAt(int column, int row) const;
+  // Moves to a level of the pack and stores it; nothing while a test level is played.
   void SetLevelInfo(int levelIndex, int levelNumber);
   void LoadAppropriateLevel();
   std::string GetLevelNumberFormatted() const;

@@ -225,6 +225,44 @@ TEST_F(LevelFlowTest, CompletingATestLevelKeepsTheStoredProgress) {
   EXPECT_EQ(trace.find("\"key\":\"cl"), std::string::npos) << "no progress key written";
 }
 
+// Whatever is done in a test level, the real binary leaves the stored
+// progress as it was: restarting, failing and restarting, and the debug
+// options' level jumps, which replay the test level.
+TEST_F(LevelFlowTest, NothingDoneInATestLevelChangesTheStoredProgress) {
+  std::ofstream(dir_ / "level.json") << R"({"format":1,"rows":["#  #  #","#  E  #","#  o  #","#  S^ #","#  #  #"]})";
+  const std::pair<const char*, const char*> cases[] = {
+      {"restart", "0.5 press RestartButton\n"},
+      {"fail, restart", "0.5 debug KillPlayer\n4 press FailedRestartButton\n"},
+      {"next level", "0.5 debug NextLevel\n"},
+      {"previous level", "0.5 debug PreviousLevel\n"},
+      {"load level 3", "0.5 debug LevelNumber=3\n0.6 debug LoadLevel\n"},
+      {"win, next level", "0.5 swipe Up\n1 debug NextLevel\n"},
+  };
+  for (const auto& [name, steps] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path data = dir_ / "data";
+    fs::remove_all(data);
+    fs::create_directories(data);
+    std::ofstream(data / "prefs.json") << Prefs::Serialize({{"cli_", 5}, {"cln_", 6}});
+    std::ofstream(dir_ / "moves.txt") << steps << "6 end\n";
+    const std::string cmd = std::string(OSTRA_BIN_DIR) + "/ostra --headless --data-dir " + data.string() + " --level " +
+                            (dir_ / "level.json").string() + " --script " + (dir_ / "moves.txt").string() +
+                            " --trace " + (dir_ / "trace.ndjson").string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream traceFile(dir_ / "trace.ndjson");
+    const std::string trace((std::istreambuf_iterator<char>(traceFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(trace.find("\"test\":true"), trace.rfind("\"test\":true")) << "the test level is played again\n" << trace;
+    EXPECT_EQ(trace.find("\"test\":false"), std::string::npos);
+    EXPECT_EQ(trace.find("\"key\":\"cl"), std::string::npos) << "no progress key written\n" << trace;
+    std::ifstream storeFile(data / "prefs.json");
+    const std::string text((std::istreambuf_iterator<char>(storeFile)), std::istreambuf_iterator<char>());
+    std::map<std::string, int32_t> stored;
+    ASSERT_TRUE(Prefs::Parse(text, stored)) << text;
+    EXPECT_EQ(stored["cli_"], 5) << text;
+    EXPECT_EQ(stored["cln_"], 6) << text;
+  }
+}
+
 TEST_F(LevelFlowTest, ATestLevelNeitherReadsNorChangesTheStoredProgressWhenChosen) {
   Prefs::SetInt("cli_", 3);
   trace_.clear();
