@@ -165,6 +165,10 @@ TemplateCatalogue TemplateCatalogue::Parse(std::string_view text, const std::str
   const nlohmann::json& doc = ctx.Json();
   if (!doc.is_object()) ctx.FailAt("", "the catalogue must be a JSON object");
   ctx.RequireFormat(doc);
+  for (auto it = doc.begin(); it != doc.end(); ++it)
+    if (it.key() != "format" && it.key() != "templates")
+      ctx.FailAtKey(JsonLocator::Child("", it.key()),
+                    "unknown key " + Engine::Quoted(it.key()) + " (a catalogue holds \"format\" and \"templates\")");
   auto all = doc.find("templates");
   if (all == doc.end()) ctx.FailAt("", "missing \"templates\"");
   if (!all->is_object()) ctx.FailAt("/templates", "\"templates\" must be an object of named templates");
