@@ -4,12 +4,17 @@
 #include <limits>
 #include <typeinfo>
 
+#include <glm/geometric.hpp>
+
+#include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Trace.h"
+#include "engine/render/Camera.h"
 #include "game/blocks/ObstacleBlock.h"
 #include "game/characters/PlayerController.h"
 #include "game/flow/LevelController.h"
+#include "game/themes/FogData.h"
 #include "game/themes/ThemeManager.h"
 
 namespace Halvik::Ostra {
@@ -44,6 +49,15 @@ void CameraController::Start() {
   SetCameraToActive(m_DefaultCamera.Get());
   if (ThemeManager* theme = ThemeManager::Instance())
     OnThemeChanged(VisualConfigType::Camera, static_cast<int>(theme->CurrentCameraStyle()));
+}
+
+void CameraController::LateUpdate() {
+  // A rig framing a board too large for its offset stands further back; the
+  // fog moves back with it, or a wide board is framed whole and seen through fog.
+  const Engine::Camera* main = Engine::Camera::Main();
+  const auto* brain = main ? main->GetComponent<Engine::CameraBrain>() : nullptr;
+  const Engine::VirtualCamera* live = brain ? brain->ActiveVirtualCamera() : nullptr;
+  FogData::SetCameraPushBack(live ? (live->FramingScale() - 1.0f) * glm::length(live->followOffset) : 0.0f);
 }
 
 void CameraController::SetCameraFollowMode(FollowMode mode) {

@@ -53,6 +53,7 @@ class CameraController : public Engine::Component {
 
   void Awake() override;
   void Start() override;
+  void LateUpdate() override;
 
  private:
   void SetCameraToActive(Engine::VirtualCamera* cam);

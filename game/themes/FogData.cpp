@@ -1,15 +1,40 @@
 #include "game/themes/FogData.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <nlohmann/json.hpp>
+
+#include "engine/core/Statics.h"
 
 #include "engine/render/RenderSettings.h"
 
 namespace Halvik::Ostra {
 
+namespace {
+std::optional<glm::vec2> _appliedDistance;  // the range of the fog last applied
+float _pushBack = 0.0f;
+Engine::StaticReset reset_([] {
+  _appliedDistance.reset();
+  _pushBack = 0.0f;
+});
+
+void WriteDistance() {
+  if (!_appliedDistance) return;
+  Engine::RenderSettings::fogStartDistance = _appliedDistance->x + _pushBack;
+  Engine::RenderSettings::fogEndDistance = _appliedDistance->y + _pushBack;
+}
+}  // namespace
+
 void FogData::ApplyFog() const {
   Engine::RenderSettings::fogColor = FogColor;
-  Engine::RenderSettings::fogStartDistance = m_LinearFogDistance.x;
-  Engine::RenderSettings::fogEndDistance = m_LinearFogDistance.y;
+  _appliedDistance = m_LinearFogDistance;
+  WriteDistance();
+}
+
+void FogData::SetCameraPushBack(float distance) {
+  _pushBack = std::max(distance, 0.0f);
+  WriteDistance();
 }
 
 void FogData::ValidateFogDistance() {

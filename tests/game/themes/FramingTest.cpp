@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/ui/UI.h"
 #include "game/blocks/EndBlock.h"
 #include "game/blocks/ObstacleBlock.h"
@@ -201,6 +202,46 @@ TEST_F(FramingTest, EveryCameraStyleShowsEveryPlayableCellAndThePlayerOfEveryShi
     }
   }
   EXPECT_EQ(failures, 0);
+}
+
+// A board much wider or longer than any shipped one is framed from further
+// away than the rig's offset; the fog moves back with the camera, so every
+// playable cell stays clearly visible instead of fading into the fog colour.
+TEST_F(FramingTest, ABoardFramedFromFurtherAwayIsNotLostInTheFog) {
+  const std::string wall25 = "#  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #";
+  std::string row = "#  S";
+  for (int i = 0; i < 21; ++i) row += "  o";
+  row += "  E  #";
+  std::string tall = R"({"format":1,"rows":["#  #  #","#  E  #")";
+  for (int i = 0; i < 21; ++i) tall += R"(,"#  o  #")";
+  tall += R"(,"#  S  #","#  #  #"]})";
+  const std::pair<const char*, std::string> boards[] = {
+      {"25 columns", R"({"format":1,"rows":[")" + wall25 + R"(",")" + row + R"(",")" + wall25 + R"("]})"},
+      {"25 rows", tall},
+  };
+  for (const auto& [name, text] : boards) {
+    Fresh();
+    Screen::Set(1080, 1920, 420.0f);
+    std::ofstream(dir_ / "board.json") << text;
+    StartLevel((dir_ / "board.json").string());
+    auto* level = Level();
+    ASSERT_TRUE(level && CameraController::Instance()) << name;
+    for (CameraStyle style : {CameraStyle::FrontView, CameraStyle::TiltedView, CameraStyle::TiltedZoomedView}) {
+      ThemeManager::Instance()->ChangeCameraStyle(style);
+      Settle();
+      Frames(1);
+      const glm::vec3 eye = Camera::Main()->GetTransform().Position();
+      // Half way into the fog at most, as the far cells of the shipped levels are.
+      const float limit = 0.5f * (RenderSettings::fogStartDistance + RenderSettings::fogEndDistance);
+      float farthest = 0.0f;
+      for (int c = 0; c < level->ColumnLength(); ++c)
+        for (int r = 0; r < level->RowLength(); ++r)
+          if (const auto* b = level->GetBlockAt(c, r); b && typeid(*b) != typeid(Halvik::Ostra::Blocks::ObstacleBlock))
+            farthest = std::max(farthest, glm::length(b->GetTransform().Position() - eye));
+      EXPECT_LT(farthest, limit) << name << ", " << Halvik::Ostra::EnumName(style) << ": fog from "
+                                 << RenderSettings::fogStartDistance << " to " << RenderSettings::fogEndDistance;
+    }
+  }
 }
 
 }  // namespace
