@@ -48,8 +48,9 @@ std::string ReadText(const fs::path& p) {
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ostra-store-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // The process id keeps apart runs of the suite from several build trees.
+    dir_ = fs::temp_directory_path() / ("ostra-store-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
   }
