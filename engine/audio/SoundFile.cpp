@@ -1,6 +1,7 @@
 #include "engine/audio/SoundFile.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/core/Json.h"
@@ -15,6 +16,8 @@ float PositiveNumber(const JsonValue& v, const char* what, bool zeroAllowed) {
   const double d = v.Raw().get<double>();
   if (!std::isfinite(d) || d < 0.0 || (!zeroAllowed && d == 0.0))
     v.FailKey(std::string(what) + (zeroAllowed ? " must not be negative" : " must be greater than 0"));
+  // Beyond a float it would be played as infinity.
+  if (d > std::numeric_limits<float>::max()) v.FailKey(std::string(what) + " must be at most 3.4e38");
   return static_cast<float>(d);
 }
 

@@ -61,6 +61,8 @@ TEST_F(SoundFileTest, MistakesAreRefusedWithTheirPlace) {
        "at most 5 seconds"},
       {"{\"groups\": {\"A\": {\"variations\": [{\"synth\": \"tone\", \"seed\": -3}]}}}", "s.json:1:52",
        "non-negative integer"},
+      {"{\"groups\": {\"A\": {\"pitch\": 1e300, \"variations\": [{\"synth\": \"tone\"}]}}}", "s.json:1:19",
+       "pitch must be at most 3.4e38"},
       {"{\"groups\": {\"A\": {\"volume\": 1e999, \"variations\": [{\"synth\": \"tone\"}]}}}", "s.json:1:29",
        "number overflow"},
   };
