@@ -3,16 +3,14 @@
 // ahead that its waits rely on.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "tests/support/Command.h"
 
 namespace fs = std::filesystem;
 
@@ -24,17 +22,10 @@ struct PlayedRun {
 };
 
 PlayedRun PlayHeadless(const std::string& args) {
-  const std::string cmd = std::string(OSTRA_BIN_DIR) + "/ostra " + args;
-  FILE* p = popen(cmd.c_str(), "r");
   PlayedRun r;
-  if (!p) return r;
-  std::string out;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::istringstream in(out);
+  const TestSupport::CommandResult run = TestSupport::RunOstra(args);
+  r.status = run.status;
+  std::istringstream in(run.out);
   std::string line;
   while (std::getline(in, line)) {
     const nlohmann::json j = nlohmann::json::parse(line);  // throws on a line that is not JSON

@@ -4,13 +4,11 @@
 // 2. The cases need files git cannot hold, so they are made here.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include "tests/support/Command.h"
 
 namespace fs = std::filesystem;
 
@@ -26,14 +24,8 @@ struct Result {
 Result RunOstra(const std::string& env, const std::string& args, const fs::path& data) {
   const std::string cmd = env + " timeout -k 2 30 " + std::string(OSTRA_BIN_DIR) + "/ostra " + args + " --data-dir " +
                           data.string() + " 2>&1 >/dev/null";
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) r.err.append(buf.data(), n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  const TestSupport::CommandResult run = TestSupport::RunCommand(cmd);
+  return Result{run.status, run.out};
 }
 
 class DataPathsTest : public ::testing::Test {

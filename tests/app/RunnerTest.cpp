@@ -1,36 +1,20 @@
 // Scenario tests: run the real binary headless and read what it prints.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/Command.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-Result RunOstra(const std::string& args) {
-  const std::string cmd = std::string(OSTRA_BIN_DIR) + "/ostra " + args;
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using Result = TestSupport::CommandResult;
+using TestSupport::RunOstra;
 
 std::vector<nlohmann::json> Lines(const std::string& ndjson) {
   std::vector<nlohmann::json> v;

@@ -1,37 +1,22 @@
 // Every sandbox, run by the game itself headless for a second: it builds, plays
 // its 60 frames and ends cleanly (exit 0, no sanitizer report). The list is the game's own, so a new sandbox is covered by adding it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
 
 #include "app/Sandbox.h"
+#include "tests/support/Command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;  // standard output and error
-};
+using Result = TestSupport::CommandResult;
 
-Result RunOstra(const std::string& args) {
-  const std::string cmd = std::string(OSTRA_BIN_DIR) + "/ostra " + args + " 2>&1";
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+// Standard output and error of the game with ARGS.
+Result RunOstra(const std::string& args) { return TestSupport::RunOstra(args + " 2>&1"); }
 
 TEST(SandboxTest, EverySandboxRunsASecondHeadlessAndEndsCleanly) {
   const auto names = Ostra::App::Sandboxes::Names();

@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include "tests/support/Command.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -62,14 +60,9 @@ class StoreTest : public ::testing::Test {
     const std::string cmd = "cd " + dir_.string() + " && " + env + " " + std::string(OSTRA_BIN_DIR) + "/ostra " + args +
                             " 2>" + errFile;
     Played r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::string out;
-    std::array<char, 4096> buf{};
-    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::istringstream in(out);
+    const TestSupport::CommandResult run = TestSupport::RunCommand(cmd);
+    r.status = run.status;
+    std::istringstream in(run.out);
     for (std::string line; std::getline(in, line);) r.trace.push_back(json::parse(line));
     r.err = ReadText(errFile);
     return r;
