@@ -82,9 +82,10 @@ void SyncFolderOf(const std::string& path) {
   }
 }
 
-// Writes a file that must not exist yet; nothing is left behind on failure.
-bool WriteNewFile(const std::string& path, const std::string& data, std::string& error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+// Opens path with flags, writes data and flushes it to the disk before closing;
+// a file it opened but could not fill is removed (errno kept for the caller).
+bool WriteAndSync(const std::string& path, int flags, const std::string& data, std::string& error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
   if (fd < 0) {
     error = ErrnoText("cannot create " + path);
     return false;
@@ -95,9 +96,19 @@ bool WriteNewFile(const std::string& path, const std::string& data, std::string&
     error = ErrnoText("cannot write " + path);
     ok = false;
   }
-  if (!ok) ::unlink(path.c_str());
-  else SyncFolderOf(path);
+  if (!ok) {
+    const int saved = errno;
+    ::unlink(path.c_str());
+    errno = saved;
+  }
   return ok;
+}
+
+// Writes a file that must not exist yet; nothing is left behind on failure.
+bool WriteNewFile(const std::string& path, const std::string& data, std::string& error) {
+  if (!WriteAndSync(path, O_EXCL, data, error)) return false;
+  SyncFolderOf(path);
+  return true;
 }
 
 // Temporary file, flush, rename over the old one, flush of the folder: a crash
@@ -105,22 +116,9 @@ bool WriteNewFile(const std::string& path, const std::string& data, std::string&
 // leaves the old file as it was.
 bool SaveAtomically(const std::string& path, const std::string& data, std::string& error) {
   const std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = ErrnoText("cannot create " + tmp);
-    return false;
-  }
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-  if (!ok) error = ErrnoText("cannot write " + tmp);
-  if (::close(fd) != 0 && ok) {
-    error = ErrnoText("cannot write " + tmp);
-    ok = false;
-  }
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (!WriteAndSync(tmp, O_TRUNC, data, error)) return false;
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
     error = ErrnoText("cannot replace " + path);
-    ok = false;
-  }
-  if (!ok) {
     const int saved = errno;
     ::unlink(tmp.c_str());
     errno = saved;

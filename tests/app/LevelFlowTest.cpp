@@ -22,6 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class LevelFlowTest : public TestSupport::LevelSceneTest {
  protected:
   void Start(Ostra::App::Options o = {}) {
@@ -209,14 +214,12 @@ TEST_F(LevelFlowTest, CompletingATestLevelKeepsTheStoredProgress) {
                           (dir_ / "level.json").string() + " --script " + (dir_ / "moves.txt").string() + " --trace " +
                           (dir_ / "trace.ndjson").string() + " 2>/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream traceFile(dir_ / "trace.ndjson");
-  const std::string trace((std::istreambuf_iterator<char>(traceFile)), std::istreambuf_iterator<char>());
+  const std::string trace = ReadText(dir_ / "trace.ndjson");
   ASSERT_NE(trace.find("\"state\":\"Completed\""), std::string::npos) << trace;
   ASSERT_NE(trace.find("\"ev\":\"gems_banked\""), std::string::npos) << "the next button was pressed";
   EXPECT_NE(trace.find("\"test\":true"), trace.rfind("\"test\":true")) << "the reload plays the test level again";
 
-  std::ifstream storeFile(data / "prefs.json");
-  const std::string text((std::istreambuf_iterator<char>(storeFile)), std::istreambuf_iterator<char>());
+  const std::string text = ReadText(data / "prefs.json");
   std::map<std::string, int32_t> stored;
   ASSERT_TRUE(Prefs::Parse(text, stored)) << text;
   EXPECT_EQ(stored["cli_"], 5) << text;
@@ -249,13 +252,11 @@ TEST_F(LevelFlowTest, NothingDoneInATestLevelChangesTheStoredProgress) {
                             (dir_ / "level.json").string() + " --script " + (dir_ / "moves.txt").string() +
                             " --trace " + (dir_ / "trace.ndjson").string() + " 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::ifstream traceFile(dir_ / "trace.ndjson");
-    const std::string trace((std::istreambuf_iterator<char>(traceFile)), std::istreambuf_iterator<char>());
+    const std::string trace = ReadText(dir_ / "trace.ndjson");
     EXPECT_NE(trace.find("\"test\":true"), trace.rfind("\"test\":true")) << "the test level is played again\n" << trace;
     EXPECT_EQ(trace.find("\"test\":false"), std::string::npos);
     EXPECT_EQ(trace.find("\"key\":\"cl"), std::string::npos) << "no progress key written\n" << trace;
-    std::ifstream storeFile(data / "prefs.json");
-    const std::string text((std::istreambuf_iterator<char>(storeFile)), std::istreambuf_iterator<char>());
+    const std::string text = ReadText(data / "prefs.json");
     std::map<std::string, int32_t> stored;
     ASSERT_TRUE(Prefs::Parse(text, stored)) << text;
     EXPECT_EQ(stored["cli_"], 5) << text;
