@@ -318,7 +318,7 @@ TEST_F(LevelToolTest, SolveAndStatsPrintThePlanAndTheTable) {
   // The gem beside the spawn lies on a longer route only: right, then up for the key.
   ToolRun stats = Tool({"--catalogue", kCatalogue, "stats", f});
   EXPECT_EQ(stats.status, 0);
-  EXPECT_NE(stats.out.find("  1  Door                    4x2      4      7      0   1/1  P1\n"), std::string::npos) << stats.out;
+  EXPECT_NE(stats.out.find("  1  Door                    4x2      4      7      0   1/1   30.0%       0  P- K+        P1\n"), std::string::npos) << stats.out;
   EXPECT_NE(stats.out.find("1 level, all solvable with every gem"), std::string::npos);
   // Enemies are counted beside the hazards.
   const std::string guard = Write("guard.json", R"({"format": 1, "name": "Guard", "rows": ["#  #  o   #", "S  o  M^  E"]})");
