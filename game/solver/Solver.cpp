@@ -204,13 +204,20 @@ double RandomWinShare(const SolverBoard& board, int swipes) {
     }
     next.push_back(to);
   }
-  // win[s]: the chance to win from s within the swipes left, one swipe more each round.
+  // win[s]: the chance to win from s within the swipes left, one swipe more
+  // each round. A swipe that leaves the state as it is does not count: the
+  // player picks among the swipes that do something.
   std::vector<double> win(states.size(), 0.0), after(states.size());
   for (int k = 0; k < swipes; ++k) {
     for (size_t n = 0; n < states.size(); ++n) {
       double sum = 0.0;
-      for (int to : next[n]) sum += to == kWon ? 1.0 : to == kLost ? 0.0 : win[static_cast<size_t>(to)];
-      after[n] = sum / 4.0;
+      int choices = 0;
+      for (int to : next[n]) {
+        if (to == static_cast<int>(n)) continue;
+        ++choices;
+        sum += to == kWon ? 1.0 : to == kLost ? 0.0 : win[static_cast<size_t>(to)];
+      }
+      after[n] = choices ? sum / choices : 0.0;
     }
     win.swap(after);
   }

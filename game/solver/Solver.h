@@ -88,11 +88,13 @@ struct Solution {
 // with more enemies than the solver tracks (24).
 Solution Solve(const SolverBoard& board);
 
-// The chance that a player who swipes in a uniformly random direction each
-// turn wins within `swipes` swipes, over the static rules: a swipe that moves
-// nothing still counts as one, a slide that ends on a guarded cell loses, and
-// a hazard crossed is survived (so the figure is an upper bound where
-// hazards are). Exact: the sum over every sequence of swipes, not a sample.
+// The chance that a random player wins within `swipes` swipes, over the
+// static rules. Each turn the player swipes in one of the directions that do
+// something, each as likely (a swipe against a wall changes nothing and is
+// not counted: the player sees it and swipes again); a slide that ends on a
+// guarded cell loses, and a hazard crossed is survived, so where hazards are
+// the figure is an upper bound. Exact: the sum over every sequence of swipes,
+// not a sample of games.
 double RandomWinShare(const SolverBoard& board, int swipes);
 
 // "Up", "Right", ... and the hazard's level code.
