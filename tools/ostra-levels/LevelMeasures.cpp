@@ -8,6 +8,8 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
+#include "game/characters/PlayerController.h"
+#include "game/flow/LevelController.h"
 
 namespace Halvik::Ostra::Tools {
 
@@ -71,6 +73,67 @@ LevelReport MeasureLevel(const LevelData& level, bool look) {
     r.view = MeasureVisibility(board, r.measures.solution);
   }
   return r;
+}
+
+PlayedShare PlayRandomGames(const LevelData& level, int games, uint64_t seed) {
+  PlayedShare out;
+  const Solution sol = Solve(SolverBoard::FromLevel(level));
+  if (!sol.solvable) return out;
+  const int allowed = kRandomSwipesPerPar * sol.Par();
+  constexpr double kFrame = 1.0 / 60.0;
+  constexpr double kMaxPause = 0.6, kMinPause = 0.15;  // the player takes a swipe 0.1 s after a slide at the soonest
+  // A swipe the game takes sets the player off at once; one it refuses
+  // starts the 0.1 s cooldown, so the next is tried after it.
+  constexpr int kStartFrames = 8;
+  Engine::Pcg32 rng(seed);
+  auto uniform = [&rng] { return static_cast<double>(rng.Next()) / 4294967296.0; };
+  for (int g = 0; g < games; ++g) {
+    const HeadlessLevelScene scene(level.File);
+    LevelController* lc = LevelController::Instance();
+    PlayerController* p = PlayerController::Instance();
+    if (!lc || !p) throw std::runtime_error("no level scene to play");
+    int swipes = 0;
+    bool stuck = false;
+    double idle = 0.0, pause = kMinPause + uniform() * (kMaxPause - kMinPause);
+    // A generous end: every swipe with its slide and the longest pause, and time for a last hazard.
+    const int limit = static_cast<int>((allowed * (kMaxPause + 1.0) + 3.0) / kFrame);
+    for (int f = 0; f < limit; ++f) {
+      const LevelState state = lc->CurrentState();
+      if (state == LevelState::Completed || state == LevelState::Failed) break;
+      Engine::Runtime::Frame(kFrame);
+      if (lc->CurrentState() != LevelState::Started || p->IsMoving() || p->IsDead() || p->IsAboutToGetKilled() ||
+          !p->CurrentBlock()) {
+        idle = 0.0;
+        continue;
+      }
+      idle += kFrame;
+      if (swipes == allowed && idle > 1.0) break;  // every swipe spent, and the player has come to rest
+      if (idle < pause || swipes == allowed) continue;
+      // Draw directions until one sets the player off; refused ones do not count.
+      bool tried[4] = {};
+      for (int left = 4; left > 0 && !p->IsMoving();) {
+        const int d = static_cast<int>(rng.Next() % 4);
+        if (tried[d]) continue;
+        tried[d] = true;
+        --left;
+        p->Move(static_cast<Direction>(d + 1));
+        for (int k = 0; k < kStartFrames && !p->IsMoving() && lc->CurrentState() == LevelState::Started; ++k)
+          Engine::Runtime::Frame(kFrame);
+        if (lc->CurrentState() != LevelState::Started) break;
+      }
+      if (!p->IsMoving() && lc->CurrentState() == LevelState::Started) {
+        stuck = true;  // no swipe sets the player off
+        break;
+      }
+      ++swipes;
+      idle = 0.0;
+      pause = kMinPause + uniform() * (kMaxPause - kMinPause);
+    }
+    ++out.games;
+    out.won += lc->CurrentState() == LevelState::Completed;
+    out.stuck += stuck;
+  }
+  return out;
 }
 
 std::vector<std::string> PackProblems(const std::vector<LevelReport>& levels) {

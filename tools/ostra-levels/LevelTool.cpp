@@ -5,6 +5,7 @@
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "game/flow/LevelLoader.h"
@@ -24,6 +25,7 @@ const char* kUsage =
     "       ostra-levels [--catalogue FILE] show FILE\n"
     "       ostra-levels [--catalogue FILE] solve FILE\n"
     "       ostra-levels [--catalogue FILE] stats [--json] [--no-view] FILE...\n"
+    "       ostra-levels [--catalogue FILE] random [--games N] [--seed S] FILE...\n"
     "  check  loads each level file or pack; exit 0 when all load, 2 otherwise\n"
     "  show   prints a level's board: one glyph per kind of block, facings as arrows, * for a gem\n"
     "  solve  prints the fewest swipes from spawn to end, hazards crossed, and whether every gem\n"
@@ -32,7 +34,9 @@ const char* kUsage =
     "         3x par, the playable cells the camera hides (E: the end among them), the kinds of block\n"
     "         the level needs (+) or not (-), and hazards by kind (a table for a pack), then what a\n"
     "         pack must not have; --json: the same as JSON, --no-view: without building the level to\n"
-    "         look at it (fast)\n";
+    "         look at it (fast)\n"
+    "  random plays N random players (200) in the game itself, headless, with the hazards' timing,\n"
+    "         and prints the share who win within 3x par beside the static rules' figure\n";
 
 // The catalogue beside or above the file, as assets/ holds it, else the shipped one.
 std::string FindCatalogue(const std::string& file) {
@@ -252,7 +256,19 @@ int RunLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
     (files[0] == "--json" ? json : look) = files[0] == "--json";
     files.erase(files.begin());
   }
-  const bool known = command == "check" || command == "show" || command == "solve" || command == "stats";
+  long games = 200, seed = 1;
+  while (command == "random" && files.size() >= 2 && (files[0] == "--games" || files[0] == "--seed")) {
+    char* end = nullptr;
+    const long v = std::strtol(files[1].c_str(), &end, 10);
+    if (end == files[1].c_str() || *end || v < (files[0] == "--games" ? 1 : 0) || v > 1000000) {
+      err << "ostra-levels: " << files[0] << " takes a whole number from " << (files[0] == "--games" ? 1 : 0)
+          << " to 1000000, not \"" << files[1] << "\"\n";
+      return 2;
+    }
+    (files[0] == "--games" ? games : seed) = v;
+    files.erase(files.begin(), files.begin() + 2);
+  }
+  const bool known = command == "check" || command == "show" || command == "solve" || command == "stats" || command == "random";
   if (!known || files.empty() || ((command == "show" || command == "solve") && files.size() != 1)) {
     err << kUsage;
     return 2;
@@ -278,6 +294,18 @@ int RunLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
           const Solution sol = Solve(SolverBoard::FromLevel(*loaded.levels[i]));
           PrintSolution(*loaded.levels[i], sol, out);
           if (!Solved(sol)) ++unsolved;
+        }
+      } else if (command == "random") {
+        if (files.size() > 1) out << file << "\n";
+        out << "  #  name                     par  static  played  games  stuck\n";
+        int number = 0;
+        for (const auto& level : loaded.levels) {
+          const BoardMeasures m = MeasureBoard(SolverBoard::FromLevel(*level));
+          const PlayedShare played = PlayRandomGames(*level, static_cast<int>(games), static_cast<uint64_t>(seed));
+          out << std::setw(3) << ++number << "  " << std::left << std::setw(22) << LevelTitle(*level).substr(0, 22)
+              << std::right << std::setw(6) << (m.solution.solvable ? std::to_string(m.solution.Par()) : "-") << std::setw(8)
+              << Percent(m.randomWin) << std::setw(8) << Percent(played.Share()) << std::setw(7) << played.games
+              << std::setw(7) << played.stuck << "\n";
         }
       } else if (command == "stats") {
         std::vector<LevelReport> these;
