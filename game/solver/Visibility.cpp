@@ -155,11 +155,8 @@ Visibility MeasureVisibility(const SolverBoard& board, const Solution& solution)
   std::vector<CellSight> sight;
   for (int i = 0; i < board.Columns() * board.Rows(); ++i) {
     const SolverCell& cell = board.At(i % board.Columns(), i / board.Columns());
-    const bool played = solution.stopAt.size() > static_cast<size_t>(i) &&
-                        (solution.stopAt[static_cast<size_t>(i)] || solution.crossedAt[static_cast<size_t>(i)]);
     if (cell.kind == CellKind::Obstacle || !level->GetBlockAt(i % board.Columns(), i / board.Columns())) continue;
-    if (played && solution.stopAt[static_cast<size_t>(i)]) stops.push_back(i);
-    if (!played && cell.kind != CellKind::End) continue;
+    if (solution.stopAt.size() > static_cast<size_t>(i) && solution.stopAt[static_cast<size_t>(i)]) stops.push_back(i);
     cells.push_back(i);
     // The points lie on what the cell's block draws uppermost (its tile, or
     // what stands on it), just above the surface.
@@ -231,6 +228,7 @@ Visibility MeasureVisibility(const SolverBoard& board, const Solution& solution)
   Settle();
 
   out.cells = static_cast<int>(cells.size());
+  out.sights = sight;
   for (size_t k = 0; k < cells.size(); ++k) {
     const bool isEnd = board.At(sight[k].column, sight[k].row).kind == CellKind::End;
     if (isEnd) out.end = sight[k];

@@ -5,15 +5,25 @@
 #include <stdexcept>
 
 #include "app/Runner.h"
+#include "debug/analytics/AnalyticsManager.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
+#include "game/blocks/Block.h"
 #include "game/characters/PlayerController.h"
 #include "game/flow/LevelController.h"
 
 namespace Halvik::Ostra::Tools {
 
 namespace {
+
+// A measure's games are no player's: they leave no analytics behind.
+class NoAnalytics : public ::Ostra::Debug::IAnalyticsSink {
+ public:
+  void LevelStarted(int) override {}
+  void LevelCompleted() override {}
+  void LevelFailed() override {}
+};
 
 // The level scene of one level, built headless as the game builds it, for
 // as long as the object lives.
@@ -25,6 +35,7 @@ class HeadlessLevelScene {
     Engine::Screen::Set(1080, 1920, 420.0f);
     Engine::Prefs::Open("");  // in memory: a measure changes no stored progress
     Engine::Audio::Init(false);
+    AnalyticsManager::SetSink(std::make_shared<NoAnalytics>());
     ::Ostra::App::Options o;
     o.level = file;
     std::string error;
@@ -109,19 +120,25 @@ PlayedShare PlayRandomGames(const LevelData& level, int games, uint64_t seed) {
       idle += kFrame;
       if (swipes == allowed && idle > 1.0) break;  // every swipe spent, and the player has come to rest
       if (idle < pause || swipes == allowed) continue;
-      // Draw directions until one sets the player off; refused ones do not count.
-      bool tried[4] = {};
-      for (int left = 4; left > 0 && !p->IsMoving();) {
+      // Draw directions until one does something: sets the player off, or
+      // frees the cell in front (an enemy stabbed in place). Refused ones do not count.
+      bool tried[4] = {}, took = false;
+      for (int left = 4; left > 0 && !took;) {
         const int d = static_cast<int>(rng.Next() % 4);
         if (tried[d]) continue;
         tried[d] = true;
         --left;
-        p->Move(static_cast<Direction>(d + 1));
+        const Direction dir = static_cast<Direction>(d + 1);
+        const GridStep step = StepOf(dir);
+        const glm::ivec2 at = p->CurrentBlock()->Position();
+        Blocks::Block* ahead = lc->GetBlockAt(at.x + step.dc, at.y + step.dr);
+        const bool blocked = ahead && !ahead->CanPassThrough(dir);
+        p->Move(dir);
         for (int k = 0; k < kStartFrames && !p->IsMoving() && lc->CurrentState() == LevelState::Started; ++k)
           Engine::Runtime::Frame(kFrame);
-        if (lc->CurrentState() != LevelState::Started) break;
+        took = p->IsMoving() || lc->CurrentState() != LevelState::Started || (blocked && ahead->CanPassThrough(dir));
       }
-      if (!p->IsMoving() && lc->CurrentState() == LevelState::Started) {
+      if (!took) {
         stuck = true;  // no swipe sets the player off
         break;
       }

@@ -205,14 +205,16 @@ nlohmann::json ReportJson(const LevelReport& r) {
                                           {"parWalledUp", k.parWalledUp < 0 ? nlohmann::json() : nlohmann::json(k.parWalledUp)},
                                           {"needed", k.needed}};
   if (r.view) {
-    nlohmann::json hidden = nlohmann::json::array();
+    nlohmann::json hidden = nlohmann::json::array(), seen = nlohmann::json::array();
+    for (const CellSight& s : r.view->sights) seen.push_back({s.column + 1, s.row + 1, s.seen});
     for (const CellSight& s : r.view->hidden)
       hidden.push_back({{"column", s.column + 1}, {"row", s.row + 1}, {"seen", s.seen}, {"where", s.where}});
     j["view"] = {{"cells", r.view->cells},
                  {"placements", r.view->placements},
                  {"endSeen", r.view->end.seen},
                  {"endWhere", r.view->end.where},
-                 {"hidden", hidden}};
+                 {"hidden", hidden},
+                 {"seen", seen}};
   }
   return j;
 }
