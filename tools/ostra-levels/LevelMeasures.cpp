@@ -92,10 +92,12 @@ PlayedShare PlayRandomGames(const LevelData& level, int games, uint64_t seed) {
   if (!sol.solvable) return out;
   const int allowed = kRandomSwipesPerPar * sol.Par();
   constexpr double kFrame = 1.0 / 60.0;
-  constexpr double kMaxPause = 0.6, kMinPause = 0.15;  // the player takes a swipe 0.1 s after a slide at the soonest
-  // A swipe the game takes sets the player off at once; one it refuses
-  // starts the 0.1 s cooldown, so the next is tried after it.
-  constexpr int kStartFrames = 8;
+  // Times are game time, which a kill slows down for a moment: the player
+  // takes a swipe 0.1 s of it after a slide at the soonest.
+  constexpr float kMaxPause = 0.6f, kMinPause = 0.15f;
+  // A swipe the game takes sets the player off at once; one that moves
+  // nothing starts the 0.1 s cooldown, so the next is tried after it.
+  constexpr float kCooldown = 0.12f;
   Engine::Pcg32 rng(seed);
   auto uniform = [&rng] { return static_cast<double>(rng.Next()) / 4294967296.0; };
   for (int g = 0; g < games; ++g) {
@@ -105,20 +107,20 @@ PlayedShare PlayRandomGames(const LevelData& level, int games, uint64_t seed) {
     if (!lc || !p) throw std::runtime_error("no level scene to play");
     int swipes = 0;
     bool stuck = false;
-    double idle = 0.0, pause = kMinPause + uniform() * (kMaxPause - kMinPause);
-    // A generous end: every swipe with its slide and the longest pause, and time for a last hazard.
-    const int limit = static_cast<int>((allowed * (kMaxPause + 1.0) + 3.0) / kFrame);
+    float idle = 0.0f, pause = kMinPause + static_cast<float>(uniform()) * (kMaxPause - kMinPause);
+    // A generous end: every swipe with its slide and the longest pause, slowed, and time for a last hazard.
+    const int limit = static_cast<int>((allowed * (kMaxPause + 2.0) + 5.0) / kFrame);
     for (int f = 0; f < limit; ++f) {
       const LevelState state = lc->CurrentState();
       if (state == LevelState::Completed || state == LevelState::Failed) break;
       Engine::Runtime::Frame(kFrame);
       if (lc->CurrentState() != LevelState::Started || p->IsMoving() || p->IsDead() || p->IsAboutToGetKilled() ||
           !p->CurrentBlock()) {
-        idle = 0.0;
+        idle = 0.0f;
         continue;
       }
-      idle += kFrame;
-      if (swipes == allowed && idle > 1.0) break;  // every swipe spent, and the player has come to rest
+      idle += Engine::Time::DeltaTime();
+      if (swipes == allowed && idle > 1.0f) break;  // every swipe spent, and the player has come to rest
       if (idle < pause || swipes == allowed) continue;
       // Draw directions until one does something: sets the player off, or
       // frees the cell in front (an enemy stabbed in place). Refused ones do not count.
@@ -134,17 +136,21 @@ PlayedShare PlayRandomGames(const LevelData& level, int games, uint64_t seed) {
         Blocks::Block* ahead = lc->GetBlockAt(at.x + step.dc, at.y + step.dr);
         const bool blocked = ahead && !ahead->CanPassThrough(dir);
         p->Move(dir);
-        for (int k = 0; k < kStartFrames && !p->IsMoving() && lc->CurrentState() == LevelState::Started; ++k)
+        const float from = Engine::Time::ScaledTime();
+        for (int k = 0; k < 600 && Engine::Time::ScaledTime() - from < kCooldown && !p->IsMoving() &&
+                        lc->CurrentState() == LevelState::Started;
+             ++k)
           Engine::Runtime::Frame(kFrame);
-        took = p->IsMoving() || lc->CurrentState() != LevelState::Started || (blocked && ahead->CanPassThrough(dir));
+        took = p->IsMoving() || p->IsAboutToGetKilled() || p->IsDead() || lc->CurrentState() != LevelState::Started ||
+               (blocked && ahead->CanPassThrough(dir));
       }
       if (!took) {
         stuck = true;  // no swipe sets the player off
         break;
       }
       ++swipes;
-      idle = 0.0;
-      pause = kMinPause + uniform() * (kMaxPause - kMinPause);
+      idle = 0.0f;
+      pause = kMinPause + static_cast<float>(uniform()) * (kMaxPause - kMinPause);
     }
     ++out.games;
     out.won += lc->CurrentState() == LevelState::Completed;

@@ -37,7 +37,7 @@ LevelReport MeasureLevel(const LevelData& level, bool look = true);
 // The share of random players who win within kRandomSwipesPerPar times the
 // par in the game itself, hazards timed as the game times them: `games`
 // games in the level scene, headless, each from a fresh build. A random
-// player waits a random moment (0 to 0.6 s) once it stands still, then swipes
+// player waits a random moment (0.15 to 0.6 s of game time) once it stands still, then swipes
 // in a random direction; a swipe the game refuses (the player does not set
 // off) is not counted and another is drawn. Throws as MeasureLevel does.
 struct PlayedShare {
