@@ -36,10 +36,11 @@ LevelReport MeasureLevel(const LevelData& level, bool look = true);
 
 // The share of random players who win within kRandomSwipesPerPar times the
 // par in the game itself, hazards timed as the game times them: `games`
-// games in the level scene, headless, each from a fresh build. A random
-// player waits a random moment (0.15 to 0.6 s of game time) once it stands still, then swipes
-// in a random direction; a swipe the game refuses (the player does not set
-// off) is not counted and another is drawn. Throws as MeasureLevel does.
+// games in the level scene, headless, each from a fresh build. Once the
+// player stands still a random player waits a random moment (0.15 to 0.6 s
+// of game time), then swipes in a random direction; a swipe that does
+// nothing (the player does not set off, and no enemy in front dies) is not
+// counted and another is drawn. Throws as MeasureLevel does.
 struct PlayedShare {
   int games = 0, won = 0;
   int stuck = 0;  // games that ended where no swipe moved the player
