@@ -277,7 +277,8 @@ int RunLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
   }
 
   int status = 0, unsolved = 0;
-  std::vector<LevelReport> reports;
+  size_t levelsSeen = 0;
+  std::vector<std::string> problems;  // each file's own, as a pack of its own
   nlohmann::json jsonLevels = nlohmann::json::array();
   for (const std::string& file : files) {
     try {
@@ -319,7 +320,8 @@ int RunLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
           if (files.size() > 1) out << file << "\n";
           PrintStats(these, out, unsolved);
         }
-        reports.insert(reports.end(), these.begin(), these.end());
+        levelsSeen += these.size();
+        for (const std::string& p : PackProblems(these)) problems.push_back(files.size() > 1 ? file + ": " + p : p);
       } else {
         out << file << ": ok, " << loaded.levels.size() << (loaded.levels.size() == 1 ? " level" : " levels") << "\n";
       }
@@ -332,14 +334,12 @@ int RunLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
     }
   }
   if (command == "stats" && json) {
-    nlohmann::json problems = nlohmann::json::array();
-    for (const std::string& p : PackProblems(reports)) problems.push_back(p);
     out << nlohmann::json{{"levels", jsonLevels}, {"problems", problems}}.dump(1) << "\n";
   } else if (command == "stats") {
-    const size_t n = reports.size();
+    const size_t n = levelsSeen;
     out << n << (n == 1 ? " level, " : " levels, ")
         << (unsolved ? std::to_string(unsolved) + " not solvable with every gem" : "all solvable with every gem") << "\n";
-    for (const std::string& p : PackProblems(reports)) out << "  " << p << "\n";
+    for (const std::string& p : problems) out << "  " << p << "\n";
   }
   if (status == 0 && unsolved) status = 1;
   return status;
