@@ -14,6 +14,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Statics.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BulletPools.h"
 
 namespace Engine::PhysicsDetail {
 
@@ -113,6 +114,7 @@ World& World::Get() {
 }
 
 World::World() {
+  BulletPools::Install();
   // A board's contacts are tens at a time: pools of 1024 (beyond them Bullet
   // takes from the heap) instead of the 4096-entry defaults, which were
   // 3.6 MB of the game's memory.
