@@ -1,6 +1,7 @@
 #include "engine/core/Number.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -66,24 +67,27 @@ size_t NumberLength(const char* first, const char* last) {
 bool ParseFloat(const char* first, const char* last, float& out, const char** end) {
   const size_t n = NumberLength(first, last);
   if (n == 0) return false;
-  // strtof needs a terminated copy; numbers in data files are short.
+  // strtof needs a terminated copy, and reads the decimal point of the
+  // process's locale: the copy has that one in place of '.'.
+  const char* point = std::localeconv()->decimal_point;
   char small[64];
   std::string large;
   const char* text = small;
-  if (n < sizeof small) {
+  size_t length = n;
+  if (n < sizeof small && std::strcmp(point, ".") == 0) {
     std::memcpy(small, first, n);
     small[n] = '\0';
   } else {
-    large.assign(first, n);
+    for (const char* p = first; p < first + n; ++p)
+      if (*p == '.') large += point;
+      else large += *p;
     text = large.c_str();
+    length = large.size();
   }
-  // The pattern above has no locale-dependent parts, and the decimal point
-  // strtof expects is '.' unless the process changed LC_NUMERIC, which the
-  // game never does.
   errno = 0;
   char* stop = nullptr;
   const float v = std::strtof(text, &stop);
-  if (stop != text + n) return false;
+  if (stop != text + length) return false;
   if (errno == ERANGE && (std::isinf(v) || v == 0.0f)) return false;
   out = v;
   *end = first + n;
