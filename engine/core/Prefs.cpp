@@ -141,11 +141,16 @@ std::string WriteTarget(const std::string& path) {
   return p.string();
 }
 
+Prefs::CommitHook& Hook() {
+  static Prefs::CommitHook hook;
+  return hook;
+}
+
 void Save() {
   auto& s = S();
   if (s.path.empty() || s.leftAlone) return;
   std::string error;
-  if (SaveAtomically(WriteTarget(s.path), Prefs::Serialize(s.values), error)) {
+  if (SaveAtomically(WriteTarget(s.path), Prefs::Serialize(s.values), error) && (!Hook() || Hook()(s.path, error))) {
     if (s.failing) Log::Info("The persistent store " + s.path + " is written again");
     s.failing = false;
     s.reason.clear();
@@ -454,5 +459,7 @@ void Prefs::Flush() {
 }
 
 void Prefs::Reset() { S() = PrefsState{}; }
+
+void Prefs::SetCommitHook(CommitHook hook) { Hook() = std::move(hook); }
 
 }  // namespace Engine
