@@ -216,7 +216,8 @@ bool RegisterGameScenes(const Options& o, std::string& error) {
     LevelLoader loader(catalogue);
     Data().pack = std::make_shared<LevelCollection>(loader.LoadPack(o.pack.empty() ? assets + "/levels/pack.json" : o.pack));
     if (Data().pack->LevelList.empty()) throw LevelFileError(Data().pack->File + ":1:1: the pack holds no levels");
-    if (!o.level.empty()) Data().testLevel = loader.LoadLevel(o.level);
+    // A registration without a level file plays the pack, also after one with it (tests register again).
+    Data().testLevel = o.level.empty() ? nullptr : loader.LoadLevel(o.level);
     const std::string scene = assets + "/scene.json";
     Data().tunables = LoadSceneTunables(scene);
   } catch (const std::exception& e) {

@@ -769,7 +769,7 @@ void BuildFirstLevelHint(Transform* ui, Canvas* canvas, const Tunables& t) {
   GameObject* hintRoot = CreateUIObject("Hint", &root->GetTransform());
   hintRoot->GetComponent<RectTransform>()->Stretch();
   GameObject* finger = Box("Finger", &hintRoot->GetTransform(), {0, 0}, {0.5f, 0.5f}, {0, 0}, {110, 110});
-  Picture(finger, RoundedTexture(110, 110, 55), {1, 1, 1, 0.85f});
+  Picture(finger, RoundedTexture(110, 110, 55), {0.12f, 0.11f, 0.26f, 0.45f});
   Picture(Box("Core", &finger->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {56, 56}), RoundedTexture(56, 56, 28),
           {0.98f, 0.55f, 0.30f, 1});
   GameObject* safe = SafeFrame(&hintRoot->GetTransform(), t);
