@@ -143,13 +143,18 @@ std::string WriteTarget(const std::string& path) {
   return p.string();
 }
 
+Prefs::CommitHook& Hook() {
+  static Prefs::CommitHook hook;
+  return hook;
+}
+
 // The store's single commit point: every write of the file goes through here.
 void Commit() {
   auto& s = S();
   s.held = false;
   if (s.path.empty() || s.leftAlone) return;
   std::string error;
-  if (SaveAtomically(WriteTarget(s.path), Prefs::Serialize(s.values), error)) {
+  if (SaveAtomically(WriteTarget(s.path), Prefs::Serialize(s.values), error) && (!Hook() || Hook()(s.path, error))) {
     if (s.failing) Log::Info("The persistent store " + s.path + " is written again");
     s.failing = false;
     s.reason.clear();
@@ -494,5 +499,7 @@ void Prefs::ReleaseWrites() noexcept {
 }
 
 void Prefs::Reset() { S() = PrefsState{}; }
+
+void Prefs::SetCommitHook(CommitHook hook) { Hook() = std::move(hook); }
 
 }  // namespace Engine

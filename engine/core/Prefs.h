@@ -20,6 +20,7 @@
 // A write that fails (read-only or full disk) keeps the old file, is logged
 // once, and is tried again by the next write; Unsaved() tells the game.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +66,14 @@ class Prefs {
                     std::vector<std::string>* dropped = nullptr);
   static std::string Serialize(const std::map<std::string, int32_t>& values);
   static void Reset();
+
+  // Called at each commit, once the file is written, with its path: a
+  // platform whose files do not outlast the process by themselves (a
+  // browser's, kept in memory) makes the commit durable here. False with a
+  // reason when it cannot; the write then counts as failed. The hook is the
+  // platform's, so Reset keeps it; none by default.
+  using CommitHook = std::function<bool(const std::string& path, std::string& error)>;
+  static void SetCommitHook(CommitHook hook);
 };
 
 }  // namespace Engine

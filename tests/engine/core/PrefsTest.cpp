@@ -401,3 +401,42 @@ TEST_F(PrefsTest, AFramesChangesLandTogetherAtItsEnd) {
 }
 
 }  // namespace
+
+// A platform that makes commits durable itself (a browser) sees each one once
+// the file holds it; a commit it cannot make durable counts as a failed write,
+// which the game shows, and the next one that it can clears it.
+TEST_F(PrefsTest, TheCommitHookSeesEveryWrittenCommitAndCanFailIt) {
+  std::vector<std::string> seen;
+  std::string refusal;
+  struct Unhook {
+    ~Unhook() { Prefs::SetCommitHook(nullptr); }
+  } unhook;
+  Prefs::SetCommitHook([&](const std::string& path, std::string& error) {
+    seen.push_back(ReadText(path));
+    if (refusal.empty()) return true;
+    error = refusal;
+    return false;
+  });
+  Prefs::Open(path_);
+  Prefs::SetInt("cli_", 3);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].find("\"cli_\": 3"), std::string::npos) << "the hook runs after the file is written: " << seen[0];
+
+  refusal = "this browser does not keep the game's data (QuotaExceededError)";
+  const Logged l = Logging([] {
+    Prefs::SetInt("cli_", 4);
+    Prefs::SetInt("cli_", 5);
+  });
+  EXPECT_EQ(l.errors.size(), 1u) << l.All();
+  EXPECT_TRUE(Prefs::Unsaved());
+  EXPECT_EQ(Prefs::UnsavedReason(), refusal);
+
+  refusal.clear();
+  Prefs::Flush();
+  EXPECT_FALSE(Prefs::Unsaved());
+  EXPECT_EQ(seen.size(), 4u);
+  Prefs::Reset();
+  Prefs::Open(path_);
+  Prefs::DeleteAll();
+  EXPECT_EQ(seen.size(), 5u) << "the hook belongs to the platform and outlives a reset of the store";
+}
