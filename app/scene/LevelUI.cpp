@@ -91,9 +91,8 @@ float ConvexDistance(const glm::vec2& p, const glm::vec2* v, int count) {
 }
 
 // A cut gem: a crown with a table over a pointed pavilion, lit from the top left.
-std::shared_ptr<Texture2D> GemTexture() {
+void PaintGem(Texture2D& tex) {
   constexpr int n = 128;
-  auto tex = std::make_shared<Texture2D>(n, n);
   const glm::vec2 outline[] = {{-0.95f, 0.22f}, {0.0f, -0.88f}, {0.95f, 0.22f}, {0.55f, 0.62f}, {-0.55f, 0.62f}};
   const glm::vec3 base(0.93f, 0.27f, 0.58f);
   const float px = 2.0f / n;
@@ -102,7 +101,7 @@ std::shared_ptr<Texture2D> GemTexture() {
       const glm::vec2 p = Unit(x, y, n);
       const float d = ConvexDistance(p, outline, 5);
       if (d > px) {
-        tex->SetPixel(x, y, glm::vec4(0.0f));
+        tex.SetPixel(x, y, glm::vec4(0.0f));
         continue;
       }
       float shade;
@@ -117,16 +116,14 @@ std::shared_ptr<Texture2D> GemTexture() {
       // A sparkle on the table.
       const float s = glm::length((p - glm::vec2(-0.28f, 0.45f)) * glm::vec2(1.0f, 1.6f));
       c = glm::mix(c, glm::vec3(1.0f), Smooth(0.16f, 0.04f, s));
-      tex->SetPixel(x, y, {c, Smooth(px, -px, d)});
+      tex.SetPixel(x, y, {c, Smooth(px, -px, d)});
     }
-  return tex;
 }
 
 // Soft rays fanning out from the centre; white, tinted by the image.
-std::shared_ptr<Texture2D> ShineTexture() {
+void PaintShine(Texture2D& tex) {
   constexpr int n = 256;
   constexpr int rays = 14;
-  auto tex = std::make_shared<Texture2D>(n, n);
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
       const glm::vec2 p = Unit(x, y, n);
@@ -135,15 +132,13 @@ std::shared_ptr<Texture2D> ShineTexture() {
       const float ray = std::pow(0.5f + 0.5f * std::cos(a * rays), 4.0f);
       const float fade = Smooth(1.0f, 0.15f, r);
       const float core = Smooth(0.55f, 0.0f, r) * 0.6f;
-      tex->SetPixel(x, y, {1, 1, 1, std::min(1.0f, ray * fade * 0.75f + core)});
+      tex.SetPixel(x, y, {1, 1, 1, std::min(1.0f, ray * fade * 0.75f + core)});
     }
-  return tex;
 }
 
 // A circular arrow (restart), white.
-std::shared_ptr<Texture2D> RestartTexture() {
+void PaintRestart(Texture2D& tex) {
   constexpr int n = 128;
-  auto tex = std::make_shared<Texture2D>(n, n);
   const float px = 2.0f / n;
   const float radius = 0.58f, half = 0.11f;
   const float gapFrom = glm::radians(20.0f), gapTo = glm::radians(75.0f);  // the arc leaves this open
@@ -160,9 +155,8 @@ std::shared_ptr<Texture2D> RestartTexture() {
       const float ring = inArc ? std::abs(glm::length(p) - radius) - half : 1.0f;
       const float arrow = ConvexDistance(p, head, 3);
       const float d = std::min(ring, arrow);
-      tex->SetPixel(x, y, {1, 1, 1, Smooth(px, -px, d)});
+      tex.SetPixel(x, y, {1, 1, 1, Smooth(px, -px, d)});
     }
-  return tex;
 }
 
 // A white rounded rectangle of w x h pixels, cached by size.
@@ -170,22 +164,22 @@ std::shared_ptr<Texture2D> RoundedTexture(int w, int h, float radius) {
   static std::map<std::tuple<int, int, int>, std::shared_ptr<Texture2D>> cache;
   auto& slot = cache[{w, h, static_cast<int>(radius)}];
   if (slot) return slot;
-  slot = std::make_shared<Texture2D>(w, h);
-  const glm::vec2 halfSize(static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const glm::vec2 p(static_cast<float>(x) + 0.5f - halfSize.x, static_cast<float>(y) + 0.5f - halfSize.y);
-      const glm::vec2 q = glm::abs(p) - (halfSize - radius);
-      const float d = glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - radius;
-      slot->SetPixel(x, y, {1, 1, 1, std::clamp(0.5f - d, 0.0f, 1.0f)});
-    }
+  slot = Texture2D::Painted(w, h, [w, h, radius](Texture2D& tex) {
+    const glm::vec2 halfSize(static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const glm::vec2 p(static_cast<float>(x) + 0.5f - halfSize.x, static_cast<float>(y) + 0.5f - halfSize.y);
+        const glm::vec2 q = glm::abs(p) - (halfSize - radius);
+        const float d = glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - radius;
+        tex.SetPixel(x, y, {1, 1, 1, std::clamp(0.5f - d, 0.0f, 1.0f)});
+      }
+  });
   return slot;
 }
 
 // A five-pointed star, white, point up.
-std::shared_ptr<Texture2D> StarTexture() {
+void PaintStar(Texture2D& tex) {
   constexpr int n = 128;
-  auto tex = std::make_shared<Texture2D>(n, n);
   const float px = 2.0f / n;
   const float outer = 0.96f, inner = 0.42f;
   const float sector = glm::two_pi<float>() / 5.0f;
@@ -202,15 +196,13 @@ std::shared_ptr<Texture2D> StarTexture() {
       if (a > sector * 0.5f) a = sector - a;
       const glm::vec2 q = glm::length(p) * glm::vec2(std::cos(a), std::sin(a));
       const float d = -glm::dot(q - tip, outward);
-      tex->SetPixel(x, y, {1, 1, 1, Smooth(-px, px, d)});
+      tex.SetPixel(x, y, {1, 1, 1, Smooth(-px, px, d)});
     }
-  return tex;
 }
 
 // A padlock, white: a rounded body under a shackle.
-std::shared_ptr<Texture2D> LockTexture() {
+void PaintLock(Texture2D& tex) {
   constexpr int n = 128;
-  auto tex = std::make_shared<Texture2D>(n, n);
   const float px = 2.0f / n;
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
@@ -221,15 +213,13 @@ std::shared_ptr<Texture2D> LockTexture() {
       const float ring = s.y > 0 ? std::abs(glm::length(s) - 0.38f) - 0.1f : std::abs(std::abs(s.x) - 0.38f) - 0.1f;
       const float hole = glm::length(p - glm::vec2(0.0f, -0.28f)) - 0.1f;
       const float d = std::max(std::min(body, ring), -hole);
-      tex->SetPixel(x, y, {1, 1, 1, Smooth(px, -px, d)});
+      tex.SetPixel(x, y, {1, 1, 1, Smooth(px, -px, d)});
     }
-  return tex;
 }
 
 // Three rows of three rounded squares: the level select.
-std::shared_ptr<Texture2D> GridTexture() {
+void PaintGrid(Texture2D& tex) {
   constexpr int n = 128;
-  auto tex = std::make_shared<Texture2D>(n, n);
   const float px = 2.0f / n;
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
@@ -238,15 +228,13 @@ std::shared_ptr<Texture2D> GridTexture() {
       const bool inside = std::abs(p.x) < 0.99f && std::abs(p.y) < 0.99f;
       const glm::vec2 q = glm::abs(cell) - glm::vec2(0.2f - 0.06f);
       const float d = inside ? glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - 0.06f : 1.0f;
-      tex->SetPixel(x, y, {1, 1, 1, Smooth(px, -px, d)});
+      tex.SetPixel(x, y, {1, 1, 1, Smooth(px, -px, d)});
     }
-  return tex;
 }
 
 // A cog with eight teeth round a hole: the settings.
-std::shared_ptr<Texture2D> GearTexture() {
+void PaintGear(Texture2D& tex) {
   constexpr int n = 128;
-  auto tex = std::make_shared<Texture2D>(n, n);
   const float px = 2.0f / n;
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
@@ -255,19 +243,19 @@ std::shared_ptr<Texture2D> GearTexture() {
       const float tooth = Smooth(-0.25f, 0.25f, std::cos(a * 8.0f));
       const float r = glm::length(p);
       const float d = std::max(r - (0.68f + 0.22f * tooth), 0.26f - r);
-      tex->SetPixel(x, y, {1, 1, 1, Smooth(px, -px, d)});
+      tex.SetPixel(x, y, {1, 1, 1, Smooth(px, -px, d)});
     }
-  return tex;
 }
 
+// Painted when first shown (Texture2D::Painted): never in a headless run.
 struct Art {
-  std::shared_ptr<Texture2D> gem = GemTexture();
-  std::shared_ptr<Texture2D> star = StarTexture();
-  std::shared_ptr<Texture2D> lock = LockTexture();
-  std::shared_ptr<Texture2D> grid = GridTexture();
-  std::shared_ptr<Texture2D> gear = GearTexture();
-  std::shared_ptr<Texture2D> shine = ShineTexture();
-  std::shared_ptr<Texture2D> restart = RestartTexture();
+  std::shared_ptr<Texture2D> gem = Texture2D::Painted(128, 128, PaintGem);
+  std::shared_ptr<Texture2D> star = Texture2D::Painted(128, 128, PaintStar);
+  std::shared_ptr<Texture2D> lock = Texture2D::Painted(128, 128, PaintLock);
+  std::shared_ptr<Texture2D> grid = Texture2D::Painted(128, 128, PaintGrid);
+  std::shared_ptr<Texture2D> gear = Texture2D::Painted(128, 128, PaintGear);
+  std::shared_ptr<Texture2D> shine = Texture2D::Painted(256, 256, PaintShine);
+  std::shared_ptr<Texture2D> restart = Texture2D::Painted(128, 128, PaintRestart);
   std::shared_ptr<SpriteAsset> textSprites = [this] {
     auto s = std::make_shared<SpriteAsset>();
     s->sprites.push_back({gem});  // <sprite=0>: the gem icon

@@ -199,11 +199,24 @@ GameRun::Round GameRun::PlayRound(long frameLimit, const std::function<void()>& 
   Ostra::App::Autoplay autoplay(0);
   autoplay.ResetProgress();
   Reload();
+  // The fresh scene's first frame draws its screens for the first time (every
+  // label laid out for the stored progress): loading, not play, as the frames
+  // of a level loaded by the game are; eachFrame begins with the next.
+  autoplay.Apply(static_cast<double>(frame_++) / 60.0);
+  Frames(1);
   for (long i = 0; i < frameLimit && autoplay.LevelsCompleted() < levels; ++i, ++frame_) {
+    WatchStates();
     autoplay.Apply(static_cast<double>(frame_) / 60.0);
     eachFrame();
   }
   return {autoplay.LevelsCompleted(), autoplay.Attempts()};
+}
+
+void GameRun::WatchStates() {
+  LevelController* level = Level();
+  if (level == watched_) return;
+  watched_ = level;
+  stateSub_ = level ? level->OnLevelStateChanged.Subscribe([this](LevelState) { ++stateChanges_; }) : Engine::Subscription();
 }
 
 int GameRun::KillPlayerAndEnemy() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/Event.h"
 #include "game/flow/LevelController.h"
 #include "game/flow/LevelState.h"
 
@@ -58,20 +59,43 @@ class GameRun {
 
   // One round of the autoplayer over the pack from its first level, through
   // the real input path: it ends with the pack's last level or after
-  // frameLimit frames. eachFrame runs every frame (it calls Runtime::Frame).
+  // frameLimit frames. eachFrame runs every frame after the fresh scene's
+  // first (it calls Runtime::Frame).
+  // StateChanges() counts the level states entered so far in the round, by
+  // whichever level controller the scene has at the time.
   struct Round {
     int levelsCompleted = 0;
     int attempts = 0;
   };
   Round PlayRound(long frameLimit, const std::function<void()>& eachFrame);
+  long StateChanges() const { return stateChanges_; }
+  // A frame of play: it began and ended in Started, with the same level
+  // controller and no state entered in between (a level that loads enters
+  // Started again within a frame). Give it what these were before the frame.
+  struct FrameStart {
+    bool started;
+    const void* level;
+    long changes;
+  };
+  FrameStart BeforeFrame() const { return {State() == Halvik::Ostra::LevelState::Started, Level(), stateChanges_}; }
+  bool WasPlayFrame(const FrameStart& before) const {
+    return before.started && State() == Halvik::Ostra::LevelState::Started && Level() == before.level &&
+           stateChanges_ == before.changes;
+  }
 
   // Kills the player and the board's first living enemy into their ragdolls;
   // returns how many died (2 when both did).
   static int KillPlayerAndEnemy();
 
  private:
+  // Follows the scene's level controller (a new one comes with every load).
+  void WatchStates();
+
   std::string dir_;
   long frame_ = 1;
+  const void* watched_ = nullptr;
+  Engine::Subscription stateSub_;
+  long stateChanges_ = 0;
 };
 
 }  // namespace BenchGame

@@ -71,19 +71,44 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
 
 void Transform::SetPosition(const glm::vec3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Moved();
 }
 
 void Transform::SetRotation(const glm::quat& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * q : q);
+  Moved();
 }
 
-glm::mat4 Transform::LocalToWorld() const {
+namespace {
+void (*moveHook)(Transform*) = nullptr;
+}  // namespace
+
+void Transform::SetMoveHook(void (*hook)(Transform*)) { moveHook = hook; }
+
+void Transform::WatchNextMove() {
+  // Clean now, so the next change is sure to pass through MarkDirty.
+  LocalToWorld();
+  watched_ = true;
+}
+
+void Transform::MarkDirty() {
+  worldDirty_ = true;
+  if (watched_) {
+    watched_ = false;
+    if (moveHook) moveHook(this);
+  }
+  for (Transform* c : children_)
+    if (!c->worldDirty_) c->MarkDirty();
+}
+
+void Transform::RefreshWorld() const {
   glm::mat4 m = glm::mat4_cast(localRotation_);
   m[0] *= localScale_.x;
   m[1] *= localScale_.y;
   m[2] *= localScale_.z;
   m[3] = glm::vec4(localPosition_, 1.0f);
-  return parent_ ? parent_->LocalToWorld() * m : m;
+  world_ = parent_ ? parent_->LocalToWorld() * m : m;
+  worldDirty_ = false;
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
@@ -129,6 +154,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (!owned) return;
 
   parent_ = parent;
+  Moved();
   if (parent) {
     parent->children_.push_back(this);
     parent->owner_->childObjects_.push_back(std::move(owned));
@@ -144,6 +170,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     glm::vec3 ps = parent ? parent->LossyScale() : glm::vec3(1.0f);
     auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    Moved();
   }
   obj->PropagateActive(parent ? parent->owner_->activeInHierarchy_ : true);
 }

@@ -51,11 +51,23 @@ class Transform {
   const glm::vec3& LocalPosition() const { return localPosition_; }
   const glm::quat& LocalRotation() const { return localRotation_; }
   const glm::vec3& LocalScale() const { return localScale_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-  void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    Moved();
+  }
+  void SetLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+    Moved();
+  }
+  void SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    Moved();
+  }
   glm::vec3 LocalEulerAngles() const { return QuatToEuler(localRotation_); }
-  void SetLocalEulerAngles(const glm::vec3& e) { localRotation_ = EulerToQuat(e); }
+  void SetLocalEulerAngles(const glm::vec3& e) {
+    localRotation_ = EulerToQuat(e);
+    Moved();
+  }
 
   glm::vec3 Position() const;
   glm::quat Rotation() const;
@@ -65,7 +77,12 @@ class Transform {
   void SetRotation(const glm::quat& q);
   void SetEulerAngles(const glm::vec3& e) { SetRotation(EulerToQuat(e)); }
 
-  glm::mat4 LocalToWorld() const;
+  // Kept until this transform or one above it changes: a still object's
+  // matrix costs a flag test.
+  const glm::mat4& LocalToWorld() const {
+    if (worldDirty_) RefreshWorld();
+    return world_;
+  }
   glm::mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
   glm::vec3 TransformPoint(const glm::vec3& p) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
@@ -76,16 +93,33 @@ class Transform {
   glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
   void LookAt(const glm::vec3& target, const glm::vec3& up = {0, 1, 0});
 
+  // The move hook runs once, the first time this transform's world pose
+  // changes after the call (it or a transform above it moves or is
+  // reparented). The renderer's static batches watch their members so.
+  void WatchNextMove();
+  static void SetMoveHook(void (*hook)(Transform*));
+
  private:
   friend class GameObject;
   friend class Scene;
   friend class Lifecycle;
+  // A dirty transform's descendants are all dirty too, so marking stops at
+  // the first one that already is.
+  void Moved() {
+    if (!worldDirty_) MarkDirty();
+  }
+  void MarkDirty();
+  void RefreshWorld() const;
+
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1, 0, 0, 0};
   glm::vec3 localScale_{1.0f};
+  mutable glm::mat4 world_{1.0f};
+  mutable bool worldDirty_ = true;
+  bool watched_ = false;
 };
 
 class Component : public Entity {

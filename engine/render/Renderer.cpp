@@ -28,6 +28,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/StaticBatch.h"
 
 namespace Engine {
 
@@ -109,6 +110,7 @@ struct DrawItem {
   uint32_t order;        // collection order, the last tie-breaker
   float distance;
   bool castShadows;
+  StaticGroup* group;  // the static batch drawn, or null
 };
 
 // Instances [instanceFirst, instanceFirst + instanceCount) of one index range
@@ -118,6 +120,7 @@ struct Batch {
   const Mesh* mesh;
   uint32_t first, count;
   uint32_t instanceFirst, instanceCount;
+  StaticGroup* group = nullptr;  // a static batch's merged mesh (its own batch)
   bool Holds(const DrawItem& it) const { return mesh == it.mesh && first == it.first && count == it.count; }
 };
 
@@ -380,6 +383,38 @@ bool SameBatch(const DrawItem& a, const DrawItem& b) {
   return a.key == b.key && a.mesh == b.mesh && a.first == b.first && a.count == b.count;
 }
 
+// One draw item per material slot of a mesh drawn with this model matrix.
+void AddItems(const Mesh* mesh, const std::shared_ptr<Material>* mats, size_t matCount, const glm::mat4& model,
+              bool castShadows, const glm::vec3& eye, StaticGroup* group) {
+  auto& s = S();
+  const uint32_t modelIndex = static_cast<uint32_t>(s.models.size());
+  s.models.push_back(model);
+  const size_t slots = mesh->SubMeshes().empty() ? 1 : mesh->SubMeshes().size();
+  for (size_t i = 0; i < slots && i < matCount; ++i) {
+    const Material* mat = mats[i].get();
+    if (!mat || !mat->GetShader() || mat->GetShader()->Kind() != ShaderKind::World) continue;
+    DrawItem it;
+    it.material = mat;
+    it.key = KeyOf(*mat);
+    it.mesh = mesh;
+    if (mesh->SubMeshes().empty()) {
+      it.first = 0;
+      it.count = static_cast<uint32_t>(mesh->Indices().size());
+    } else {
+      it.first = mesh->SubMeshes()[i].firstIndex;
+      it.count = mesh->SubMeshes()[i].indexCount;
+    }
+    if (it.count == 0) continue;
+    it.castShadows = castShadows && !mat->Transparent();
+    it.model = modelIndex;
+    it.distance = glm::length(glm::vec3(model[3]) - eye);
+    it.group = group;
+    auto& list = mat->Transparent() ? s.transparent : s.opaque;
+    it.order = static_cast<uint32_t>(list.size());
+    list.push_back(it);
+  }
+}
+
 void Collect(const Camera& cam) {
   auto& s = S();
   s.opaque.clear();
@@ -390,33 +425,12 @@ void Collect(const Camera& cam) {
     const Mesh* mesh = r->GetMesh().get();
     if (!mesh || mesh->Indices().empty() || !cam.Renders(r->GetGameObject()->Layer())) continue;
     const auto& mats = r->SharedMaterials();
-    const glm::mat4 model = r->GetTransform().LocalToWorld();
-    const uint32_t modelIndex = static_cast<uint32_t>(s.models.size());
-    s.models.push_back(model);
-    const size_t slots = mesh->SubMeshes().empty() ? 1 : mesh->SubMeshes().size();
-    for (size_t i = 0; i < slots && i < mats.size(); ++i) {
-      const Material* mat = mats[i].get();
-      if (!mat || !mat->GetShader() || mat->GetShader()->Kind() != ShaderKind::World) continue;
-      DrawItem it;
-      it.material = mat;
-      it.key = KeyOf(*mat);
-      it.mesh = mesh;
-      if (mesh->SubMeshes().empty()) {
-        it.first = 0;
-        it.count = static_cast<uint32_t>(mesh->Indices().size());
-      } else {
-        it.first = mesh->SubMeshes()[i].firstIndex;
-        it.count = mesh->SubMeshes()[i].indexCount;
-      }
-      if (it.count == 0) continue;
-      it.castShadows = r->castShadows && !mat->Transparent();
-      it.model = modelIndex;
-      it.distance = glm::length(glm::vec3(model[3]) - eye);
-      auto& list = mat->Transparent() ? s.transparent : s.opaque;
-      it.order = static_cast<uint32_t>(list.size());
-      list.push_back(it);
-    }
+    AddItems(mesh, mats.data(), mats.size(), r->GetTransform().LocalToWorld(), r->castShadows, eye, nullptr);
   }
+  // Static batches: their geometry is in world space already.
+  static const glm::mat4 identity(1.0f);
+  for (const auto& g : StaticBatches::Groups())
+    if (g->live && cam.Renders(g->layer)) AddItems(g->mesh.get(), &g->material, 1, identity, g->castShadows, eye, g.get());
   std::sort(s.opaque.begin(), s.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     const std::less<const void*> less;
     if (a.key.queue != b.key.queue) return a.key.queue < b.key.queue;
@@ -466,7 +480,7 @@ void MakeShadowBatches() {
     if (out.empty() || !out[last].Holds(it)) {
       last = 0;
       while (last < out.size() && !out[last].Holds(it)) ++last;
-      if (last == out.size()) out.push_back({nullptr, it.mesh, it.first, it.count, 0, 0});
+      if (last == out.size()) out.push_back({nullptr, it.mesh, it.first, it.count, 0, 0, it.group});
     }
     it.shadowBatch = last;
     ++out[last].instanceCount;
@@ -560,6 +574,10 @@ bool PlanShadows(Frame& f) {
   glm::vec3 lo(1e30f), hi(-1e30f);
   bool any = false;
   for (const Batch& b : s.shadowBatches) {
+    if (b.group) {
+      any = b.group->LightBounds(toLight, lo, hi) || any;
+      continue;
+    }
     const glm::vec3 bmin = b.mesh->BoundsMin(), bmax = b.mesh->BoundsMax();
     const glm::vec3 c = 0.5f * (bmin + bmax);
     const float r = 0.5f * glm::length(bmax - bmin);

@@ -1,7 +1,8 @@
 #pragma once
 // Haptic feedback by kind. Game code never names durations: it asks for a
 // selection tick, an impact or a pattern, and this facade turns the kind into
-// a vibration of the Android vibrator. Elsewhere every trigger does nothing.
+// a vibration of the Android vibrator, or of a browser's Vibration API with
+// the same durations. Elsewhere every trigger does nothing.
 namespace Halvik::Vibration {
 
 class HapticVibration {

@@ -1,0 +1,42 @@
+#pragma once
+// The designer's measures of loaded levels: par, stops and traps, the kinds
+// each level needs, how often random swipes win, and what the camera shows
+// of it (game/solver/Measures.h and Visibility.h say how each is judged).
+//
+//   RegisterGameClasses();
+//   LevelCollection pack = LevelLoader(catalogue).LoadPack(".../pack.json");
+//   std::vector<LevelReport> reports;
+//   for (auto& level : pack.LevelList) reports.push_back(MeasureLevel(*level));
+//   for (const std::string& p : PackProblems(reports)) ADD_FAILURE() << p;
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/flow/LevelData.h"
+#include "game/solver/Measures.h"
+#include "game/solver/Visibility.h"
+
+namespace Halvik::Ostra::Tools {
+
+struct LevelReport {
+  std::string file, name;
+  int columns = 0, rows = 0;
+  BoardMeasures measures;
+  std::map<char, int> cellsByCode;  // hazard cells by level code, and the enemies as 'M'
+  std::optional<Visibility> view;   // when looked at
+};
+
+// With look, the level is built in a level scene of its own, headless, as
+// the game builds it from its file (level.File, with the shipped catalogue,
+// scene and themes), and looked at; this resets the engine's process state
+// before and after. Throws std::runtime_error when the scene cannot be built.
+LevelReport MeasureLevel(const LevelData& level, bool look = true);
+
+// What a pack must not have, one line per problem ("12 Forge: cell 3,4 hidden
+// (seen 12 %, TiltedView, Static)"): a playable cell or the end hidden from
+// some camera, a kind first met on a level that does not need it, a level
+// with no route or a gem on none. Empty when there is none.
+std::vector<std::string> PackProblems(const std::vector<LevelReport>& levels);
+
+}  // namespace Halvik::Ostra::Tools
