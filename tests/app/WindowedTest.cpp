@@ -140,20 +140,27 @@ TEST_F(DrivenWindowTest, TheSelectAndTheSettingsAnswerRealClicksAndTheSwitchOutl
   const auto data = dir_ / "player-data";
   std::filesystem::create_directories(data);
   std::ofstream(data / "prefs.json") << Engine::Prefs::Serialize({{"cli_", 2}, {"cln_", 3}});
-  auto click = [](const std::string& where) { return "xdotool mousemove --window $WIN " + where + " click 1\n"; };
+  // A menu takes clicks once it has popped in, later on a loaded machine: a
+  // click is sent again only while what it should make is not in the trace.
+  auto click = [](const std::string& where, const std::string& makes) {
+    return "n=0; until grep -qF -- '" + makes + "' \"$T\"; do\n  [ $n -lt 15 ] || { echo 'no " + makes +
+           "'; finish 3; }\n  xdotool mousemove --window $WIN " + where + " click 1; n=$((n+1)); sleep 1\ndone\n";
+  };
   const TestSupport::DrivenRun r = TestSupport::RunDriven(
       "--dpi 160 --data-dir " + data.string(),
-      "await '\"state\":\"Started\"'\nsleep 1\n" + click(select) + "await select_opened\nsleep 0.8\n" + click(locked) +
-          "await select_level\nsleep 0.3\n" + click(earlier) + "await '\"replay\":true'\nawait '\"state\":\"Started\"'\n" +
-          "sleep 1\n" + click(settings) + "sleep 0.8\n" + click(sound) + "await '\"ev\":\"setting\"'\n",
+      "await '\"state\":\"Started\"'\nsleep 1\n" + click(select, "select_opened") + click(locked, "select_level") +
+          click(earlier, "\"replay\":true") + "await '\"state\":\"Started\"'\nsleep 1\n" +
+          click(settings, "\"name\":\"SettingsUI\",\"show\":true") + click(sound, "\"ev\":\"setting\""),
       dir_.string());
   ASSERT_TRUE(r.ok) << r.log;
   const auto picks = Of(r, "select_level");
-  ASSERT_EQ(picks.size(), 2u) << r.log;
-  EXPECT_EQ(picks[0]["index"], 3);
-  EXPECT_EQ(picks[0]["locked"], true);
-  EXPECT_EQ(picks[1]["index"], 1);
-  EXPECT_EQ(picks[1]["locked"], false);
+  ASSERT_GE(picks.size(), 2u) << r.log;
+  for (size_t i = 0; i + 1 < picks.size(); ++i) {
+    EXPECT_EQ(picks[i]["index"], 3);
+    EXPECT_EQ(picks[i]["locked"], true);
+  }
+  EXPECT_EQ(picks.back()["index"], 1);
+  EXPECT_EQ(picks.back()["locked"], false);
   const auto chosen = Of(r, "level_chosen");
   ASSERT_EQ(chosen.size(), 2u) << "the locked level loaded nothing";
   EXPECT_EQ(chosen[1]["index"], 1);
