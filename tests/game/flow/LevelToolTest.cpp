@@ -418,6 +418,32 @@ TEST_F(LevelToolTest, StatsJsonCarriesEveryMeasure) {
       << table.out;
 }
 
+// Random players in the game itself: the hazard-free fixture is won about as
+// often as the static figure says, and an enemy stabbed in place is a swipe
+// taken (the player does not set off, yet the swipe did something).
+TEST_F(LevelToolTest, RandomPlayersInTheGameAgreeWithTheStaticRulesWithoutHazards) {
+  RegisterGameClasses();
+  const TemplateCatalogue catalogue = TemplateCatalogue::Load(kCatalogue);
+  const LevelLoader loader(catalogue);
+  const auto easy = loader.LoadLevel(std::string(OSTRA_SOURCE_DIR) + "/tests/data/levels/random-easy.json");
+  const PlayedShare played = PlayRandomGames(*easy, 24, 7);
+  EXPECT_EQ(played.games, 24);
+  EXPECT_EQ(played.stuck, 0);
+  EXPECT_GT(played.Share(), 0.6);  // 0.875 exactly, over 24 games
+
+  const auto stab = loader.LoadLevel(Write("stab.json", R"({"format": 1, "name": "Stab",
+    "rows": ["#  #  #  #  #  #", "#  S> M> o  E  #", "#  #  #  #  #  #"]})"));
+  const PlayedShare stabbed = PlayRandomGames(*stab, 3, 7);
+  EXPECT_EQ(stabbed.won, 3);
+  EXPECT_EQ(stabbed.stuck, 0);
+
+  ToolRun r = Tool({"--catalogue", kCatalogue, "random", "--games", "2", (dir_ / "stab.json").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  1  Stab "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("100.0%  100.0%      2      0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(Tool({"random", "--games", "0", "a.json"}).status, 2);
+}
+
 TEST_F(LevelToolTest, SolveAndStatsPrintThePlanAndTheTable) {
   const std::string f = Write("door.json", R"({"format": 1, "name": "Door",
     "rows": ["o  K  P  #", "S> o* L  E"]})");
