@@ -12,6 +12,7 @@
 #include "game/solver/Measures.h"
 #include "game/solver/Solver.h"
 #include "tools/ostra-levels/LevelMeasures.h"
+#include "tests/support/Scratch.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ class LevelToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // One folder per test: CTest runs the cases of this suite in parallel.
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ostra_level_tool_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = TestSupport::ScratchPath("ostra_level_tool");
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
