@@ -1,12 +1,13 @@
-#!/usr/bin/python3
 """The game's page in headless Chromium at a phone's viewport, played by
-dispatched touches and checked through the trace in the console.
+dispatched touches and checked through the trace in the console. Each
+tests/web/test_*.py runs one case (CTest runs them in the web build):
 
-    tests/web/page_test.py --site build/web --levels-tool build-dev/bin/ostra-levels [CASE...]
+    python3 tests/web/pagecases.py [--site build/web] [--levels-tool PATH] [CASE...]
 
 Cases: play, offline, storage-refused, query, debug-panel (all by default).
-The level solutions come from the level tool (fewest swipes), so the test
-follows the pack as it changes.
+The site is $OSTRA_WEB_SITE or build/web. The level solutions come from the
+level tool (fewest swipes), so the tests follow the pack as it changes: the
+desktop tool of the sanitizer or release tree, or the web build's under Node.
 """
 
 import argparse
@@ -19,18 +20,39 @@ import tempfile
 import time
 import uuid
 
+try:
+    import websocket  # noqa: F401
+except ImportError:
+    # Debian's python3-websocket belongs to Debian's python; another python3
+    # first on the path (pyenv, say) hands over to it.
+    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    raise
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools  # noqa: E402
 from devtools import Failure  # noqa: E402
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+ROOT = os.environ.get("OSTRA_SOURCE_DIR") or os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+
+def levels_tool():
+    """The level tool as a command: the desktop one, else the web build's under Node."""
+    for tree in ("build-dev", "build"):
+        path = os.path.join(ROOT, tree, "bin", "ostra-levels")
+        if os.access(path, os.X_OK):
+            return [path]
+    web = os.path.join(os.environ.get("OSTRA_WEB_BUILD") or os.path.join(ROOT, "build-web"), "bin", "ostra-levels.js")
+    if os.path.exists(web) and shutil.which("node"):
+        return ["node", web]
+    return None
 
 
 class Levels:
     """Fewest-swipe solutions of the shipped levels, by level name."""
 
     def __init__(self, tool):
-        self.tool = tool
+        self.tool = tool  # a command, as a list
         self.cache = {}
 
     def solution(self, name):
@@ -38,7 +60,7 @@ class Levels:
             return self.cache[name]
         folder = os.path.join(ROOT, "assets", "levels")
         for f in sorted(os.listdir(folder)):
-            out = subprocess.run([self.tool, "solve", os.path.join(folder, f)], capture_output=True, text=True).stdout
+            out = subprocess.run(self.tool + ["solve", os.path.join(folder, f)], capture_output=True, text=True).stdout
             lines = out.splitlines()
             if lines and lines[0].strip() == name:
                 moves = re.findall(r"^\s*\d+\.\s+(Up|Down|Left|Right)\b", out, re.M)
@@ -224,12 +246,13 @@ def panel_share(page):
 
 
 def case_debug_panel(args, levels):
-    """A three-finger tap opens the debug panel, the back-quote key shuts it."""
+    """A three-finger tap opens the debug panel, a finger works its buttons,
+    and the back-quote key shuts it."""
     with devtools.Site(args.site) as site, devtools.Browser() as browser:
         page = browser.page()
         page.phone()
         page.go(site.url + "?trace=1&data=" + data_name())
-        started(page)
+        _, first = started(page)
         page.pump(1)
         closed = panel_share(page)
         page.tap(120, 300, fingers=3)
@@ -238,6 +261,13 @@ def case_debug_panel(args, levels):
         if opened < closed + 0.1:
             raise Failure("a three-finger tap showed no panel (%.2f of the screen in its greys, %.2f before)" % (
                 opened, closed))
+        # The panel's second button, NextLevel: its first section opens below
+        # the title bar, at the panel's default place and size.
+        before = len(page.console)
+        page.tap(195, 114)
+        _, chosen = page.wait_event("level_chosen", before, 20)
+        if chosen["number"] != first["number"] + 1:
+            raise Failure("NextLevel tapped on the panel chose level %s after %s" % (chosen["number"], first["number"]))
         for kind in ("keyDown", "keyUp"):
             page.send("Input.dispatchKeyEvent", type=kind, key="`", code="Backquote", windowsVirtualKeyCode=192)
         page.pump(1)
@@ -250,23 +280,25 @@ CASES = {"play": case_play, "offline": case_offline, "storage-refused": case_sto
          "query": case_query, "debug-panel": case_debug_panel}
 
 
-def main():
+def run(names):
+    """Runs the named cases; the exit status of a test (0 passed, 1 failed, 2 could not run)."""
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--site", default=os.path.join(ROOT, "build", "web"))
-    parser.add_argument("--levels-tool", default=os.path.join(ROOT, "build-dev", "bin", "ostra-levels"))
-    parser.add_argument("cases", nargs="*", default=list(CASES))
+    parser.add_argument("--site", default=os.environ.get("OSTRA_WEB_SITE") or os.path.join(ROOT, "build", "web"))
+    parser.add_argument("--levels-tool", help="the level tool (default: found in the build trees)")
+    parser.add_argument("cases", nargs="*", default=names)
     args = parser.parse_args()
     if not os.path.isfile(os.path.join(args.site, "index.html")) or not os.path.isfile(os.path.join(args.site, "ostra.js")):
-        print("page_test: no site in %s (scripts/web build makes it)" % args.site, file=sys.stderr)
+        print("no site in %s (scripts/web build makes it)" % args.site, file=sys.stderr)
         return 2
-    if not os.access(args.levels_tool, os.X_OK):
-        print("page_test: no level tool at %s" % args.levels_tool, file=sys.stderr)
+    tool = [args.levels_tool] if args.levels_tool else levels_tool()
+    if not tool:
+        print("no level tool: build the desktop tree (cmake --preset dev) or the web build", file=sys.stderr)
         return 2
-    levels = Levels(args.levels_tool)
+    levels = Levels(tool)
     failed = 0
     for name in args.cases:
         if name not in CASES:
-            print("page_test: unknown case %r; there are %s" % (name, ", ".join(CASES)), file=sys.stderr)
+            print("unknown case %r; there are %s" % (name, ", ".join(CASES)), file=sys.stderr)
             return 2
         t = time.time()
         try:
@@ -279,4 +311,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(list(CASES)))
