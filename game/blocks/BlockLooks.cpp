@@ -227,7 +227,7 @@ void Hammer(GameObject& o, Engine::Component* c) {
   pivot->GetTransform().SetLocalEulerAngles({0, 90, 0});
   GameObject* arm = Part(*pivot, "Hammer", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
   Part(*arm, "Handle", Shapes().cylinder, Colours().wood, {0, 0.33f, 0}, {0.07f, 0.66f, 0.07f});
-  GameObject* head = Part(*arm, "Head", Shapes().cube, Colours().steel, {0, 0.7f, 0}, {0.42f, 0.24f, 0.26f});
+  GameObject* head = Part(*arm, "Head", Shapes().cube, Colours().steel, {0, 0.7f, 0}, {0.3f, 0.2f, 0.2f});
   Part(*head, "Band", Shapes().cube, Colours().danger, {0, 0, 0}, {0.3f, 1.04f, 1.04f});
   hammer->m_HammerHolder = holder;
   hammer->m_Hammer = arm;
