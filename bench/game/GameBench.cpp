@@ -1,5 +1,5 @@
 // The game's own figures, on the real level scene (every part app/scene adds):
-//   BM_BusiestLevelFrame   one frame of the busiest shipped level in its first
+//   BM_BusiestLevelFrame   one frame of the busiest bench level in its first
 //                          second after the player and an enemy died into
 //                          their ragdolls (UI screens, tweens, physics)
 //   BM_PlayAllocations     heap allocations per frame while the autoplayer
@@ -26,7 +26,7 @@ using Halvik::Ostra::LevelState;
 constexpr int kRagdollFrames = 60;  // a second of the bodies falling and tumbling
 
 void BM_BusiestLevelFrame(benchmark::State& state) {
-  const BenchGame::LevelChoice busiest = BenchGame::BusiestShippedLevel();
+  const BenchGame::LevelChoice busiest = BenchGame::BusiestLevel();
   GameRun run;
   const std::string file = BenchGame::WithEnemy(busiest, run.Dir());
   run.Start(file);
@@ -151,7 +151,7 @@ void BM_FrameGrowth(benchmark::State& state) {
   for (auto _ : state) Engine::Runtime::Frame(1.0 / 60.0);
   state.counters["cells"] = n * n;
 }
-BENCHMARK(BM_FrameGrowth)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameGrowth)->Arg(10)->Arg(30)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

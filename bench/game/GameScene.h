@@ -15,15 +15,21 @@ namespace BenchGame {
 // The assets folder of the build.
 std::string Assets();
 
-// The level of the shipped pack with the most blocks that are not walls
-// (obstacles and empty cells count as walls); ties go to the earlier level.
+// The bench's level files (bench/data/levels): copies of the shipped pack's
+// first level and of its busiest ones as they were when the figures were
+// set, so that the figures keep measuring the same boards when the pack
+// changes.
+std::string LevelFixtures();
+
+// The level of those files with the most blocks that are not walls
+// (obstacles and empty cells count as walls); ties go to the first by name.
 struct LevelChoice {
   std::string file;
   std::string name;
   int nonWallBlocks = 0;
   bool hasEnemy = false;
 };
-LevelChoice BusiestShippedLevel();
+LevelChoice BusiestLevel();
 
 // The level file with one enemy on it: the level itself when it has one,
 // otherwise a copy under dir with its path cell farthest from the spawn (and

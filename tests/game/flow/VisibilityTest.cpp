@@ -50,7 +50,7 @@ TEST_F(VisibilityTest, TheEndBehindAWallIsHiddenAsTheWallsMeshesStand) {
   EXPECT_EQ(tall.hidden.front().row, 1);
   // Every camera style and follow mode, the followed ones from several stops.
   EXPECT_GT(tall.placements, 3);
-  EXPECT_EQ(tall.cells, 11);  // every open cell: each is stopped on or slid over
+  EXPECT_EQ(tall.cells, 11);  // every open cell
 
   LevelReport report;
   report.name = "Tower";
