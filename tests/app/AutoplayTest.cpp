@@ -39,8 +39,9 @@ PlayedRun PlayHeadless(const std::string& args) {
 // The shipped pack's level files, in order.
 std::vector<std::string> ShippedLevels() {
   std::ifstream in(std::string(OSTRA_SOURCE_DIR) + "/assets/levels/pack.json");
+  const nlohmann::json pack = nlohmann::json::parse(in);
   std::vector<std::string> out;
-  for (const auto& name : nlohmann::json::parse(in).at("levels")) out.push_back(name.get<std::string>());
+  for (const auto& name : pack.at("levels")) out.push_back(name.get<std::string>());
   return out;
 }
 
