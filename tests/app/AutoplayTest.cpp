@@ -40,8 +40,8 @@ PlayedRun PlayHeadless(const std::string& args) {
 // The shipped pack's level files, in order.
 std::vector<std::string> ShippedLevels() {
   std::ifstream in(std::string(OSTRA_SOURCE_DIR) + "/assets/levels/pack.json");
+  const nlohmann::json pack = nlohmann::json::parse(in);
   std::vector<std::string> out;
-  const nlohmann::json pack = nlohmann::json::parse(in);  // kept: the loop reads into it
   for (const auto& name : pack.at("levels")) out.push_back(name.get<std::string>());
   return out;
 }
