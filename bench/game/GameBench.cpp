@@ -151,7 +151,7 @@ void BM_FrameGrowth(benchmark::State& state) {
   for (auto _ : state) Engine::Runtime::Frame(1.0 / 60.0);
   state.counters["cells"] = n * n;
 }
-BENCHMARK(BM_FrameGrowth)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameGrowth)->Arg(10)->Arg(30)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 
 namespace Engine {
 
+uint64_t HierarchyDetail::version = 1;
+
 // ---- Euler angles -----------------------------------------------------------
 
 glm::quat EulerToQuat(const glm::vec3& d) {
@@ -69,14 +71,10 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
   return unrotated * glm::vec3(safe(localScale_.x), safe(localScale_.y), safe(localScale_.z));
 }
 
-void Transform::SetPosition(const glm::vec3& p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-  Moved();
-}
+void Transform::SetPosition(const glm::vec3& p) { Assign(localPosition_, parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 void Transform::SetRotation(const glm::quat& q) {
-  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * q : q);
-  Moved();
+  Assign(localRotation_, glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * q : q));
 }
 
 namespace {
@@ -153,6 +151,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   if (!owned) return;
 
+  HierarchyChanged();
   parent_ = parent;
   Moved();
   if (parent) {
@@ -186,6 +185,7 @@ size_t Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetAsLastSibling() {
+  HierarchyChanged();
   // Rotating keeps the order of the others; both lists of the parent move alike.
   auto toBack = [](auto& v, auto pred) {
     auto it = std::find_if(v.begin(), v.end(), pred);
@@ -235,6 +235,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
   Scene* scene = parent ? parent->owner_->scene_ : SceneManager::ActiveScene();
   auto obj = std::unique_ptr<GameObject>(new GameObject(std::move(name), scene));
   GameObject* raw = obj.get();
+  HierarchyChanged();
   if (parent) {
     raw->transform_.parent_ = parent;
     raw->activeInHierarchy_ = parent->owner_->activeInHierarchy_;
@@ -322,6 +323,7 @@ void GameObject::PropagateActive(bool parentActive) {
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  HierarchyChanged();
   components_.push_back(std::move(c));
   Lifecycle::Register(raw);
   if (activeInHierarchy_) {

@@ -4,6 +4,7 @@
 // Ownership is the tree: a scene owns its root objects, an object owns its
 // children and its components. Everything else holds Ref<T>.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,14 @@ class Component;
 class Scene;
 class Collider;
 struct PointerEventData;
+
+// Changes with every change of any object's parent, children, their order
+// or components, so a cache over the tree knows when it is stale.
+namespace HierarchyDetail {
+extern uint64_t version;
+}
+inline uint64_t HierarchyVersion() { return HierarchyDetail::version; }
+inline void HierarchyChanged() { ++HierarchyDetail::version; }
 
 // Euler angles in degrees, applied Z, then X, then Y (yaw last), so a yaw of
 // +90 turns +z (forward) into +x (right).
@@ -51,23 +60,13 @@ class Transform {
   const glm::vec3& LocalPosition() const { return localPosition_; }
   const glm::quat& LocalRotation() const { return localRotation_; }
   const glm::vec3& LocalScale() const { return localScale_; }
-  void SetLocalPosition(const glm::vec3& p) {
-    localPosition_ = p;
-    Moved();
-  }
-  void SetLocalRotation(const glm::quat& q) {
-    localRotation_ = glm::normalize(q);
-    Moved();
-  }
-  void SetLocalScale(const glm::vec3& s) {
-    localScale_ = s;
-    Moved();
-  }
+  // Setting what a transform already holds leaves its world matrix (and
+  // those below) cached.
+  void SetLocalPosition(const glm::vec3& p) { Assign(localPosition_, p); }
+  void SetLocalRotation(const glm::quat& q) { Assign(localRotation_, glm::normalize(q)); }
+  void SetLocalScale(const glm::vec3& s) { Assign(localScale_, s); }
   glm::vec3 LocalEulerAngles() const { return QuatToEuler(localRotation_); }
-  void SetLocalEulerAngles(const glm::vec3& e) {
-    localRotation_ = EulerToQuat(e);
-    Moved();
-  }
+  void SetLocalEulerAngles(const glm::vec3& e) { Assign(localRotation_, EulerToQuat(e)); }
 
   glm::vec3 Position() const;
   glm::quat Rotation() const;
@@ -107,6 +106,13 @@ class Transform {
   // the first one that already is.
   void Moved() {
     if (!worldDirty_) MarkDirty();
+  }
+  // Compares bits: -0 and 0 stay apart, as they can in what is derived.
+  template <class V>
+  void Assign(V& field, const V& value) {
+    if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+    field = value;
+    Moved();
   }
   void MarkDirty();
   void RefreshWorld() const;

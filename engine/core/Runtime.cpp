@@ -148,6 +148,7 @@ void Lifecycle::Compact() {
 void Lifecycle::Teardown(GameObject* obj) {
   if (obj->destroyed_) return;
   obj->destroyed_ = true;
+  HierarchyChanged();
   for (size_t i = 0; i < obj->components_.size(); ++i) {
     Component* c = obj->components_[i].get();
     if (c->destroying_) continue;
@@ -231,6 +232,7 @@ void Lifecycle::DestroyNow(GameObject* obj) {
         return;
       }
   };
+  HierarchyChanged();
   if (Transform* p = obj->transform_.parent_) {
     takeFrom(p->owner_->childObjects_);
     std::erase(p->children_, &obj->transform_);
@@ -268,6 +270,7 @@ void Lifecycle::DestroyChildrenNow(GameObject* parent) {
   }
   objects.resize(w);
   std::erase_if(parent->transform_.children_, [](const Transform* t) { return t->owner_->detachPending_; });
+  HierarchyChanged();
   owned.clear();
 }
 
@@ -275,11 +278,13 @@ void Lifecycle::DestroyComponentNow(Component* c) {
   if (c->destroying_) return;
   DisableIfEnabled(c);
   c->destroying_ = true;
+  HierarchyChanged();
   if (c->awoken_) c->OnDestroy();
   Tasks::StopAll(c);
   Unregister(c);
   auto& v = c->owner_->components_;
   std::erase_if(v, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  HierarchyChanged();
 }
 
 // ---- Runtime ----------------------------------------------------------------

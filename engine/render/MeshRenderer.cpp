@@ -26,8 +26,14 @@ void MeshRenderer::SetMesh(std::shared_ptr<Mesh> m) {
 }
 
 void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Engine::Material>> m) {
-  if (m != materials_) LeaveStaticBatch();
+  const bool changed = m != materials_;
   materials_ = std::move(m);
+  if (changed && !staticParts.empty()) RejoinStaticBatch();
+}
+
+void MeshRenderer::RejoinStaticBatch() {
+  StaticBatches::Rejoin(this);
+  if (staticParts.empty() && IsActiveAndEnabled() && registryIndex == SIZE_MAX) Renderer::Register(this);
 }
 
 const std::shared_ptr<Material>& MeshRenderer::SharedMaterial() const {
@@ -36,19 +42,20 @@ const std::shared_ptr<Material>& MeshRenderer::SharedMaterial() const {
 }
 
 void MeshRenderer::SetSharedMaterial(size_t slot, std::shared_ptr<Engine::Material> m) {
-  if (slot >= materials_.size() || materials_[slot] != m) LeaveStaticBatch();
+  const bool changed = slot >= materials_.size() || materials_[slot] != m;
   if (slot >= materials_.size()) materials_.resize(slot + 1);
   materials_[slot] = std::move(m);
   if (slot < owned_.size()) owned_[slot] = false;
+  if (changed && !staticParts.empty()) RejoinStaticBatch();
 }
 
 std::shared_ptr<Material> MeshRenderer::Material(size_t slot) {
   if (slot >= materials_.size() || !materials_[slot]) return nullptr;
   if (owned_.size() < materials_.size()) owned_.resize(materials_.size(), false);
   if (!owned_[slot]) {
-    LeaveStaticBatch();
     materials_[slot] = materials_[slot]->Clone();
     owned_[slot] = true;
+    if (!staticParts.empty()) RejoinStaticBatch();
   }
   return materials_[slot];
 }

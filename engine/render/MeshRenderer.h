@@ -55,6 +55,12 @@ class MeshRenderer : public Component {
   void LeaveStaticBatch();
 
  private:
+  // Moves to the static groups of the materials it now has.
+  void RejoinStaticBatch();
+
+ public:
+
+ private:
   std::shared_ptr<Mesh> mesh_;
   std::vector<std::shared_ptr<Engine::Material>> materials_;
   std::vector<bool> owned_;

@@ -144,8 +144,25 @@ struct GlState {
   int shadowAllocated = 0;
 };
 
+// What the opaque order depends on, per item in collection order: when a
+// camera collects the same sequence as last frame, last frame's order holds.
+struct SortInput {
+  const Material* material;
+  MaterialKey key;
+  const Mesh* mesh;
+  uint32_t first, count;
+  bool operator==(const SortInput&) const = default;
+};
+struct OrderCache {
+  const Camera* camera = nullptr;
+  std::vector<SortInput> input;
+  std::vector<uint32_t> order;  // sorted position -> collection index
+};
+
 struct State {
   std::vector<MeshRenderer*> renderers;
+  std::vector<OrderCache> orders;  // one per camera drawn lately
+  std::vector<DrawItem> sorted;
   CallbackList<std::function<void()>> pre;
   CallbackList<std::function<void(Overlay&)>> overlaySources;
   int nextId = 0;
@@ -163,6 +180,8 @@ struct State {
   State() {
     renderers.reserve(1024);
     opaque.reserve(1024);
+    sorted.reserve(1024);
+    orders.reserve(8);
     transparent.reserve(256);
     batches.reserve(256);
     transparentBatches.reserve(256);
@@ -415,6 +434,55 @@ void AddItems(const Mesh* mesh, const std::shared_ptr<Material>* mats, size_t ma
   }
 }
 
+bool DrawsBefore(const DrawItem& a, const DrawItem& b) {
+  const std::less<const void*> less;
+  if (a.key.queue != b.key.queue) return a.key.queue < b.key.queue;
+  if (a.key.shader != b.key.shader) return less(a.key.shader, b.key.shader);
+  if (a.key.look != b.key.look) return less(a.key.look, b.key.look);
+  if (a.key.cullBack != b.key.cullBack) return a.key.cullBack;
+  if (a.mesh != b.mesh) return less(a.mesh, b.mesh);
+  if (a.first != b.first) return a.first < b.first;
+  if (a.count != b.count) return a.count < b.count;
+  if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
+  return a.order < b.order;
+}
+
+// Sorts the opaque items by batch key (a full order). The sort runs only when
+// the camera's collected sequence differs from last frame's; otherwise the
+// items are placed in the order kept from then.
+void SortOpaque(const Camera& cam) {
+  auto& s = S();
+  constexpr size_t kCameras = 8;
+  OrderCache* cache = nullptr;
+  for (OrderCache& c : s.orders)
+    if (c.camera == &cam) cache = &c;
+  if (!cache) {
+    if (s.orders.size() == kCameras) s.orders.erase(s.orders.begin());
+    cache = &s.orders.emplace_back();
+    cache->camera = &cam;
+  }
+  const size_t n = s.opaque.size();
+  bool same = cache->input.size() == n;
+  for (size_t i = 0; i < n && same; ++i) {
+    const DrawItem& it = s.opaque[i];
+    same = cache->input[i] == SortInput{it.material, it.key, it.mesh, it.first, it.count};
+  }
+  if (!same) {
+    cache->input.resize(n);
+    cache->order.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const DrawItem& it = s.opaque[i];
+      cache->input[i] = {it.material, it.key, it.mesh, it.first, it.count};
+      cache->order[i] = static_cast<uint32_t>(i);
+    }
+    std::sort(cache->order.begin(), cache->order.end(),
+              [&](uint32_t a, uint32_t b) { return DrawsBefore(s.opaque[a], s.opaque[b]); });
+  }
+  s.sorted.resize(n);
+  for (size_t i = 0; i < n; ++i) s.sorted[i] = s.opaque[cache->order[i]];
+  s.opaque.swap(s.sorted);
+}
+
 void Collect(const Camera& cam) {
   auto& s = S();
   s.opaque.clear();
@@ -431,18 +499,7 @@ void Collect(const Camera& cam) {
   static const glm::mat4 identity(1.0f);
   for (const auto& g : StaticBatches::Groups())
     if (g->live && cam.Renders(g->layer)) AddItems(g->mesh.get(), &g->material, 1, identity, g->castShadows, eye, g.get());
-  std::sort(s.opaque.begin(), s.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-    const std::less<const void*> less;
-    if (a.key.queue != b.key.queue) return a.key.queue < b.key.queue;
-    if (a.key.shader != b.key.shader) return less(a.key.shader, b.key.shader);
-    if (a.key.look != b.key.look) return less(a.key.look, b.key.look);
-    if (a.key.cullBack != b.key.cullBack) return a.key.cullBack;
-    if (a.mesh != b.mesh) return less(a.mesh, b.mesh);
-    if (a.first != b.first) return a.first < b.first;
-    if (a.count != b.count) return a.count < b.count;
-    if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
-    return a.order < b.order;
-  });
+  SortOpaque(cam);
   // std::sort with a full order: stable_sort would allocate every frame.
   std::sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.material->renderQueueOffset != b.material->renderQueueOffset)

@@ -25,9 +25,10 @@ size_t Slots(const Mesh& mesh) { return mesh.SubMeshes().empty() ? 1 : mesh.SubM
 
 // A renderer the batch can take: drawn now, with geometry, every slot it
 // draws opaque (a blended one sorts by distance and cannot merge).
-bool Mergeable(const MeshRenderer& r) {
+bool Mergeable(const MeshRenderer& r, bool rejoining = false) {
   const Mesh* mesh = r.GetMesh().get();
-  if (!r.staticParts.empty() || r.registryIndex == SIZE_MAX || !mesh || mesh->Indices().empty()) return false;
+  if (!r.staticParts.empty() || (!rejoining && r.registryIndex == SIZE_MAX) || !mesh || mesh->Indices().empty())
+    return false;
   const auto& mats = r.SharedMaterials();
   const size_t used = std::min(Slots(*mesh), mats.size());
   if (used == 0) return false;
@@ -105,6 +106,79 @@ void StaticBatches::Leave(MeshRenderer* r) {
   r->staticParts.clear();
 }
 
+namespace {
+
+StaticGroup& GroupFor(const std::shared_ptr<Material>& m, int layer, bool cast) {
+  for (const auto& g : AllGroups())
+    if (g->material == m && g->layer == layer && g->castShadows == cast) return *g;
+  auto g = std::make_unique<StaticGroup>();
+  g->material = m;
+  g->layer = layer;
+  g->castShadows = cast;
+  g->mesh = std::make_shared<Mesh>();
+  AllGroups().push_back(std::move(g));
+  return *AllGroups().back();
+}
+
+// Where each used slot of r goes, in slot order.
+template <class Fn>
+void ForEachSlot(const MeshRenderer& r, Fn fn) {
+  const Mesh& mesh = *r.GetMesh();
+  const auto& mats = r.SharedMaterials();
+  const size_t used = std::min(Slots(mesh), mats.size());
+  for (size_t s = 0; s < used; ++s) {
+    uint32_t first, count;
+    SubRange(mesh, s, first, count);
+    fn(GroupFor(mats[s], r.GetGameObject()->Layer(), r.castShadows), first, count);
+  }
+}
+
+// Appends r's geometry in world space to its groups and draws it by them.
+void Join(MeshRenderer& r) {
+  const Mesh& mesh = *r.GetMesh();
+  Transform& t = r.GetTransform();
+  const glm::mat4 m = t.LocalToWorld();
+  // As the world vertex shader turns normals (and leaves them unnormalised).
+  const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
+  // The sphere the shadow pass would fit around this renderer drawn alone.
+  const glm::vec3 bmin = mesh.BoundsMin(), bmax = mesh.BoundsMax();
+  const glm::vec3 c = 0.5f * (bmin + bmax);
+  const float radius = 0.5f * glm::length(bmax - bmin);
+  const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+  const glm::vec4 centre = m * glm::vec4(c, 1.0f);
+  ForEachSlot(r, [&](StaticGroup& g, uint32_t first, uint32_t count) {
+    Mesh& out = *g.mesh;
+    const uint32_t base = static_cast<uint32_t>(out.Vertices().size());
+    for (const Vertex& src : mesh.Vertices()) {
+      Vertex w = src;
+      w.position = glm::vec3(m * glm::vec4(src.position, 1.0f));
+      w.normal = nm * src.normal;
+      out.AddVertex(w);
+    }
+    const uint32_t firstIndex = static_cast<uint32_t>(out.Indices().size());
+    const auto& idx = mesh.Indices();
+    for (uint32_t k = 0; k + 2 < count; k += 3)
+      out.AddTriangle(base + idx[first + k], base + idx[first + k + 1], base + idx[first + k + 2]);
+    int32_t sphere = -1;
+    if (g.castShadows) {
+      sphere = static_cast<int32_t>(g.spheres.size());
+      g.spheres.push_back({centre, radius * scale, true});
+    }
+    g.boundsValid = false;
+    ++g.live;
+    r.staticParts.push_back({&g, firstIndex, static_cast<uint32_t>(out.Indices().size()) - firstIndex, sphere});
+  });
+  Renderer::Unregister(&r);
+  t.WatchNextMove();
+}
+
+}  // namespace
+
+void StaticBatches::Rejoin(MeshRenderer* r) {
+  Leave(r);
+  if (r->IsActiveAndEnabled() && Mergeable(*r, true)) Join(*r);
+}
+
 void Renderer::CombineStatic(const std::vector<GameObject*>& roots) {
   static bool hooked = false;
   if (!hooked) {
@@ -115,94 +189,21 @@ void Renderer::CombineStatic(const std::vector<GameObject*>& roots) {
   for (GameObject* root : roots)
     if (root && root->ActiveInHierarchy())
       for (Transform* child : root->GetTransform().Children()) Gather(child->GetGameObject(), found);
-  if (found.empty()) return;
-
-  // Groups of this call, keyed by material, layer and casting; counted first
-  // so each merged mesh is filled without growing.
-  struct Building {
+  // Counted first, so each merged mesh is filled without growing.
+  struct Room {
     StaticGroup* group;
-    size_t vertices = 0, indices = 0;
-    std::vector<Vertex> v;
-    std::vector<uint32_t> i;
+    size_t vertices, indices;
   };
-  std::vector<Building> building;
-  std::vector<uint32_t> slotGroup;  // per renderer and used slot, in order
-  auto groupOf = [&](const std::shared_ptr<Material>& m, int layer, bool cast) -> uint32_t {
-    for (uint32_t k = 0; k < building.size(); ++k) {
-      const StaticGroup& g = *building[k].group;
-      if (g.material == m && g.layer == layer && g.castShadows == cast) return k;
-    }
-    auto g = std::make_unique<StaticGroup>();
-    g->material = m;
-    g->layer = layer;
-    g->castShadows = cast;
-    g->mesh = std::make_shared<Mesh>();
-    building.push_back({g.get()});
-    AllGroups().push_back(std::move(g));
-    return static_cast<uint32_t>(building.size() - 1);
-  };
-  for (MeshRenderer* r : found) {
-    const Mesh& mesh = *r->GetMesh();
-    const auto& mats = r->SharedMaterials();
-    const size_t used = std::min(Slots(mesh), mats.size());
-    for (size_t s = 0; s < used; ++s) {
-      const uint32_t k = groupOf(mats[s], r->GetGameObject()->Layer(), r->castShadows);
-      uint32_t first, count;
-      SubRange(mesh, s, first, count);
-      building[k].vertices += mesh.Vertices().size();
-      building[k].indices += count;
-      slotGroup.push_back(k);
-    }
-  }
-  for (Building& b : building) {
-    b.v.reserve(b.vertices);
-    b.i.reserve(b.indices);
-  }
-
-  size_t at = 0;
-  for (MeshRenderer* r : found) {
-    const Mesh& mesh = *r->GetMesh();
-    Transform& t = r->GetTransform();
-    const glm::mat4 m = t.LocalToWorld();
-    // As the world vertex shader turns normals (and leaves them unnormalised).
-    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
-    // The sphere the shadow pass would fit around this renderer drawn alone.
-    const glm::vec3 bmin = mesh.BoundsMin(), bmax = mesh.BoundsMax();
-    const glm::vec3 c = 0.5f * (bmin + bmax);
-    const float radius = 0.5f * glm::length(bmax - bmin);
-    const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-    const glm::vec4 centre = m * glm::vec4(c, 1.0f);
-    const size_t used = std::min(Slots(mesh), r->SharedMaterials().size());
-    for (size_t s = 0; s < used; ++s) {
-      Building& b = building[slotGroup[at++]];
-      StaticGroup& g = *b.group;
-      const uint32_t base = static_cast<uint32_t>(b.v.size());
-      for (const Vertex& src : mesh.Vertices()) {
-        Vertex w = src;
-        w.position = glm::vec3(m * glm::vec4(src.position, 1.0f));
-        w.normal = nm * src.normal;
-        b.v.push_back(w);
-      }
-      uint32_t first, count;
-      SubRange(mesh, s, first, count);
-      const uint32_t firstIndex = static_cast<uint32_t>(b.i.size());
-      for (uint32_t k = 0; k < count; ++k) b.i.push_back(base + mesh.Indices()[first + k]);
-      int32_t sphere = -1;
-      if (g.castShadows) {
-        sphere = static_cast<int32_t>(g.spheres.size());
-        g.spheres.push_back({centre, radius * scale, true});
-      }
-      ++g.live;
-      r->staticParts.push_back({&g, firstIndex, count, sphere});
-    }
-    // Drawn by its groups from now on, until it stops being still.
-    Unregister(r);
-    t.WatchNextMove();
-  }
-  for (Building& b : building) {
-    b.group->mesh->SetVertices(std::move(b.v));
-    b.group->mesh->SetIndices(std::move(b.i));
-  }
+  std::vector<Room> room;
+  for (MeshRenderer* r : found)
+    ForEachSlot(*r, [&](StaticGroup& g, uint32_t, uint32_t count) {
+      auto it = std::find_if(room.begin(), room.end(), [&](const Room& x) { return x.group == &g; });
+      if (it == room.end()) it = room.insert(room.end(), {&g, g.mesh->Vertices().size(), g.mesh->Indices().size()});
+      it->vertices += r->GetMesh()->Vertices().size();
+      it->indices += count;
+    });
+  for (const Room& x : room) x.group->mesh->Reserve(x.vertices, x.indices);
+  for (MeshRenderer* r : found) Join(*r);
 }
 
 }  // namespace Engine

@@ -5,8 +5,9 @@
 //
 // A member leaves its group the moment it stops being still: it moves (or an
 // object above it does), is disabled or switched off, or gets another mesh
-// or material. Its triangles collapse to nothing in the merged mesh and, if
-// it is still enabled, it is drawn on its own again from then on.
+// or mesh. Its triangles collapse to nothing in the merged mesh and, if it
+// is still enabled, it is drawn on its own again from then on. A member that
+// changes material moves to the group of its new one.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -50,6 +51,9 @@ const std::vector<std::unique_ptr<StaticGroup>>& Groups();
 // Takes r out of its groups, if it is in any; the renderer registers it
 // again when it should still be drawn.
 void Leave(MeshRenderer* r);
+// r's materials changed: it moves to the groups of its new ones (a theme's
+// colours, a cell's passed look), or draws itself when they cannot merge.
+void Rejoin(MeshRenderer* r);
 }  // namespace StaticBatches
 
 }  // namespace Engine

@@ -60,11 +60,12 @@ constexpr float kEdge = Block::BLOCK_LENGTH;
 constexpr float kGround = -0.5f, kFloorTop = -0.4f;
 // How far anything standing on the board may rise above the floor and still
 // let every camera see the middle of the cell behind it: the tilted cameras
-// look down at about 35 degrees onto the far rows of the longest boards, so a
-// rise of h hides h / tan(35) of the next cell, which must stay short of its
-// middle (0.35 in). The player, the blades and the effects are exempt: they
-// move, and nothing is behind them for long.
-constexpr float kLowRise = 0.22f;
+// look down at 28 degrees onto the far rows of the longest boards, so a rise
+// of h at a cell's edge hides h / tan(28) of the next cell, which must stay
+// short of its middle (0.35 in). What floats over a cell's middle (a gem, a
+// diamond) may rise twice as high. The player, the blades, the hammers and
+// the effects are exempt: they move, and nothing is behind them for long.
+constexpr float kLowRise = 0.17f;
 
 std::shared_ptr<Material> Paint(const char* name, glm::vec4 colour) {
   return std::make_shared<Material>(name, "Lit", colour);
@@ -183,7 +184,7 @@ void End(GameObject& o, Engine::Component* c) {
 void Diamond(GameObject& o, Engine::Component* c) {
   Tile(o, c);
   static_cast<DiamondBlock*>(c)->m_Diamond =
-      Part(o, "Diamond", Shapes().diamond, Colours().diamond, {0, -0.1f, 0}, {0.32f, 0.42f, 0.32f});
+      Part(o, "Diamond", Shapes().diamond, Colours().diamond, {0, kFloorTop + 0.17f, 0}, {0.28f, 0.3f, 0.28f});
 }
 
 // A low block from the ground to kLowRise above the floor, with a lighter cap.
@@ -202,7 +203,8 @@ void Pillar(GameObject& o, Engine::Component* c) {
 }
 
 void GemLook(GameObject& o, Engine::Component* c) {
-  static_cast<Currency::Gem*>(c)->m_GemMash = Part(o, "GemMash", Shapes().gem, Colours().gem, {0, 0, 0}, {0.2f, 0.26f, 0.2f});
+  // The gem sits at its cell's centre; its mesh hangs low over the floor.
+  static_cast<Currency::Gem*>(c)->m_GemMash = Part(o, "GemMash", Shapes().gem, Colours().gem, {0, kFloorTop + 0.19f, 0}, {0.2f, 0.26f, 0.2f});
 }
 
 // ---- Hammer and spikes -----------------------------------------------------
@@ -216,8 +218,11 @@ void Hammer(GameObject& o, Engine::Component* c) {
   GameObject* body = Part(o, "Obstacle", Shapes().cube, Colours().mount, {0, (kGround + top) * 0.5f, 0}, {kEdge, top - kGround, kEdge});
   Part(*body, "Stripe", Shapes().cube, Colours().danger, {0, 0.5f, 0}, {1.02f, 0.1f, 1.02f});
   hammer->m_ObstacleTransform = body;
-  GameObject* holder = Part(o, "HammerHolder", nullptr, nullptr, {0, -0.05f, 0}, {1, 1, 1});
-  Part(*holder, "Post", Shapes().cylinder, Colours().mount, {0, -0.05f, 0}, {0.12f, 0.2f, 0.12f});
+  constexpr float pivotY = -0.05f;
+  GameObject* holder = Part(o, "HammerHolder", nullptr, nullptr, {0, pivotY, 0}, {1, 1, 1});
+  // From the mount up to just over the pivot.
+  const float postFrom = top - pivotY, postTo = 0.05f;
+  Part(*holder, "Post", Shapes().cylinder, Colours().mount, {0, (postFrom + postTo) * 0.5f, 0}, {0.12f, postTo - postFrom, 0.12f});
   GameObject* pivot = Part(*holder, "Pivot", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
   pivot->GetTransform().SetLocalEulerAngles({0, 90, 0});
   GameObject* arm = Part(*pivot, "Hammer", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
@@ -318,7 +323,7 @@ void Padlock(GameObject& door, float y) {
   lock->AddComponent<LockPlacement>();
   lock->AddComponent<Halvik::Utilities::BillboardFacing>();
   Part(*lock, "Body", Shapes().cube, Colours().gold, {0, 0, 0}, {0.2f, 0.16f, 0.08f});
-  GameObject* shackle = Part(*lock, "Shackle", Shapes().keyBow, Colours().steel, {0, 0.09f, 0}, {0.15f, 0.15f, 0.15f});
+  GameObject* shackle = Part(*lock, "Shackle", Shapes().keyBow, Colours().steel, {0, 0.08f, 0}, {0.13f, 0.13f, 0.13f});
   shackle->GetTransform().SetLocalEulerAngles({90, 0, 0});
   for (float side : {-1.0f, 1.0f}) {
     const float z = side * 0.041f;
@@ -329,12 +334,12 @@ void Padlock(GameObject& door, float y) {
 }
 
 // A frame on the floor and a locked gate standing across the cell, turned to
-// the facing. It stands higher than a wall, as nothing stands on its cell's
-// near and far edges: what it hides of the next cell starts half a cell away.
+// the facing. It stands higher than a wall, as it stands in the middle of its
+// cell: what it hides of the next cell starts half a cell further away.
 void Door(GameObject& o, Engine::Component* c) {
   Tile(o, c);
   auto* door = static_cast<LockedDoorBlock*>(c);
-  const float top = kFloorTop + 0.4f;
+  const float top = kFloorTop + 0.3f;
   GameObject* parent = Part(o, "DoorParent", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
   GameObject* base = Part(*parent, "DoorBase", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
   Part(*base, "Sill", Shapes().cube, Colours().doorFrame, {0, -0.37f, 0}, {kEdge, 0.06f, 0.2f});

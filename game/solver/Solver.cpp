@@ -283,10 +283,7 @@ Solution Solve(const SolverBoard& board) {
   if (won >= 0) stop[static_cast<size_t>(game.End())] = 1;
   for (uint8_t s : stop) sol.stopCells += s != 0, sol.traps += s == 2;
   sol.stopAt.assign(stop.size(), 0);
-  sol.crossedAt.assign(stop.size(), 0);
   for (size_t i = 0; i < stop.size(); ++i) sol.stopAt[i] = stop[i] != 0;
-  for (const Edge& e : edges)
-    for (int i : game.Swipe(nodes[static_cast<size_t>(e.from)].state, e.d).path) sol.crossedAt[static_cast<size_t>(i)] = 1;
 
   // A gem lies on a winning route when some move from a state that still
   // reaches the end, into one that does (or onto the end), crosses it.

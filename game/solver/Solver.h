@@ -77,9 +77,7 @@ struct Solution {
   int gemsOnWinningRoutes = 0;
   std::vector<std::pair<int, int>> unreachableGems;  // (column, row)
   int states = 0;              // states explored
-  // Per cell (SolverBoard::Index): 1 where the player can stop, and where
-  // some slide from a reachable state passes (its first and last cell too).
-  std::vector<uint8_t> stopAt, crossedAt;
+  std::vector<uint8_t> stopAt;  // per cell (SolverBoard::Index): 1 where the player can stop
   bool AllGemsReachable() const { return gems == gemsOnWinningRoutes; }
   int Par() const { return solvable ? static_cast<int>(plan.size()) : -1; }
 };

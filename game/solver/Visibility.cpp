@@ -32,7 +32,7 @@ struct Triangle {
   glm::vec3 a, ab, ac;
 };
 
-// The meshes one cell's block draws, in world space, with their bounds.
+// A mesh one cell's block draws, in world space, with its bounds.
 struct Shape {
   int cell = 0;
   glm::vec3 lo{1e30f}, hi{-1e30f};
@@ -51,10 +51,10 @@ std::vector<Shape> BoardShapes(const LevelController& level, const SolverBoard& 
       std::vector<Currency::Gem*> gems;
       block->GetGameObject()->GetComponentsInChildren(gems);
       for (const Currency::Gem* g : gems) g->GetGameObject()->GetComponentsInChildren(gemParts);
-      Shape s;
-      s.cell = board.Index(c, r);
       for (const Engine::MeshRenderer* m : renderers) {
         if (!m->IsActiveAndEnabled() || !m->GetMesh() || std::count(gemParts.begin(), gemParts.end(), m)) continue;
+        Shape s;
+        s.cell = board.Index(c, r);
         const glm::mat4 world = m->GetTransform().LocalToWorld();
         const auto& v = m->GetMesh()->Vertices();
         const auto& idx = m->GetMesh()->Indices();
@@ -67,8 +67,8 @@ std::vector<Shape> BoardShapes(const LevelController& level, const SolverBoard& 
           }
           s.triangles.push_back({p[0], p[1] - p[0], p[2] - p[0]});
         }
+        if (!s.triangles.empty()) shapes.push_back(std::move(s));
       }
-      if (!s.triangles.empty()) shapes.push_back(std::move(s));
     }
   return shapes;
 }
@@ -116,6 +116,63 @@ std::optional<float> TopOf(const Shape& s, float x, float z) {
   return from.y - nearest;
 }
 
+// The shapes by the cells of a grid over the board's plan (x, z), a block
+// length square, so that a ray meets only the shapes near the part of it
+// that runs below the highest one.
+class ShapeGrid {
+ public:
+  explicit ShapeGrid(const std::vector<Shape>& shapes) : shapes_(shapes), stamp_(shapes.size(), 0) {
+    for (const Shape& s : shapes) {
+      lo_ = glm::min(lo_, glm::vec2(s.lo.x, s.lo.z));
+      hi_ = glm::max(hi_, glm::vec2(s.hi.x, s.hi.z));
+      top_ = std::max(top_, s.hi.y);
+    }
+    if (shapes.empty()) return;
+    columns_ = Cell(hi_.x - lo_.x) + 1;
+    rows_ = Cell(hi_.y - lo_.y) + 1;
+    cells_.resize(static_cast<size_t>(columns_ * rows_));
+    for (size_t i = 0; i < shapes.size(); ++i)
+      for (int r = Cell(shapes[i].lo.z - lo_.y); r <= Cell(shapes[i].hi.z - lo_.y); ++r)
+        for (int c = Cell(shapes[i].lo.x - lo_.x); c <= Cell(shapes[i].hi.x - lo_.x); ++c)
+          cells_[static_cast<size_t>(r * columns_ + c)].push_back(static_cast<int>(i));
+  }
+
+  // Whether a shape other than the one of cell `own` crosses the segment from
+  // o along d before tMax.
+  bool Covered(const glm::vec3& o, const glm::vec3& d, float tMax, int own) {
+    if (cells_.empty()) return false;
+    const float from = o.y > top_ && d.y < 0.0f ? (top_ - o.y) / d.y : 0.0f;
+    if (from >= tMax) return false;
+    const glm::vec3 a = o + d * from, b = o + d * tMax;
+    const int c0 = Clamp(Cell(std::min(a.x, b.x) - lo_.x), columns_), c1 = Clamp(Cell(std::max(a.x, b.x) - lo_.x), columns_);
+    const int r0 = Clamp(Cell(std::min(a.z, b.z) - lo_.y), rows_), r1 = Clamp(Cell(std::max(a.z, b.z) - lo_.y), rows_);
+    ++pass_;
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c)
+        for (int i : cells_[static_cast<size_t>(r * columns_ + c)]) {
+          const Shape& s = shapes_[static_cast<size_t>(i)];
+          if (stamp_[static_cast<size_t>(i)] == pass_ || s.cell == own) continue;
+          stamp_[static_cast<size_t>(i)] = pass_;
+          if (!CrossesBox(o, d, tMax, s.lo, s.hi)) continue;
+          for (const Triangle& t : s.triangles)
+            if (const float at = HitTriangle(o, d, t); at > 0.0f && at < tMax) return true;
+        }
+    return false;
+  }
+
+ private:
+  static int Cell(float v) { return static_cast<int>(std::floor(v / Blocks::Block::BLOCK_LENGTH)); }
+  static int Clamp(int v, int n) { return std::clamp(v, 0, n - 1); }
+
+  const std::vector<Shape>& shapes_;
+  glm::vec2 lo_{1e30f}, hi_{-1e30f};
+  float top_ = -1e30f;
+  int columns_ = 0, rows_ = 0;
+  std::vector<std::vector<int>> cells_;
+  std::vector<unsigned> stamp_;
+  unsigned pass_ = 0;
+};
+
 // Runs the camera target and the brain until both rest.
 void Settle() {
   auto* target = CameraController::Instance()->m_PlayerFollowObject.Get();
@@ -140,6 +197,7 @@ Visibility MeasureVisibility(const SolverBoard& board, const Solution& solution)
     throw std::runtime_error("the built board is not the solved one");
 
   const std::vector<Shape> shapes = BoardShapes(*level, board);
+  ShapeGrid grid(shapes);
   Engine::Transform& figure = player->GetTransform();
   const glm::vec3 start = figure.Position();
   const float ground = start.y;
@@ -155,24 +213,23 @@ Visibility MeasureVisibility(const SolverBoard& board, const Solution& solution)
   std::vector<CellSight> sight;
   for (int i = 0; i < board.Columns() * board.Rows(); ++i) {
     const SolverCell& cell = board.At(i % board.Columns(), i / board.Columns());
-    const bool played = solution.stopAt.size() > static_cast<size_t>(i) &&
-                        (solution.stopAt[static_cast<size_t>(i)] || solution.crossedAt[static_cast<size_t>(i)]);
     if (cell.kind == CellKind::Obstacle || !level->GetBlockAt(i % board.Columns(), i / board.Columns())) continue;
-    if (played && solution.stopAt[static_cast<size_t>(i)]) stops.push_back(i);
-    if (!played && cell.kind != CellKind::End) continue;
+    if (solution.stopAt.size() > static_cast<size_t>(i) && solution.stopAt[static_cast<size_t>(i)]) stops.push_back(i);
     cells.push_back(i);
     // The points lie on what the cell's block draws uppermost (its tile, or
     // what stands on it), just above the surface.
     const glm::vec3 c = top(i);
-    const Shape* own = nullptr;
+    std::vector<const Shape*> own;
     for (const Shape& sh : shapes)
-      if (sh.cell == i) own = &sh;
+      if (sh.cell == i) own.push_back(&sh);
     auto& ps = points.emplace_back();
     for (int a = 0; a < kSamplesPerSide; ++a)
       for (int b = 0; b < kSamplesPerSide; ++b) {
         const float dx = ((static_cast<float>(a) + 0.5f) / kSamplesPerSide - 0.5f) * Blocks::Block::BLOCK_LENGTH;
         const float dz = ((static_cast<float>(b) + 0.5f) / kSamplesPerSide - 0.5f) * Blocks::Block::BLOCK_LENGTH;
-        const std::optional<float> y = own ? TopOf(*own, c.x + dx, c.z + dz) : std::nullopt;
+        std::optional<float> y;
+        for (const Shape* sh : own)
+          if (const std::optional<float> t = TopOf(*sh, c.x + dx, c.z + dz); t && (!y || *t > *y)) y = t;
         if (y) ps.push_back({c.x + dx, *y + 0.005f, c.z + dz});
       }
     if (ps.empty()) ps.push_back(c);  // nothing drawn: the height the player stands at
@@ -207,17 +264,7 @@ Visibility MeasureVisibility(const SolverBoard& board, const Solution& solution)
             if (clip.w <= cam->nearClipPlane || std::abs(clip.x) > clip.w || std::abs(clip.y) > clip.w) continue;
             const glm::vec3 d = p - eye;
             const float tMax = 1.0f - 0.005f / glm::length(d);
-            bool covered = false;
-            for (const Shape& s : shapes) {
-              if (s.cell == cells[k] || !CrossesBox(eye, d, tMax, s.lo, s.hi)) continue;
-              for (const Triangle& t : s.triangles)
-                if (const float at = HitTriangle(eye, d, t); at > 0.0f && at < tMax) {
-                  covered = true;
-                  break;
-                }
-              if (covered) break;
-            }
-            seen += !covered;
+            seen += !grid.Covered(eye, d, tMax, cells[k]);
           }
           const float share = static_cast<float>(seen) / static_cast<float>(points[k].size());
           if (share < sight[k].seen) sight[k].seen = share, sight[k].where = where;
@@ -231,6 +278,7 @@ Visibility MeasureVisibility(const SolverBoard& board, const Solution& solution)
   Settle();
 
   out.cells = static_cast<int>(cells.size());
+  out.sights = sight;
   for (size_t k = 0; k < cells.size(); ++k) {
     const bool isEnd = board.At(sight[k].column, sight[k].row).kind == CellKind::End;
     if (isEnd) out.end = sight[k];

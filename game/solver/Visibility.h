@@ -1,14 +1,14 @@
 #pragma once
-// What the player can see of a built level: for every playable cell, the
-// share of its top that the camera shows, through the real camera rigs and
+// What the player can see of a built level: for every open cell, the share
+// of its top that the camera shows, through the real camera rigs and
 // the built blocks' meshes.
 //
 // The board must be built in the current scene (level controller, player,
 // camera controller and theme manager in place, as the level scene has
 // them). For each camera style and each follow mode, with the player put on
 // each cell it can stop on (the camera target follows it), the camera is
-// settled and rays are cast from its eye to a grid of points on each
-// playable cell's top, at the height the player stands. A point is seen when
+// settled and rays are cast from its eye to a grid of points on each open
+// cell's top, at the height the player stands. A point is seen when
 // it lies in the camera's view and no mesh of another cell's block crosses
 // the ray first. A cell's figure is its worst over every placement.
 #include <string>
@@ -18,7 +18,7 @@
 
 namespace Halvik::Ostra::Tools {
 
-// A playable cell counts as seen from a placement when at least this share
+// An open cell counts as seen from a placement when at least this share
 // of its top shows; the end needs more, so that it reads as the goal.
 constexpr float kCellSeenShare = 0.25f;
 constexpr float kEndSeenShare = 0.6f;
@@ -30,16 +30,18 @@ struct CellSight {
 };
 
 struct Visibility {
-  std::vector<CellSight> hidden;  // playable cells (the end among them) below their share, board order
+  std::vector<CellSight> sights;  // every open cell judged (the end among them), board order
+  std::vector<CellSight> hidden;  // of those, the cells below their share
   CellSight end;                  // the end's own figure, hidden or not
-  int cells = 0;                  // playable cells judged
+  int cells = 0;                  // open cells judged
   int placements = 0;             // distinct camera placements looked from
   bool EndSeen() const { return end.seen >= kEndSeenShare; }
   bool AllSeen() const { return hidden.empty(); }
 };
 
-// The cells judged are those the player stops on or slides over in `solution`
-// (solved on `board`, the built level's board), and the end.
+// Every open cell is judged (every cell but obstacles: the floor shows as
+// floor whether or not a route crosses it); the player is put on each cell it
+// can stop on in `solution` (solved on `board`, the built level's board).
 Visibility MeasureVisibility(const SolverBoard& board, const Solution& solution);
 
 }  // namespace Halvik::Ostra::Tools

@@ -41,7 +41,7 @@ Rgb Shade(float x, float y, float pixel) {
   const Rgb groundTop{0.13f, 0.16f, 0.25f}, groundBottom{0.07f, 0.08f, 0.13f};
   const Rgb goal{0.35f, 0.85f, 0.62f}, trail{0.98f, 0.62f, 0.25f}, block{1.0f, 0.78f, 0.32f};
   Rgb c = Mix(groundTop, groundBottom, y);
-  c = Mix(c, goal, Cover(Ring(x, y, 0.5f, 0.27f, 0.11f, 0.045f), pixel));
+  c = Mix(c, goal, Cover(Ring(x, y, 0.5f, 0.24f, 0.095f, 0.04f), pixel));
   // The trail below the block, fading with distance.
   for (int i = 1; i <= 3; ++i) {
     const float fade = 0.55f / static_cast<float>(i);

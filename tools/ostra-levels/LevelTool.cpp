@@ -5,6 +5,7 @@
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "game/flow/LevelLoader.h"
@@ -24,6 +25,7 @@ const char* kUsage =
     "       ostra-levels [--catalogue FILE] show FILE\n"
     "       ostra-levels [--catalogue FILE] solve FILE\n"
     "       ostra-levels [--catalogue FILE] stats [--json] [--no-view] FILE...\n"
+    "       ostra-levels [--catalogue FILE] random [--games N] [--seed S] FILE...\n"
     "  check  loads each level file or pack; exit 0 when all load, 2 otherwise\n"
     "  show   prints a level's board: one glyph per kind of block, facings as arrows, * for a gem\n"
     "  solve  prints the fewest swipes from spawn to end, hazards crossed, and whether every gem\n"
@@ -32,7 +34,9 @@ const char* kUsage =
     "         3x par, the playable cells the camera hides (E: the end among them), the kinds of block\n"
     "         the level needs (+) or not (-), and hazards by kind (a table for a pack), then what a\n"
     "         pack must not have; --json: the same as JSON, --no-view: without building the level to\n"
-    "         look at it (fast)\n";
+    "         look at it (fast)\n"
+    "  random plays N random players (200) in the game itself, headless, with the hazards' timing,\n"
+    "         and prints the share who win within 3x par beside the static rules' figure\n";
 
 // The catalogue beside or above the file, as assets/ holds it, else the shipped one.
 std::string FindCatalogue(const std::string& file) {
@@ -201,14 +205,16 @@ nlohmann::json ReportJson(const LevelReport& r) {
                                           {"parWalledUp", k.parWalledUp < 0 ? nlohmann::json() : nlohmann::json(k.parWalledUp)},
                                           {"needed", k.needed}};
   if (r.view) {
-    nlohmann::json hidden = nlohmann::json::array();
+    nlohmann::json hidden = nlohmann::json::array(), seen = nlohmann::json::array();
+    for (const CellSight& s : r.view->sights) seen.push_back({s.column + 1, s.row + 1, s.seen});
     for (const CellSight& s : r.view->hidden)
       hidden.push_back({{"column", s.column + 1}, {"row", s.row + 1}, {"seen", s.seen}, {"where", s.where}});
     j["view"] = {{"cells", r.view->cells},
                  {"placements", r.view->placements},
                  {"endSeen", r.view->end.seen},
                  {"endWhere", r.view->end.where},
-                 {"hidden", hidden}};
+                 {"hidden", hidden},
+                 {"seen", seen}};
   }
   return j;
 }
@@ -252,14 +258,27 @@ int RunLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
     (files[0] == "--json" ? json : look) = files[0] == "--json";
     files.erase(files.begin());
   }
-  const bool known = command == "check" || command == "show" || command == "solve" || command == "stats";
+  long games = 200, seed = 1;
+  while (command == "random" && files.size() >= 2 && (files[0] == "--games" || files[0] == "--seed")) {
+    char* end = nullptr;
+    const long v = std::strtol(files[1].c_str(), &end, 10);
+    if (end == files[1].c_str() || *end || v < (files[0] == "--games" ? 1 : 0) || v > 1000000) {
+      err << "ostra-levels: " << files[0] << " takes a whole number from " << (files[0] == "--games" ? 1 : 0)
+          << " to 1000000, not \"" << files[1] << "\"\n";
+      return 2;
+    }
+    (files[0] == "--games" ? games : seed) = v;
+    files.erase(files.begin(), files.begin() + 2);
+  }
+  const bool known = command == "check" || command == "show" || command == "solve" || command == "stats" || command == "random";
   if (!known || files.empty() || ((command == "show" || command == "solve") && files.size() != 1)) {
     err << kUsage;
     return 2;
   }
 
   int status = 0, unsolved = 0;
-  std::vector<LevelReport> reports;
+  size_t levelsSeen = 0;
+  std::vector<std::string> problems;  // each file's own, as a pack of its own
   nlohmann::json jsonLevels = nlohmann::json::array();
   for (const std::string& file : files) {
     try {
@@ -279,6 +298,18 @@ int RunLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
           PrintSolution(*loaded.levels[i], sol, out);
           if (!Solved(sol)) ++unsolved;
         }
+      } else if (command == "random") {
+        if (files.size() > 1) out << file << "\n";
+        out << "  #  name                     par  static  played  games  stuck\n";
+        int number = 0;
+        for (const auto& level : loaded.levels) {
+          const BoardMeasures m = MeasureBoard(SolverBoard::FromLevel(*level));
+          const PlayedShare played = PlayRandomGames(*level, static_cast<int>(games), static_cast<uint64_t>(seed));
+          out << std::setw(3) << ++number << "  " << std::left << std::setw(22) << LevelTitle(*level).substr(0, 22)
+              << std::right << std::setw(6) << (m.solution.solvable ? std::to_string(m.solution.Par()) : "-") << std::setw(8)
+              << Percent(m.randomWin) << std::setw(8) << Percent(played.Share()) << std::setw(7) << played.games
+              << std::setw(7) << played.stuck << "\n";
+        }
       } else if (command == "stats") {
         std::vector<LevelReport> these;
         for (const auto& level : loaded.levels) these.push_back(MeasureLevel(*level, look));
@@ -289,7 +320,8 @@ int RunLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
           if (files.size() > 1) out << file << "\n";
           PrintStats(these, out, unsolved);
         }
-        reports.insert(reports.end(), these.begin(), these.end());
+        levelsSeen += these.size();
+        for (const std::string& p : PackProblems(these)) problems.push_back(files.size() > 1 ? file + ": " + p : p);
       } else {
         out << file << ": ok, " << loaded.levels.size() << (loaded.levels.size() == 1 ? " level" : " levels") << "\n";
       }
@@ -302,14 +334,12 @@ int RunLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
     }
   }
   if (command == "stats" && json) {
-    nlohmann::json problems = nlohmann::json::array();
-    for (const std::string& p : PackProblems(reports)) problems.push_back(p);
     out << nlohmann::json{{"levels", jsonLevels}, {"problems", problems}}.dump(1) << "\n";
   } else if (command == "stats") {
-    const size_t n = reports.size();
+    const size_t n = levelsSeen;
     out << n << (n == 1 ? " level, " : " levels, ")
         << (unsolved ? std::to_string(unsolved) + " not solvable with every gem" : "all solvable with every gem") << "\n";
-    for (const std::string& p : PackProblems(reports)) out << "  " << p << "\n";
+    for (const std::string& p : problems) out << "  " << p << "\n";
   }
   if (status == 0 && unsolved) status = 1;
   return status;

@@ -46,9 +46,9 @@ const std::string kCatalogue = std::string(OSTRA_SOURCE_DIR) + "/assets/template
 
 TEST_F(LevelToolTest, CheckPassesTheShippedPackAndItsLevels) {
   const std::string levels = std::string(OSTRA_SOURCE_DIR) + "/assets/levels/";
-  ToolRun r = Tool({"check", levels + "pack.json", levels + "01-first-steps.json"});
+  ToolRun r = Tool({"check", levels + "pack.json", levels + "001-first-steps.json"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("pack.json: ok, 48 levels"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pack.json: ok, 120 levels"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
 }
 
@@ -416,6 +416,32 @@ TEST_F(LevelToolTest, StatsJsonCarriesEveryMeasure) {
   EXPECT_NE(table.out.find("  1  Any Way Wins            4x4      2      4      0   0/0   87.5%       ?  -            -\n"),
             std::string::npos)
       << table.out;
+}
+
+// Random players in the game itself: the hazard-free fixture is won about as
+// often as the static figure says, and an enemy stabbed in place is a swipe
+// taken (the player does not set off, yet the swipe did something).
+TEST_F(LevelToolTest, RandomPlayersInTheGameAgreeWithTheStaticRulesWithoutHazards) {
+  RegisterGameClasses();
+  const TemplateCatalogue catalogue = TemplateCatalogue::Load(kCatalogue);
+  const LevelLoader loader(catalogue);
+  const auto easy = loader.LoadLevel(std::string(OSTRA_SOURCE_DIR) + "/tests/data/levels/random-easy.json");
+  const PlayedShare played = PlayRandomGames(*easy, 24, 7);
+  EXPECT_EQ(played.games, 24);
+  EXPECT_EQ(played.stuck, 0);
+  EXPECT_GT(played.Share(), 0.6);  // 0.875 exactly, over 24 games
+
+  const auto stab = loader.LoadLevel(Write("stab.json", R"({"format": 1, "name": "Stab",
+    "rows": ["#  #  #  #  #  #", "#  S> M> o  E  #", "#  #  #  #  #  #"]})"));
+  const PlayedShare stabbed = PlayRandomGames(*stab, 3, 7);
+  EXPECT_EQ(stabbed.won, 3);
+  EXPECT_EQ(stabbed.stuck, 0);
+
+  ToolRun r = Tool({"--catalogue", kCatalogue, "random", "--games", "2", (dir_ / "stab.json").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  1  Stab "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("100.0%  100.0%      2      0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(Tool({"random", "--games", "0", "a.json"}).status, 2);
 }
 
 TEST_F(LevelToolTest, SolveAndStatsPrintThePlanAndTheTable) {

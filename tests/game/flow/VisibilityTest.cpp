@@ -37,7 +37,10 @@ TEST_F(VisibilityTest, TheEndBehindAWallIsHiddenAsTheWallsMeshesStand) {
   Engine::Transform& wall = Level()->GetBlockAt(1, 2)->GetGameObject()->GetTransform();  // in front of the end at 1,1
   const glm::vec3 at = wall.LocalPosition();
 
+  // Stretched and lifted, so its top stands high above the end whatever
+  // height the wall's own mesh has.
   wall.SetLocalScale({1.0f, 8.0f, 1.0f});
+  wall.SetLocalPosition(at + glm::vec3(0.0f, 4.0f, 0.0f));
   const Visibility tall = MeasureVisibility(board, solution);
   EXPECT_FALSE(tall.EndSeen());
   EXPECT_EQ(tall.end.seen, 0.0f) << tall.end.where;
@@ -47,7 +50,7 @@ TEST_F(VisibilityTest, TheEndBehindAWallIsHiddenAsTheWallsMeshesStand) {
   EXPECT_EQ(tall.hidden.front().row, 1);
   // Every camera style and follow mode, the followed ones from several stops.
   EXPECT_GT(tall.placements, 3);
-  EXPECT_EQ(tall.cells, 11);  // every open cell: each is stopped on or slid over
+  EXPECT_EQ(tall.cells, 11);  // every open cell
 
   LevelReport report;
   report.name = "Tower";

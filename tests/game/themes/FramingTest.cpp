@@ -17,6 +17,7 @@
 #include "game/blocks/EndBlock.h"
 #include "game/blocks/HammerBlock.h"
 #include "game/blocks/ObstacleBlock.h"
+#include "game/blocks/PathBlock.h"
 #include "game/blocks/SawBlade.h"
 #include "game/characters/SkinnedMeshRig.h"
 #include "game/themes/CameraController.h"
@@ -219,14 +220,14 @@ TEST_F(FramingTest, EveryCameraStyleShowsEveryPlayableCellAndThePlayerOfEveryShi
   EXPECT_EQ(failures, 0);
 }
 
-// Nothing on the board stands in the way of the middle of a playable cell:
-// for every shipped level, camera style, follow mode and place of the player,
-// the line from the camera to the middle of each playable cell's floor misses
+// Nothing on the board stands in the way of the middle of a floor cell: for
+// every shipped level, camera style, follow mode and place of the player, the
+// line from the camera to the middle of each floor tile of the board misses
 // every mesh of every other cell (walls, doors, hammer mounts, spikes,
 // tracks). The figures on the board (the player, the enemies), the travelling
 // blades and the swinging hammers are left out: they move. Meshes are taken as
 // their bounding boxes, which is strict for the round ones.
-TEST_F(FramingTest, NoStandingPartOfTheBoardHidesTheMiddleOfAPlayableCell) {
+TEST_F(FramingTest, NoStandingPartOfTheBoardHidesTheMiddleOfAFloorCell) {
   struct Box {
     glm::mat4 toLocal;
     glm::vec3 lo, hi;
@@ -261,14 +262,18 @@ TEST_F(FramingTest, NoStandingPartOfTheBoardHidesTheMiddleOfAPlayableCell) {
     auto* cameras = CameraController::Instance();
     auto* player = PlayerController::Instance();
     ASSERT_TRUE(level && cameras && player) << where;
-    const float ground = player->GetTransform().Position().y;
     std::vector<Box> boxes;
     std::vector<std::pair<glm::vec3, const GameObject*>> cells;
     for (int c = 0; c < level->ColumnLength(); ++c)
       for (int r = 0; r < level->RowLength(); ++r) {
         const auto* b = level->GetBlockAt(c, r);
         if (!b) continue;
-        if (Playable(b)) cells.push_back({b->GetTransform().Position() * glm::vec3(1, 0, 1) + glm::vec3(0, ground + 0.01f, 0), b->GetGameObject()});
+        // A cell the player stops on or slides over: a hair above the middle of its floor tile.
+        if (const auto* path = dynamic_cast<const Halvik::Ostra::Blocks::PathBlock*>(b); path && path->m_PathBlockMeshRenderer) {
+          const MeshRenderer* tile = path->m_PathBlockMeshRenderer.Get();
+          cells.push_back({tile->GetTransform().TransformPoint({0, tile->GetMesh()->BoundsMax().y, 0}) + glm::vec3(0, 0.01f, 0),
+                           b->GetGameObject()});
+        }
         const auto* hammer = dynamic_cast<const Halvik::Ostra::Blocks::HammerBlock*>(b);
         const Transform* swinging = hammer && hammer->m_Hammer ? &hammer->m_Hammer.Get()->GetTransform() : nullptr;
         auto swings = [swinging](const Transform* t) {
