@@ -40,7 +40,8 @@ PlayedRun PlayHeadless(const std::string& args) {
 std::vector<std::string> ShippedLevels() {
   std::ifstream in(std::string(OSTRA_SOURCE_DIR) + "/assets/levels/pack.json");
   std::vector<std::string> out;
-  for (const auto& name : nlohmann::json::parse(in).at("levels")) out.push_back(name.get<std::string>());
+  const nlohmann::json pack = nlohmann::json::parse(in);  // kept: the loop reads into it
+  for (const auto& name : pack.at("levels")) out.push_back(name.get<std::string>());
   return out;
 }
 
