@@ -102,6 +102,36 @@ TEST_F(RenderTest, DynamicMeshRefillsKeepCapacityAndBumpTheVersion) {
   EXPECT_EQ(m.Vertices().capacity(), cap);
 }
 
+// A painted texture draws its pixels once, when they are first needed, and
+// a change made before that lands on the drawn picture, not under it.
+TEST_F(RenderTest, APaintedTextureDrawsOnceWhenItsPixelsAreFirstNeeded) {
+  int draws = 0;
+  auto paint = [&draws](Texture2D& t) {
+    ++draws;
+    for (int y = 0; y < t.Height(); ++y)
+      for (int x = 0; x < t.Width(); ++x) t.SetPixel(x, y, {1, 0, 0, 1});
+  };
+  const auto read = Texture2D::Painted(4, 2, paint);
+  EXPECT_EQ(read->Width(), 4);
+  EXPECT_EQ(read->Height(), 2);
+  EXPECT_EQ(draws, 0) << "nothing is drawn until the pixels are needed";
+  ASSERT_EQ(read->Pixels().size(), 4u * 2u * 4u);
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(read->Pixels()[0], 255);
+  const uint64_t version = read->Version();
+  (void)read->Pixels();
+  EXPECT_EQ(draws, 1) << "drawn once";
+  EXPECT_EQ(read->Version(), version);
+
+  const auto changed = Texture2D::Painted(4, 2, paint);
+  changed->SetPixel(1, 1, {0, 0, 1, 1});
+  EXPECT_EQ(draws, 2);
+  const uint8_t* p = &changed->Pixels()[(1 * 4 + 1) * 4];
+  EXPECT_EQ(p[0], 0);
+  EXPECT_EQ(p[2], 255) << "the change is on top of the picture";
+  EXPECT_EQ(changed->Pixels()[0], 255);
+}
+
 TEST_F(RenderTest, MaterialsAreSharedUntilARendererAsksForItsOwn) {
   auto shared = std::make_shared<Material>("Gem", "Lit", glm::vec4(0, 1, 0, 1));
   shared->SetFloat("_Radius", 0.25f);
