@@ -178,6 +178,8 @@ class Component : public Entity {
   bool startQueued_ = false;
   uint8_t skip_ = 0;
   size_t loopIndex_ = SIZE_MAX;  // slot in the frame loop's component list
+  // Slots in the lists of those that take Update, LateUpdate, FixedUpdate.
+  size_t phaseIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
 };
 
 class GameObject : public Entity {
