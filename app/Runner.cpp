@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +38,24 @@ struct FrameStats {
   long frames = 0;
   long drawCallsTotal = 0, shadowTotal = 0, overlayTotal = 0;
   int drawCallsMax = 0;
+  // Windowed: how long each frame's work took (update, draw and present,
+  // not the wait for the next), in tenths of a millisecond up to 100 ms.
+  std::array<long, 1001> frameTenths{};
+  long timedFrames = 0;
+  double frameSecondsTotal = 0;
+
+  void FrameTook(double seconds) {
+    if (!on) return;
+    ++frameTenths[static_cast<size_t>(std::clamp(seconds * 1e4, 0.0, 1000.0))];
+    ++timedFrames;
+    frameSecondsTotal += seconds;
+  }
+  double MedianFrameMs() const {
+    long seen = 0;
+    for (size_t i = 0; i < frameTenths.size(); ++i)
+      if ((seen += frameTenths[i]) * 2 >= timedFrames && timedFrames > 0) return (static_cast<double>(i) + 0.5) / 10.0;
+    return 0.0;
+  }
 
   void FrameDone() {
     if (!on) return;
@@ -55,8 +75,11 @@ struct FrameStats {
   void Summary() const {
     if (!on) return;
     const auto mean = [this](long total) { return frames ? static_cast<double>(total) / static_cast<double>(frames) : 0.0; };
-    std::fprintf(stderr, "stats frames=%ld draw_calls_max=%d draw_calls_mean=%.2f shadow_mean=%.2f overlay_mean=%.2f\n",
-                 frames, drawCallsMax, mean(drawCallsTotal), mean(shadowTotal), mean(overlayTotal));
+    std::fprintf(stderr,
+                 "stats frames=%ld draw_calls_max=%d draw_calls_mean=%.2f shadow_mean=%.2f overlay_mean=%.2f "
+                 "frame_ms_median=%.2f frame_ms_mean=%.2f\n",
+                 frames, drawCallsMax, mean(drawCallsTotal), mean(shadowTotal), mean(overlayTotal), MedianFrameMs(),
+                 timedFrames ? frameSecondsTotal * 1e3 / static_cast<double>(timedFrames) : 0.0);
     std::fflush(stderr);
   }
 };
@@ -168,41 +191,56 @@ void RunHeadless(Drive& d) {
 
 // In a window: frames follow the clock (at most 0.25 s a frame; time stands
 // still in the background) at the target frame rate, until the window
-// closes, the limit, the script's end or a quit.
-void RunWindowed(Engine::Platform& platform, Drive& d) {
-  using namespace Engine;
-  double last = platform.Now();
-  bool first = true;
-  for (;;) {
+// closes, the limit, the script's end or a quit. One Step is one frame; it
+// says how long to wait before the next, or nothing once the run is over.
+class WindowedLoop {
+ public:
+  WindowedLoop(Engine::Platform& platform, Drive& drive) : platform_(platform), d_(drive) {}
+
+  std::optional<double> Step() {
+    using namespace Engine;
+    if (resync_) {
+      // Back from the background: the time away does not count.
+      last_ = platform_.Now();
+      resync_ = false;
+    }
     PlatformEvents ev;
-    platform.PollEvents(ev);
-    if (ev.quit) break;
+    platform_.PollEvents(ev);
+    if (ev.quit) return std::nullopt;
     if (ev.backgrounded) {
       // Time stands still in the background and resumes without a jump.
-      platform.Sleep(0.05);
-      last = platform.Now();
-      continue;
+      resync_ = true;
+      return 0.05;
     }
-    const double now = platform.Now();
-    double dt = first ? 0.0 : std::min(now - last, 0.25);
-    last = now;
-    first = false;
+    const double now = platform_.Now();
+    double dt = first_ ? 0.0 : std::min(now - last_, 0.25);
+    last_ = now;
+    first_ = false;
     const double rt = Time::RealtimeSinceStartup() + dt;
-    if (d.limit >= 0 && rt >= d.limit) break;
-    d.script.Apply(rt, dt);
-    if (d.script.EndReached()) break;
-    if (d.autoplay) d.autoplay->Apply(rt);
+    if (d_.limit >= 0 && rt >= d_.limit) return std::nullopt;
+    d_.script.Apply(rt, dt);
+    if (d_.script.EndReached()) return std::nullopt;
+    if (d_.autoplay) d_.autoplay->Apply(rt);
     Runtime::Frame(dt);
-    if (Runtime::QuitRequested()) break;
-    platform.Present();
-    d.stats.FrameDone();
+    if (Runtime::QuitRequested()) return std::nullopt;
+    platform_.Present();
+    d_.stats.FrameTook(platform_.Now() - now);
+    d_.stats.FrameDone();
     const int fps = Time::TargetFrameRate();
     if (fps > 0) {
-      const double spare = 1.0 / fps - (platform.Now() - now);
-      if (spare > 0.002) platform.Sleep(spare - 0.001);
+      const double spare = 1.0 / fps - (platform_.Now() - now);
+      if (spare > 0.002) return spare - 0.001;
     }
+    return 0.0;
   }
-}
+
+ private:
+  Engine::Platform& platform_;
+  Drive& d_;
+  double last_ = 0.0;
+  bool first_ = true;
+  bool resync_ = true;  // the clock is read afresh before the first frame
+};
 
 }  // namespace
 
@@ -210,10 +248,53 @@ Engine::Platform* RunningPlatform() { return running_; }
 
 namespace {
 
-// The run from its options to the end of its frame loop; the caller's session
-// tears it down.
-int Play(const Options& o, const SceneRegistration& registerScenes, Session& session) {
+// What a run holds from its start to its end. On a desktop that is the span
+// of Run; in a browser the frames run after Run has returned, so this lives
+// as long as the frame loop holds on to it.
+struct RunState {
+  struct Parts {
+    ScratchFolder scratch;
+    std::unique_ptr<Autoplay> autoplay;
+    std::optional<ScriptPlayer> script;
+    FrameStats stats;
+    std::optional<Drive> drive;
+    std::optional<WindowedLoop> loop;
+  };
+  Options options;
+  Session session;  // ended after the parts, which use what it started
+  std::unique_ptr<Parts> parts = std::make_unique<Parts>();
+
+  void Close() {
+    parts.reset();
+    session.End();
+  }
+  ~RunState() { Close(); }
+};
+
+constexpr int kStillRunning = -1;
+
+// Runs one stage of the run; an exception ends the run like any other way out
+// of it, and its message is printed.
+template <class Stage>
+int Guarded(RunState& run, Stage&& stage) {
+  try {
+    return stage();
+  } catch (const std::exception& e) {
+    run.Close();
+    return Fail(1, e.what());
+  } catch (...) {
+    run.Close();
+    return Fail(1, "an unknown exception");
+  }
+}
+
+// The run from its options to its first frame: kStillRunning when the frames
+// can start, otherwise the exit status.
+int Prepare(const SceneRegistration& registerScenes, RunState& run) {
   using namespace Engine;
+  const Options& o = run.options;
+  RunState::Parts& parts = *run.parts;
+  Session& session = run.session;
   Random::InitState(o.seed ? *o.seed : (o.headless ? 0ull : static_cast<unsigned long long>(
                                                                    std::chrono::steady_clock::now().time_since_epoch().count())));
 
@@ -235,8 +316,7 @@ int Play(const Options& o, const SceneRegistration& registerScenes, Session& ses
       return Fail(2, "cannot write the screenshot to " + o.screenshot + ": " + why);
   if (!o.trace.empty() && !Trace::OpenFile(o.trace)) return Fail(2, "cannot write the trace to " + o.trace);
 
-  std::unique_ptr<Autoplay> autoplay;
-  if (o.autoplay) autoplay = std::make_unique<Autoplay>(o.autoplayLevels, o.autoplayRandom, o.seed.value_or(0));
+  if (o.autoplay) parts.autoplay = std::make_unique<Autoplay>(o.autoplayLevels, o.autoplayRandom, o.seed.value_or(0));
 
   std::unique_ptr<Platform> platform = o.headless ? CreateHeadlessPlatform() : CreateSdlPlatform();
   PlatformConfig cfg;
@@ -258,11 +338,11 @@ int Play(const Options& o, const SceneRegistration& registerScenes, Session& ses
   // The data files are read and checked: only now is the store opened (opening
   // sets a damaged file aside), so a run refused for its pack, level or scene
   // data leaves the data folder as it was.
-  ScratchFolder scratch;
   std::string dataDir = o.dataDir;
   if (dataDir.empty() && o.autoplay) {
-    if (!scratch.Make()) return Fail(1, std::string("cannot make a folder for autoplay's store: ") + std::strerror(errno));
-    dataDir = scratch.path;
+    if (!parts.scratch.Make())
+      return Fail(1, std::string("cannot make a folder for autoplay's store: ") + std::strerror(errno));
+    dataDir = parts.scratch.path;
   }
   if (dataDir.empty()) dataDir = Device::UserDataFolder();
   if (dataDir.empty()) return Fail(2, "there is no per-user data folder (no home folder); name one with --data-dir");
@@ -281,28 +361,29 @@ int Play(const Options& o, const SceneRegistration& registerScenes, Session& ses
   } catch (const ScriptError& e) {
     return Fail(2, e.message);
   }
-  ScriptPlayer script(std::move(steps));
+  parts.script.emplace(std::move(steps));
   // The run is valid: only now is the progress reset for autoplay, before the
   // first frame, where the level controller reads it.
-  if (autoplay) autoplay->ResetProgress();
+  if (parts.autoplay) parts.autoplay->ResetProgress();
 
   const double limit = o.seconds ? *o.seconds : (o.headless ? 60.0 : -1.0);
-  FrameStats stats;
-  stats.on = o.stats;
-  Drive drive{script, autoplay.get(), limit, stats};
-  if (o.headless) {
-    RunHeadless(drive);
-  } else {
-    RunWindowed(session.Platform(), drive);
-    if (!o.screenshot.empty()) {
-      // The last frame was shown already; draw it once more to read it back.
-      Runtime::RenderOnly();
-      if (!session.Platform().SaveScreenshot(o.screenshot, &error)) return Fail(1, error);
-    }
-  }
+  parts.stats.on = o.stats;
+  parts.drive.emplace(Drive{*parts.script, parts.autoplay.get(), limit, parts.stats});
+  if (!o.headless) parts.loop.emplace(session.Platform(), *parts.drive);
+  return kStillRunning;
+}
 
-  stats.Summary();
-  Prefs::Flush();  // a last try for progress the disk refused during the run
+// The run after its last frame.
+int Finish(RunState& run) {
+  const Options& o = run.options;
+  if (!o.headless && !o.screenshot.empty()) {
+    // The last frame was shown already; draw it once more to read it back.
+    Engine::Runtime::RenderOnly();
+    std::string error;
+    if (!run.session.Platform().SaveScreenshot(o.screenshot, &error)) return Fail(1, error);
+  }
+  run.parts->stats.Summary();
+  Engine::Prefs::Flush();  // a last try for progress the disk refused during the run
   return 0;
 }
 
@@ -311,16 +392,38 @@ int Play(const Options& o, const SceneRegistration& registerScenes, Session& ses
 int Run(const Options& o) { return Run(o, RegisterScenes); }
 
 int Run(const Options& o, const SceneRegistration& registerScenes) {
-  Session session;
-  try {
-    return Play(o, registerScenes, session);
-  } catch (const std::exception& e) {
-    session.End();
-    return Fail(1, e.what());
-  } catch (...) {
-    session.End();
-    return Fail(1, "an unknown exception");
+  auto run = std::make_shared<RunState>();
+  run->options = o;
+  int status = Guarded(*run, [&] {
+    const int ready = Prepare(registerScenes, *run);
+    if (ready != kStillRunning || !o.headless) return ready;
+    RunHeadless(*run->parts->drive);
+    return Finish(*run);
+  });
+  if (status != kStillRunning) {
+    run->Close();
+    return status;
   }
+  // The windowed frames; in a browser they run on after this returns, and the
+  // exit status is the one of a run that has started.
+  auto ended = std::make_shared<int>(0);
+  Engine::RunFrames(
+      run->session.Platform(),
+      [run, ended]() -> std::optional<double> {
+        std::optional<double> wait;
+        const int s = Guarded(*run, [&] {
+          wait = run->parts->loop->Step();
+          return kStillRunning;
+        });
+        if (s == kStillRunning) return wait;
+        *ended = s;
+        return std::nullopt;
+      },
+      [run, ended] {
+        if (run->parts) *ended = Guarded(*run, [&] { return Finish(*run); });
+        run->Close();
+      });
+  return *ended;
 }
 
 }  // namespace Ostra::App

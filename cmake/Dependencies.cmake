@@ -1,4 +1,9 @@
-# Every library comes from Debian's packages (scripts/install-deps).
+# Every library comes from Debian's packages (scripts/install-deps; for the
+# web build, scripts/web and cmake/WebDependencies.cmake).
+if(EMSCRIPTEN)
+  include(cmake/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(SDL2 REQUIRED)
 pkg_check_modules(SDL2TTF REQUIRED IMPORTED_TARGET SDL2_ttf)

@@ -1,5 +1,6 @@
 // `ostra --sandbox board`: the shipped levels built from their files by the
 // level builder, one after another, each kind of block in its own look.
+#include "app/Assets.h"
 #include "app/Sandbox.h"
 #include "engine/core/Core.h"
 #include "engine/render/Render.h"
@@ -13,17 +14,15 @@ namespace {
 using namespace Engine;
 using namespace Halvik::Ostra;
 
-const std::string kAssets = OSTRA_ASSETS_DIR;
-
 // Builds the next level of the pack every few seconds and frames it.
 class BoardCycler : public Component {
  public:
   const char* TypeName() const override { return "BoardCycler"; }
   void Start() override {
     try {
-      catalogue_ = std::make_unique<TemplateCatalogue>(TemplateCatalogue::Load(kAssets + "/templates.json"));
+      catalogue_ = std::make_unique<TemplateCatalogue>(TemplateCatalogue::Load(AssetsDir() + "/templates.json"));
       catalogue_->Register();
-      pack_ = LevelLoader(*catalogue_).LoadPack(kAssets + "/levels/pack.json");
+      pack_ = LevelLoader(*catalogue_).LoadPack(AssetsDir() + "/levels/pack.json");
     } catch (const LevelFileError& e) {
       Log::Error(e.what());
       return;

@@ -2,7 +2,8 @@
 // follows navigation-mesh paths round the walls of a small yard (debug cubes),
 // the path's corners drawn as debug circles and its length counted up on a
 // label; spaced random points of a sector, coloured by a seeded weighted
-// choice, stand on the right.
+// choice, stand on the right. Where the build has no navigation meshes (the
+// web build) the label says so and the walker stands still.
 #include <cmath>
 
 #include "app/Sandbox.h"
@@ -122,7 +123,13 @@ void BuildHelpersSandbox(Scene&) {
 
   GameObject* walker = Helper::CreateDebugCube({2.5f, 0.25f, -5}, glm::vec3(0.5f), {0.95f, 0.45f, 0.35f, 1});
   walker->SetName("Walker");
-  walker->AddComponent<PathWalker>(label);
+  if (NavMesh::Available()) {
+    walker->AddComponent<PathWalker>(label);
+  } else {
+    // Without navigation meshes there is no path to walk: the walker stays at its start.
+    label->SetFontSize(44);
+    label->SetText("No navigation meshes in this build");
+  }
 }
 
 }  // namespace Ostra::App

@@ -7,6 +7,7 @@
 // device), Space plays the gem sound with a rising pitch.
 #include <cmath>
 
+#include "app/Assets.h"
 #include "app/Sandbox.h"
 #include "engine/animation/Animation.h"
 #include "engine/audio/Audio.h"
@@ -91,7 +92,7 @@ class MediaDemo : public Component {
   void Start() override {
     if (Audio::GroupNames().empty()) {
       try {
-        Audio::LoadGroups(std::string(OSTRA_ASSETS_DIR) + "/sounds.json");
+        Audio::LoadGroups(AssetsDir() + "/sounds.json");
       } catch (const AudioDataError& e) {
         Log::Error(e.what());
       }

@@ -1,12 +1,12 @@
 // Level scene part: the player, the ground its ragdoll lands on, and the
 // development aid that kills it with a given hit (`debug KillPlayer`).
-#include <charconv>
 #include <cmath>
 #include <vector>
 
 #include "app/DebugActions.h"
 #include "app/LevelScene.h"
 #include "engine/core/Core.h"
+#include "engine/core/Number.h"
 #include "engine/physics/Physics.h"
 #include "game/blocks/Block.h"
 #include "game/blocks/ObstacleBlock.h"
@@ -57,8 +57,8 @@ bool KillPlayerNumbers(const std::string& value, bool hasValue, std::vector<floa
   const char* const end = at + value.size();
   for (;;) {
     float f = 0.0f;
-    const auto [next, ec] = std::from_chars(at, end, f);
-    if (ec != std::errc() || !std::isfinite(f)) return false;
+    const char* next = nullptr;
+    if (!Engine::ParseFloat(at, end, f, &next) || !std::isfinite(f)) return false;
     n.push_back(f);
     if (next == end) break;
     if (*next != ',') return false;

@@ -20,6 +20,7 @@ struct PanelState {
   Engine::Platform* platform = nullptr;
   bool installed = false;
   bool open = false;
+  bool touchAsMouse = false;  // SDL makes a mouse of each finger (see the input hook)
   int previousTouches = 0;
   int inputHook = 0, renderHook = 0;
 };
@@ -35,6 +36,7 @@ void Shutdown() {
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
+  if (s.touchAsMouse) SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   s = PanelState{};
 }
 Engine::StaticReset reset_([] { Shutdown(); });
@@ -140,6 +142,13 @@ bool DebugPanel::Install(Engine::Platform* platform) {
     PanelState& st = S();
     if (ToggleRequested(st.previousTouches)) st.open = !st.open;
     st.previousTouches = Engine::Input::TouchCount();
+    // ImGui's SDL backend follows the mouse only; while the panel is open SDL
+    // also makes a mouse of a finger, so that the panel works by touch on a
+    // phone. The game ignores the mice SDL makes of fingers.
+    if (st.touchAsMouse != st.open) {
+      st.touchAsMouse = st.open;
+      SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, st.open ? "1" : "0");
+    }
   });
   // Registered after the renderer's hook, so the panel draws over the game.
   s.renderHook = Engine::Runtime::AddHook(Engine::Phase::Render, DrawPanel);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Lifecycle.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
@@ -343,9 +344,14 @@ void Lifecycle::DestroyComponentNow(Component* c) {
 void Runtime::Frame(double realDt) {
   auto& s = L();
   ENGINE_ASSERT(!s.inFrame, "Runtime::Frame called from inside a frame");
+  // The store's changes during the frame reach the disk together at its end.
+  Prefs::HoldWrites();
   struct InFrame {
     bool& flag;
-    ~InFrame() { flag = false; }  // also when a frame ends in an exception
+    ~InFrame() {  // also when a frame ends in an exception
+      flag = false;
+      Prefs::ReleaseWrites();
+    }
   } inFrame{s.inFrame = true};
   Time::Advance(realDt);
   Input::Latch();

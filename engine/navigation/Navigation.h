@@ -14,7 +14,8 @@
 //   NavMesh::CalculatePath({-3, 0, 0}, {3, 0, 0}, NavMesh::AllAreas, path);  // around the wall
 //
 // There is one navigation mesh per process, like the scene's baked one; the
-// statics reset clears it.
+// statics reset clears it. The web build has no Recast/Detour: there
+// Available() is false and nothing walkable is ever built.
 #include <cstdint>
 #include <vector>
 
@@ -69,6 +70,9 @@ class NavMesh {
  public:
   // Every area; the walkable ground is area 0 (bit 0 of a mask).
   static constexpr int AllAreas = -1;
+  // False in a build without navigation meshes (the web build has no
+  // Recast/Detour): Build then always fails and no path is ever found.
+  static bool Available();
   // Replaces the navigation mesh; false (and no mesh) when nothing walkable results.
   static bool Build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings = {});
   static bool HasMesh();

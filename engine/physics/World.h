@@ -173,7 +173,6 @@ class World {
   std::vector<Pair> pairs_, previous_;
   std::vector<Event> events_;
   std::vector<Ref<Component>> callScratch_;
-  bool dispatching_ = false;
 };
 
 }  // namespace PhysicsDetail

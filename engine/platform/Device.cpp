@@ -26,6 +26,8 @@ RuntimePlatform Device::Platform() {
   return RuntimePlatform::WindowsPlayer;
 #elif defined(__APPLE__)
   return RuntimePlatform::OSXPlayer;
+#elif defined(__EMSCRIPTEN__)
+  return RuntimePlatform::WebGLPlayer;
 #else
   return RuntimePlatform::LinuxPlayer;
 #endif

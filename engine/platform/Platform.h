@@ -1,7 +1,9 @@
 #pragma once
 // Everything a platform must provide, in one place. Two backends implement it:
-// PlatformSdl.cpp (a window with an OpenGL ES 3.0 context, SDL2 input; desktop
-// now, Android next) and PlatformHeadless.cpp (no window, no clock of its own).
+// PlatformSdl.cpp (a window with an OpenGL ES 3.0 context, SDL2 input; desktop,
+// the browser's canvas, Android next) and PlatformHeadless.cpp (no window, no
+// clock of its own). What only a browser has (its frame loop, its storage, its
+// vibrator) is in Browser.cpp; FrameLoop.cpp is the rest of the world's.
 //
 // Usage:
 //   std::unique_ptr<Platform> platform = CreateHeadlessPlatform();
@@ -15,10 +17,12 @@
 //   Runtime::Frame(1.0 / 60.0);
 //   platform->Present();
 //   platform->Shutdown();
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -35,8 +39,8 @@ struct PlatformConfig {
 };
 
 struct PlatformEvents {
-  bool quit = false;          // window closed or Escape
-  bool backgrounded = false;  // minimised or sent to the background
+  bool quit = false;          // window closed or Escape (a page is never quit by a key)
+  bool backgrounded = false;  // minimised or sent to the background, now or at any point since the last poll
 };
 
 class Platform {
@@ -68,7 +72,22 @@ class Platform {
 std::unique_ptr<Platform> CreateSdlPlatform();
 std::unique_ptr<Platform> CreateHeadlessPlatform();
 
-enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer };
+// Drives the frames of a run in a window. `frame` runs one frame and returns
+// how long to wait before the next (seconds), or nothing once the run is
+// over; `done` runs once after the last frame. On a desktop both run here, the
+// waits are slept, and RunFrames returns after `done`. In a browser nothing
+// may block the page: `frame` is called from the browser's animation-frame
+// callback, which paces the frames itself, so RunFrames returns at once and
+// `done` runs later. Whatever the two share must outlive the call.
+void RunFrames(Platform& platform, std::function<std::optional<double>()> frame, std::function<void()> done);
+
+// The device's own vibrator, where the platform reaches one without the Java
+// bridge (a browser's Vibration API). The pattern is Android's: off and on
+// durations in milliseconds, starting with an off one. False when there is
+// no such vibrator.
+bool VibrateDevice(const std::vector<int64_t>& pattern);
+
+enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer, WebGLPlayer };
 
 // Facts about the device the game runs on.
 class Device {

@@ -43,6 +43,10 @@ class SdlPlatform final : public Platform {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // a finger is a finger, not also a mouse
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    // Straight to EGL on X11: otherwise SDL first makes a GLX context only to
+    // read its extensions, and Mesa's software driver keeps a second screen
+    // (its threads and caches) for it for the rest of the run.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
       if (error) *error = std::string("SDL could not start: ") + SDL_GetError();
       return false;
@@ -74,24 +78,30 @@ class SdlPlatform final : public Platform {
   }
 
   void PollEvents(PlatformEvents& ev) override {
+    // A page hidden and shown again between two polls (a browser runs no
+    // frames while hidden) still counts as a stay in the background, so time
+    // resumes without a jump.
+    bool wentBackground = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (observer_ && observer_(&e)) continue;
       switch (e.type) {
         case SDL_QUIT: ev.quit = true; break;
         case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND: background_ = true; break;
+        case SDL_APP_DIDENTERBACKGROUND: background_ = wentBackground = true; break;
         case SDL_APP_DIDENTERFOREGROUND: background_ = false; break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
-            background_ = true;
+            background_ = wentBackground = true;
           else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
             background_ = false;
           else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             UpdateScreen();
           break;
         case SDL_KEYDOWN:
-          if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) ev.quit = true;
+#ifndef __EMSCRIPTEN__
+          if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) ev.quit = true;  // a page is left, never quit
+#endif
           if (!e.key.repeat) Input::FeedKey(MapKey(e.key.keysym.scancode), true);
           break;
         case SDL_KEYUP: Input::FeedKey(MapKey(e.key.keysym.scancode), false); break;
@@ -120,7 +130,7 @@ class SdlPlatform final : public Platform {
         default: break;
       }
     }
-    ev.backgrounded = background_;
+    ev.backgrounded = background_ || wentBackground;
   }
 
   void Present() override { SDL_GL_SwapWindow(window_); }

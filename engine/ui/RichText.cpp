@@ -3,15 +3,16 @@
 #include <charconv>
 #include <optional>
 
+#include "engine/core/Number.h"
+
 namespace Engine {
 
 namespace {
 
 std::optional<float> Number(std::string_view s) {
   float v = 0.0f;
-  if (s.empty()) return std::nullopt;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  const char* end = nullptr;
+  if (!Engine::ParseFloat(s.data(), s.data() + s.size(), v, &end) || end != s.data() + s.size()) return std::nullopt;
   return v;
 }
 

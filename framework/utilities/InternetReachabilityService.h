@@ -5,11 +5,12 @@
 // nothing within the time limit) means not. The result is a static flag; a
 // check runs when the component starts and whenever CheckConnection asks.
 //
-// The transfer runs on a worker thread over libcurl's multi interface, so the
-// frame never waits for it (setting up TLS loads the certificate store, which
-// takes tens of milliseconds); the main thread looks at it once a frame.
-// Certificates and host names are verified; the limit covers the whole
-// request, name lookup and connection included.
+// The request is the platform's (Engine::HttpProbe: libcurl on a worker thread
+// on the desktop, the browser's fetch on the web), so the frame never waits
+// for it (setting up TLS loads the certificate store, which takes tens of
+// milliseconds); the component looks at it once a frame. Certificates and host
+// names are verified; the limit covers the whole request, name lookup and
+// connection included.
 //
 // A check cut short by the component's destruction clears the in-flight flag
 // and leaves the result as it was, so later checks still run.
@@ -19,10 +20,9 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
+#include "engine/platform/HttpProbe.h"
 
 namespace Halvik::Utilities {
-
-class ReachabilityProbe;
 
 class InternetReachabilityService : public Engine::Component {
  public:
@@ -61,7 +61,7 @@ class InternetReachabilityService : public Engine::Component {
   static inline Engine::Ref<InternetReachabilityService> Instance_;
   static inline bool _IsChecking = false;
   static inline bool IsInternetReachable_ = false;
-  std::shared_ptr<ReachabilityProbe> _probe;  // the check in flight, if any
+  std::shared_ptr<Engine::HttpProbe> _probe;  // the check in flight, if any
 };
 
 }  // namespace Halvik::Utilities

@@ -32,28 +32,59 @@ const std::vector<int64_t> kSuccessPattern = {0, 30, 30, 70, 70, 50};
 const std::vector<int64_t> kFailurePattern = {0, 40, 40, 60};
 constexpr int kPlayOnce = -1;
 
-void Vibrate(Kind kind) {
+// One pulse of `pulse` ms, or a pattern when there is one.
+struct Buzz {
+  int64_t pulse;
+  const std::vector<int64_t>* pattern;
+};
+
+Buzz BuzzOf(Kind kind) {
   switch (kind) {
-    case Kind::Selection: AndroidVibrator::Vibrate(int64_t{30}); break;
-    case Kind::LightImpact: AndroidVibrator::Vibrate(int64_t{4}); break;
-    case Kind::MediumImpact: AndroidVibrator::Vibrate(int64_t{30}); break;
-    case Kind::HeavyImpact: AndroidVibrator::Vibrate(int64_t{40}); break;
-    case Kind::Success: AndroidVibrator::Vibrate(kSuccessPattern, kPlayOnce); break;
-    case Kind::Warning: AndroidVibrator::Vibrate(int64_t{5}); break;
-    case Kind::Failure: AndroidVibrator::Vibrate(kFailurePattern, kPlayOnce); break;
+    case Kind::Selection: return {30, nullptr};
+    case Kind::LightImpact: return {4, nullptr};
+    case Kind::MediumImpact: return {30, nullptr};
+    case Kind::HeavyImpact: return {40, nullptr};
+    case Kind::Success: return {0, &kSuccessPattern};
+    case Kind::Warning: return {5, nullptr};
+    case Kind::Failure: return {0, &kFailurePattern};
   }
+  return {0, nullptr};
 }
 
-const Engine::StaticReset resetHaptics([] { HapticVibration::SetVibrationAsEnabled(true); });
+void VibrateAndroid(Kind kind) {
+  const Buzz b = BuzzOf(kind);
+  if (b.pattern)
+    AndroidVibrator::Vibrate(*b.pattern, kPlayOnce);
+  else
+    AndroidVibrator::Vibrate(b.pulse);
+}
+
+// A browser without a vibrator (no Vibration API) stays silent from the first
+// try on, as a failing Android vibrator does.
+bool browserVibratorOff = false;
+
+void VibrateBrowser(Kind kind) {
+  if (browserVibratorOff) return;
+  const Buzz b = BuzzOf(kind);
+  if (!Engine::VibrateDevice(b.pattern ? *b.pattern : std::vector<int64_t>{0, b.pulse})) browserVibratorOff = true;
+}
+
+const Engine::StaticReset resetHaptics([] {
+  HapticVibration::SetVibrationAsEnabled(true);
+  browserVibratorOff = false;
+});
 
 }  // namespace
 
 void HapticVibration::Trigger(Kind kind) {
   if (!_VibrationEnabled) return;
   if (Engine::Trace::On()) Engine::Trace::Begin("haptic").Str("kind", KindName(kind));
-  if (Engine::Device::Platform() != Engine::RuntimePlatform::Android) return;
   // No rate limit: every trigger vibrates at once.
-  Vibrate(kind);
+  switch (Engine::Device::Platform()) {
+    case Engine::RuntimePlatform::Android: VibrateAndroid(kind); break;
+    case Engine::RuntimePlatform::WebGLPlayer: VibrateBrowser(kind); break;
+    default: break;
+  }
 }
 
 void HapticVibration::TriggerSelection() { Trigger(Kind::Selection); }

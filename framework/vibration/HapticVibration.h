@@ -1,7 +1,8 @@
 #pragma once
 // Haptic feedback by kind. Game code never names durations: it asks for a
 // selection tick, an impact or a pattern, and this facade turns the kind into
-// a vibration of the Android vibrator. Elsewhere every trigger does nothing.
+// a vibration of the Android vibrator, or of a browser's Vibration API with
+// the same durations. Elsewhere every trigger does nothing.
 namespace Halvik::Vibration {
 
 class HapticVibration {
@@ -15,6 +16,7 @@ class HapticVibration {
   static void TriggerFailure();
   // The master switch; on by default and not stored.
   static void SetVibrationAsEnabled(bool value);
+  static bool VibrationEnabled() { return _VibrationEnabled; }
 
   // The kinds, as the trace names them.
   enum class Kind { Selection, LightImpact, MediumImpact, HeavyImpact, Success, Warning, Failure };
