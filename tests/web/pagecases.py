@@ -4,7 +4,7 @@ tests/web/test_*.py runs one case (CTest runs them in the web build):
 
     python3 tests/web/pagecases.py [--site build/web] [--levels-tool PATH] [CASE...]
 
-Cases: play, offline, storage-refused, query, debug-panel (all by default).
+Cases: play, hidden, offline, storage-refused, query, debug-panel (all by default).
 The site is $OSTRA_WEB_SITE or build/web. The level solutions come from the
 level tool (fewest swipes), so the tests follow the pack as it changes: the
 desktop tool of the sanitizer or release tree, or the web build's under Node.
@@ -135,12 +135,35 @@ def not_blank(page):
 
 # --- Cases -----------------------------------------------------------------------
 
+# What the Vibration API is given for each haptic kind: the Android pattern's
+# durations, without its leading wait.
+VIBRATIONS = {"Selection": [30], "LightImpact": [4], "MediumImpact": [30], "HeavyImpact": [40],
+              "Success": [30, 30, 70, 70, 50], "Warning": [5], "Failure": [40, 40, 60]}
+RECORD_VIBRATIONS = ("window.__vibrations = [];"
+                     "Navigator.prototype.vibrate = function(p) { window.__vibrations.push(p); return true; };")
+
+
+def check_vibrations(page):
+    # The page runs on meanwhile: the trace read after the calls holds theirs,
+    # and perhaps a few later ones.
+    given = page.evaluate("window.__vibrations")
+    page.pump(0.5)
+    kinds = [e["kind"] for e in page.trace() if e["ev"] == "haptic"]
+    wanted = [VIBRATIONS[k] for k in kinds]
+    if not given:
+        raise Failure("the levels played without one vibration")
+    if given != wanted[:len(given)] or len(wanted) > len(given) + 2:
+        raise Failure("the Vibration API was given %s for the haptics %s" % (given, kinds))
+
+
 def case_play(args, levels):
     """A level is completed by touch, Next (tapped by touch) brings the next
-    one, and the progress survives a reload made right after a completion."""
+    one, and the progress survives a reload made right after a completion.
+    Each haptic reaches the Vibration API with the Android durations."""
     with devtools.Site(args.site) as site, devtools.Browser() as browser:
         page = browser.page()
         page.phone()
+        page.send("Page.addScriptToEvaluateOnNewDocument", source=RECORD_VIBRATIONS)
         url = site.url + "?trace=1&data=" + data_name()
         page.go(url)
         i, first = started(page)
@@ -152,6 +175,7 @@ def case_play(args, levels):
         if second["number"] != first_number + 1:
             raise Failure("Next brought level %s after level %s" % (second["number"], first_number))
         solve(page, levels, second, i)
+        check_vibrations(page)
         # At once, as a player closing the tab would.
         page.reload()
         _, again = started(page)
@@ -233,6 +257,44 @@ def case_query(args, levels):
         shutil.rmtree(overlay, ignore_errors=True)
 
 
+def case_hidden(args, levels):
+    """While the page is hidden the game runs no frame (its time stands
+    still), and once shown it runs on."""
+    with devtools.Site(args.site) as site, devtools.Browser() as browser:
+        page = browser.page()
+        page.phone()
+        page.go(site.url + "?trace=1&data=" + data_name())
+        started(page)
+
+        def visibility(hidden):
+            page.evaluate("Object.defineProperty(document, 'hidden', {configurable: true, get: () => %s});"
+                          "Object.defineProperty(document, 'visibilityState', {configurable: true,"
+                          " get: () => '%s'}); document.dispatchEvent(new Event('visibilitychange'))" % (
+                              "true" if hidden else "false", "hidden" if hidden else "visible"))
+
+        def frames_over(seconds):
+            before = page.evaluate("Module.ostraFrames()")
+            page.pump(seconds)
+            return page.evaluate("Module.ostraFrames()") - before
+
+        if frames_over(3) < 1:
+            raise Failure("no frame ran in 3 s while the page was visible")
+        visibility(True)
+        page.pump(0.5)  # a frame under way when the page hid
+        hidden = frames_over(5)
+        if hidden > 0:
+            raise Failure("%d frames ran while the page was hidden" % hidden)
+        # Hidden, a swipe is not taken either: the game sees it only once shown.
+        before = len(page.console)
+        page.swipe("Down")
+        page.pump(1)
+        if page.trace(before):
+            raise Failure("the game ran while hidden: %s" % page.trace(before)[:3])
+        visibility(False)
+        if frames_over(3) < 1:
+            raise Failure("no frame ran in 3 s once the page was shown again")
+
+
 def panel_share(page):
     """The share of the screen in the debug panel's flat greys."""
     width, height, rows, channels = page.screenshot()
@@ -276,7 +338,7 @@ def case_debug_panel(args, levels):
             raise Failure("the back-quote key left the panel open (%.2f, %.2f before it opened)" % (shut, closed))
 
 
-CASES = {"play": case_play, "offline": case_offline, "storage-refused": case_storage_refused,
+CASES = {"play": case_play, "hidden": case_hidden, "offline": case_offline, "storage-refused": case_storage_refused,
          "query": case_query, "debug-panel": case_debug_panel}
 
 
