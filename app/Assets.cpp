@@ -22,7 +22,8 @@ constexpr const char* kSceneSchema = R"({
   "format": "format",
   "transition": { "inDuration": "seconds", "outDuration": "seconds", "inEase": "ease", "outEase": "ease",
                   "colour": "colour" },
-  "level": { "completedSound": "sound", "colouringBlocks": "bool", "passedColour": "colour" },
+  "level": { "completedSound": "sound", "failedSound": "sound", "music": "sound", "colouringBlocks": "bool",
+             "passedColour": "colour" },
   "input": { "fingerUpRequired": "bool", "distanceMin": "distance", "useTimeout": "bool", "timeout": "seconds" },
   "player": { "moveSpeed": "travel", "movedSound": "sound" },
   "camera": { "fieldOfView": "angle", "blend": "seconds", "zLimit": "vec2", "deadZone": "vec2",
@@ -40,6 +41,10 @@ constexpr const char* kSceneSchema = R"({
                    "delayToLoadNextLevel": "seconds", "delayForGemContainerToPop": "seconds",
                    "scaleUpGemContainer": "seconds", "scaleDownGemContainer": "seconds", "nextButtonHide": "seconds" },
     "failed": "panel",
+    "select": { "animateIn": "seconds", "animateOut": "seconds", "showDelay": "seconds", "pageDuration": "seconds" },
+    "settings": "panel",
+    "stars": { "firstDelay": "seconds", "interval": "seconds", "pop": "seconds" },
+    "hint": { "stroke": "number", "period": "seconds" },
     "saveNotice": { "animateIn": "seconds", "animateOut": "seconds", "showDelay": "seconds", "duration": "seconds" }
   },
   "gems": {

@@ -173,8 +173,11 @@ bool Autoplay::SawClear(const Halvik::Ostra::Tools::PlanStep& s) const {
 }
 
 void Autoplay::ResetProgress() {
+  // One write for both.
+  Engine::Prefs::HoldWrites();
   Engine::Prefs::SetInt(LevelController::CURRENT_LEVEL_INDEX, 0);
   Engine::Prefs::SetInt(LevelController::CURRENT_LEVEL_NUMBER, 1);
+  Engine::Prefs::ReleaseWrites();
 }
 
 void Autoplay::Apply(double now) {

@@ -28,6 +28,7 @@
 #include "game/flow/LevelLoader.h"
 #include "game/flow/TemplateCatalogue.h"
 #include "game/themes/ThemeManager.h"
+#include "game/ui/PlayerSettings.h"
 
 namespace Ostra::App {
 
@@ -96,6 +97,13 @@ void ActivateGameController(LevelSceneContext& ctx) {
   ctx.gameControllerSurvived = GameController::Instance() == ctx.gameController;
 }
 
+// The player's switches (sound, music, vibration) from the store, with the
+// music they start; every scene applies them again, which changes nothing
+// while they stay as they were (the music plays on across reloads).
+void ApplyPlayerSettings(LevelSceneContext& ctx) {
+  Halvik::Ostra::UI::PlayerSettings::ApplyAll(TunableSection(ctx.tunables, "level").value("music", "Music"));
+}
+
 void BuildLevelController(LevelSceneContext& ctx) {
   const nlohmann::json& t = ctx.tunables;
   GameObject* obj = GameObject::Create("LevelController");
@@ -119,6 +127,7 @@ void BuildLevelController(LevelSceneContext& ctx) {
   level->m_LevelCollection = Data().pack;
   level->m_CurrentLevelData = Data().testLevel;
   level->m_LevelCompletedSFX = lt.value("completedSound", "LevelCompleted");
+  level->m_LevelFailedSFX = lt.value("failedSound", "LevelFailed");
   level->m_IsColouringBlock = lt.value("colouringBlocks", true);
   level->m_PassedMaterial =
       std::make_shared<Material>("Passed", "Lit", TunableColour(lt.value("passedColour", nlohmann::json()), {1, 0.7f, 0.4f, 1}));
@@ -152,6 +161,7 @@ constexpr ScenePart kLevelSceneParts[] = {
     BuildGemManager,          // run-wide: the gem account
     BuildAnalytics,           // run-wide: the analytics hooks
     ActivateGameController,   // the game controller wakes (a reloaded scene's copy removes itself here)
+    ApplyPlayerSettings,      // the player's sound, music and vibration switches
     BuildEnvironment,         // light, fog, sky and the surroundings' roots
     BuildLevelController,     // the level controller and the board builder, inactive
     BuildPlayer,              // the player
@@ -206,7 +216,8 @@ bool RegisterGameScenes(const Options& o, std::string& error) {
     LevelLoader loader(catalogue);
     Data().pack = std::make_shared<LevelCollection>(loader.LoadPack(o.pack.empty() ? assets + "/levels/pack.json" : o.pack));
     if (Data().pack->LevelList.empty()) throw LevelFileError(Data().pack->File + ":1:1: the pack holds no levels");
-    if (!o.level.empty()) Data().testLevel = loader.LoadLevel(o.level);
+    // A registration without a level file plays the pack, also after one with it (tests register again).
+    Data().testLevel = o.level.empty() ? nullptr : loader.LoadLevel(o.level);
     const std::string scene = assets + "/scene.json";
     Data().tunables = LoadSceneTunables(scene);
   } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,24 @@ struct FrameStats {
   long frames = 0;
   long drawCallsTotal = 0, shadowTotal = 0, overlayTotal = 0;
   int drawCallsMax = 0;
+  // Windowed: how long each frame's work took (update, draw and present,
+  // not the wait for the next), in tenths of a millisecond up to 100 ms.
+  std::array<long, 1001> frameTenths{};
+  long timedFrames = 0;
+  double frameSecondsTotal = 0;
+
+  void FrameTook(double seconds) {
+    if (!on) return;
+    ++frameTenths[static_cast<size_t>(std::clamp(seconds * 1e4, 0.0, 1000.0))];
+    ++timedFrames;
+    frameSecondsTotal += seconds;
+  }
+  double MedianFrameMs() const {
+    long seen = 0;
+    for (size_t i = 0; i < frameTenths.size(); ++i)
+      if ((seen += frameTenths[i]) * 2 >= timedFrames && timedFrames > 0) return (static_cast<double>(i) + 0.5) / 10.0;
+    return 0.0;
+  }
 
   void FrameDone() {
     if (!on) return;
@@ -56,8 +75,11 @@ struct FrameStats {
   void Summary() const {
     if (!on) return;
     const auto mean = [this](long total) { return frames ? static_cast<double>(total) / static_cast<double>(frames) : 0.0; };
-    std::fprintf(stderr, "stats frames=%ld draw_calls_max=%d draw_calls_mean=%.2f shadow_mean=%.2f overlay_mean=%.2f\n",
-                 frames, drawCallsMax, mean(drawCallsTotal), mean(shadowTotal), mean(overlayTotal));
+    std::fprintf(stderr,
+                 "stats frames=%ld draw_calls_max=%d draw_calls_mean=%.2f shadow_mean=%.2f overlay_mean=%.2f "
+                 "frame_ms_median=%.2f frame_ms_mean=%.2f\n",
+                 frames, drawCallsMax, mean(drawCallsTotal), mean(shadowTotal), mean(overlayTotal), MedianFrameMs(),
+                 timedFrames ? frameSecondsTotal * 1e3 / static_cast<double>(timedFrames) : 0.0);
     std::fflush(stderr);
   }
 };
@@ -202,6 +224,7 @@ class WindowedLoop {
     Runtime::Frame(dt);
     if (Runtime::QuitRequested()) return std::nullopt;
     platform_.Present();
+    d_.stats.FrameTook(platform_.Now() - now);
     d_.stats.FrameDone();
     const int fps = Time::TargetFrameRate();
     if (fps > 0) {

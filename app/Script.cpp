@@ -182,8 +182,9 @@ ScriptNames SceneScriptNames(bool levelScene) {
   ScriptNames names;
   if (levelScene) {
     names.press = [](const std::string& button) -> std::string {
+      if (LevelButtons::Known(button)) return "";
       std::vector<std::string> all(LevelButtons::kAll.begin(), LevelButtons::kAll.end());
-      if (std::find(all.begin(), all.end(), button) != all.end()) return "";
+      all.push_back("Level<N>");
       return "the level scene has no such button (" + OptionRegistry::Alternatives(all) + ")";
     };
   }

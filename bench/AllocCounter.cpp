@@ -1,35 +1,87 @@
 #include "bench/AllocCounter.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <atomic>
-#include <cstdlib>
-#include <new>
+
+// glibc's own entry points, which the replacements below forward to.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void* __libc_valloc(size_t);
+void* __libc_pvalloc(size_t);
+}
 
 namespace {
+
 std::atomic<size_t> g_allocations{0};
+std::atomic<void (*)()> g_hook{nullptr};
+thread_local bool t_inHook = false;
+
+inline void Count() {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  void (*hook)() = g_hook.load(std::memory_order_relaxed);
+  if (!hook || t_inHook) return;
+  t_inHook = true;
+  hook();
+  t_inHook = false;
 }
+
+}  // namespace
 
 namespace Bench {
 size_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+void SetAllocationHook(void (*hook)()) { g_hook.store(hook, std::memory_order_relaxed); }
 }  // namespace Bench
 
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
+extern "C" {
+
+void* malloc(size_t n) {
+  Count();
+  return __libc_malloc(n);
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  const std::size_t al = static_cast<std::size_t>(a);
-  if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-  throw std::bad_alloc();
+
+void* calloc(size_t count, size_t n) {
+  Count();
+  return __libc_calloc(count, n);
 }
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+// realloc(p, 0) frees and realloc(null, n) allocates; a resize in place is
+// still a call into the heap, so every call with a size counts.
+void* realloc(void* p, size_t n) {
+  if (n) Count();
+  return __libc_realloc(p, n);
+}
+
+void* memalign(size_t alignment, size_t n) {
+  Count();
+  return __libc_memalign(alignment, n);
+}
+
+void* aligned_alloc(size_t alignment, size_t n) {
+  Count();
+  return __libc_memalign(alignment, n);
+}
+
+int posix_memalign(void** out, size_t alignment, size_t n) {
+  if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+  Count();
+  void* p = __libc_memalign(alignment, n);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+
+void* valloc(size_t n) {
+  Count();
+  return __libc_valloc(n);
+}
+
+void* pvalloc(size_t n) {
+  Count();
+  return __libc_pvalloc(n);
+}
+
+}  // extern "C"

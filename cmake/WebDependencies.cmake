@@ -45,3 +45,10 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 # path that does not throw.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+
+# WebAssembly's 128-bit SIMD (every current browser, Node 16 and later): the
+# compiler vectorises the matrix and vector loops as it does with SSE on the
+# desktop. Lanes compute as the scalar code does (no fused multiply-add, no
+# reassociation), so results stay the same to the bit.
+add_compile_options(-msimd128)
+add_link_options(-msimd128)

@@ -9,20 +9,21 @@
    the same run. Target: at most 2x.
 
    Both programs play the same level with the same input, once for SHORT and
-   once for LONG seconds of game time; the difference of the wall times over
-   the difference of the frame counts is the cost of a frame with start-up,
-   loading and compilation taken out. Each pair of runs is repeated and the
+   once for LONG seconds of game time; the difference of the processor times
+   over the difference of the frame counts is the cost of a frame with
+   start-up, loading and compilation taken out. (Node's own threads, the
+   compiler's and the collector's, count in its time.) Each pair of runs is repeated and the
    median taken; native and WebAssembly runs alternate so that a busy machine
    slows both alike.
 """
 import argparse
 import gzip
 import os
+import resource
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 BUSIEST = "bench/data/levels/46-last-stand.json"
 SCRIPT = """# Moves over the board, then the player's ragdoll; the level stays live.
@@ -47,10 +48,13 @@ def transfer_size(site):
 
 
 def timed_run(cmd, seconds, level, script, data_dir):
-    start = time.perf_counter()
+    """The processor time (user and system) the run took: on a machine shared
+    with other work this moves far less than the wall time."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     subprocess.run(cmd + ["--headless", "--level", level, "--script", script, "--seconds", str(seconds),
                           "--data-dir", data_dir], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
 def frame_cost(cmds, level, script, short, long, repeats, work):
@@ -73,7 +77,7 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--native", help="the desktop ostra (default: the release tree's, built if missing)")
     parser.add_argument("--short", type=int, default=5)
-    parser.add_argument("--long", type=int, default=65)
+    parser.add_argument("--long", type=int, default=365)
     parser.add_argument("--repeats", type=int, default=5)
     args = parser.parse_args()
     root = args.root
@@ -104,7 +108,10 @@ def main():
         with open(script, "w") as f:
             f.write(SCRIPT)
         level = os.path.join(root, BUSIEST)
-        cmds = {"native": [native], "wasm": ["node", node_js]}
+        # Every function compiled by the optimising tier at the start, as a page
+        # that has played a while runs: the tier-up work then falls out with
+        # the start-up in the difference.
+        cmds = {"native": [native], "wasm": ["node", "--no-liftoff", node_js]}
         medians, all_costs = frame_cost(cmds, level, script, args.short, args.long, args.repeats, work)
     ratio = medians["wasm"] / medians["native"]
     print(f"Frame of the busiest level ({BUSIEST}), headless, {(args.long - args.short) * FPS} frames "

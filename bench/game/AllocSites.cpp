@@ -1,6 +1,7 @@
 // Where play allocates: the autoplayer's rounds of BM_PlayAllocations, with
-// every operator new during a counted frame of the second round recorded by
-// its call stack. Prints the call stacks, most frequent first:
+// every heap call (bench/AllocCounter: malloc, calloc, realloc, the aligned
+// forms and so operator new) during a counted frame of the second round
+// recorded by its call stack. Prints the call stacks, most frequent first:
 //   build-rel/bin/bench_game_alloc_sites [how many stacks, default 15]
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -10,15 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "bench/AllocCounter.h"
 #include "bench/game/GameScene.h"
 #include "engine/core/Core.h"
 
 namespace {
 
 constexpr int kDepth = 14;
-constexpr int kSkip = 2;  // operator new and Record
+constexpr int kSkip = 2;  // Record and the heap call
 constexpr int kSites = 4096;
 
 struct Site {
@@ -30,11 +31,9 @@ Site g_sites[kSites];
 int g_siteCount = 0;
 long g_unrecorded = 0;
 std::atomic<bool> g_recording{false};
-thread_local bool t_inside = false;
 
 __attribute__((noinline)) void Record() {
-  if (!g_recording.load(std::memory_order_relaxed) || t_inside) return;
-  t_inside = true;
+  if (!g_recording.load(std::memory_order_relaxed)) return;
   void* pcs[kDepth + kSkip];
   const int n = backtrace(pcs, kDepth + kSkip) - kSkip;
   int i = 0;
@@ -50,42 +49,30 @@ __attribute__((noinline)) void Record() {
   } else {
     ++g_unrecorded;
   }
-  t_inside = false;
 }
 
 }  // namespace
-
-void* operator new(std::size_t n) {
-  Record();
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
   const int show = argc > 1 ? std::atoi(argv[1]) : 15;
   void* warm[4];
   backtrace(warm, 4);  // loads the unwinder before anything is recorded
+  Bench::SetAllocationHook(Record);
   BenchGame::GameRun run;
   run.Start();
   constexpr long kRoundLimit = 60L * 60 * 15;
   run.PlayRound(kRoundLimit, [] { Engine::Runtime::Frame(1.0 / 60.0); });
   long frames = 0;
   run.PlayRound(kRoundLimit, [&] {
-    using Halvik::Ostra::LevelState;
-    // A frame that changes the state is not counted by the bench: drop what it recorded.
-    const bool before = BenchGame::GameRun::State() == LevelState::Started;
+    // A frame that is not one of play is not counted by the bench: drop what it recorded.
+    const BenchGame::GameRun::FrameStart before = run.BeforeFrame();
     const int sitesBefore = g_siteCount;
     long counts[kSites];
     for (int i = 0; i < g_siteCount; ++i) counts[i] = g_sites[i].count;
-    g_recording = before;
+    g_recording = before.started;
     Engine::Runtime::Frame(1.0 / 60.0);
     g_recording = false;
-    if (before && BenchGame::GameRun::State() == LevelState::Started) {
+    if (run.WasPlayFrame(before)) {
       ++frames;
       return;
     }

@@ -1,5 +1,5 @@
 // The game's own figures, on the real level scene (every part app/scene adds):
-//   BM_BusiestLevelFrame   one frame of the busiest shipped level in its first
+//   BM_BusiestLevelFrame   one frame of the busiest bench level in its first
 //                          second after the player and an enemy died into
 //                          their ragdolls (UI screens, tweens, physics)
 //   BM_PlayAllocations     heap allocations per frame while the autoplayer
@@ -26,7 +26,7 @@ using Halvik::Ostra::LevelState;
 constexpr int kRagdollFrames = 60;  // a second of the bodies falling and tumbling
 
 void BM_BusiestLevelFrame(benchmark::State& state) {
-  const BenchGame::LevelChoice busiest = BenchGame::BusiestShippedLevel();
+  const BenchGame::LevelChoice busiest = BenchGame::BusiestLevel();
   GameRun run;
   const std::string file = BenchGame::WithEnemy(busiest, run.Dir());
   run.Start(file);
@@ -60,8 +60,10 @@ BENCHMARK(BM_BusiestLevelFrame)->Unit(benchmark::kMicrosecond);
 // The autoplayer plays the pack through the real input path (swipes, deaths,
 // restarts, the next level), in two rounds from the first level: a round ends
 // with the pack's last level or after a quarter hour of game time. The first
-// round warms every path up; in the second every frame that begins and ends
-// in Started is counted (frames that load a level or change its state are not).
+// round warms every path up; in the second every frame of play is counted:
+// one that begins and ends in Started with no state entered in between
+// (frames that load a level or change its state are not). Every heap call
+// counts (bench/AllocCounter), Bullet's and the libraries' too.
 void BM_PlayAllocations(benchmark::State& state) {
   GameRun run;
   run.Start();
@@ -70,11 +72,11 @@ void BM_PlayAllocations(benchmark::State& state) {
     run.PlayRound(kRoundLimit, [] { Engine::Runtime::Frame(1.0 / 60.0); });
     long frames = 0, allocations = 0, allocatingFrames = 0, worst = 0;
     const GameRun::Round round = run.PlayRound(kRoundLimit, [&] {
-      const bool before = GameRun::State() == LevelState::Started;
+      const GameRun::FrameStart before = run.BeforeFrame();
       const size_t a0 = Bench::AllocationCount();
       Engine::Runtime::Frame(1.0 / 60.0);
       const long n = static_cast<long>(Bench::AllocationCount() - a0);
-      if (!before || GameRun::State() != LevelState::Started) return;
+      if (!run.WasPlayFrame(before)) return;
       ++frames;
       allocations += n;
       allocatingFrames += n > 0 ? 1 : 0;
@@ -149,7 +151,7 @@ void BM_FrameGrowth(benchmark::State& state) {
   for (auto _ : state) Engine::Runtime::Frame(1.0 / 60.0);
   state.counters["cells"] = n * n;
 }
-BENCHMARK(BM_FrameGrowth)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameGrowth)->Arg(10)->Arg(30)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,13 +45,20 @@ std::vector<std::string> Tokens(const std::string& row) {
 
 }  // namespace
 
-LevelChoice BusiestShippedLevel() {
+std::string LevelFixtures() { return OSTRA_BENCH_LEVELS; }
+
+LevelChoice BusiestLevel() {
   RegisterGameClasses();
   static const TemplateCatalogue catalogue = TemplateCatalogue::Load(Assets() + "/templates.json");
-  const LevelCollection pack = LevelLoader(catalogue).LoadPack(Assets() + "/levels/pack.json");
+  const LevelLoader loader(catalogue);
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(LevelFixtures()))
+    if (e.path().extension() == ".json") files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
   LevelChoice best;
   best.nonWallBlocks = -1;
-  for (const auto& level : pack.LevelList) {
+  for (const std::string& file : files) {
+    const std::shared_ptr<LevelData> level = loader.LoadLevel(file);
     const BlockGrid& g = level->BlockContainers();
     int count = 0;
     bool enemy = false;
@@ -61,9 +69,9 @@ LevelChoice BusiestShippedLevel() {
         ++count;
         enemy = enemy || cell->Block()->className == "EnemySpawnBlock";
       }
-    if (count > best.nonWallBlocks) best = {level->File, level->Name, count, enemy};
+    if (count > best.nonWallBlocks) best = {file, level->Name, count, enemy};
   }
-  if (best.nonWallBlocks < 0) throw std::runtime_error("the shipped pack holds no levels");
+  if (best.nonWallBlocks < 0) throw std::runtime_error(LevelFixtures() + " holds no levels");
   return best;
 }
 
@@ -199,11 +207,24 @@ GameRun::Round GameRun::PlayRound(long frameLimit, const std::function<void()>& 
   Ostra::App::Autoplay autoplay(0);
   autoplay.ResetProgress();
   Reload();
+  // The fresh scene's first frame draws its screens for the first time (every
+  // label laid out for the stored progress): loading, not play, as the frames
+  // of a level loaded by the game are; eachFrame begins with the next.
+  autoplay.Apply(static_cast<double>(frame_++) / 60.0);
+  Frames(1);
   for (long i = 0; i < frameLimit && autoplay.LevelsCompleted() < levels; ++i, ++frame_) {
+    WatchStates();
     autoplay.Apply(static_cast<double>(frame_) / 60.0);
     eachFrame();
   }
   return {autoplay.LevelsCompleted(), autoplay.Attempts()};
+}
+
+void GameRun::WatchStates() {
+  LevelController* level = Level();
+  if (level == watched_) return;
+  watched_ = level;
+  stateSub_ = level ? level->OnLevelStateChanged.Subscribe([this](LevelState) { ++stateChanges_; }) : Engine::Subscription();
 }
 
 int GameRun::KillPlayerAndEnemy() {

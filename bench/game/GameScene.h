@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/Event.h"
 #include "game/flow/LevelController.h"
 #include "game/flow/LevelState.h"
 
@@ -14,15 +15,21 @@ namespace BenchGame {
 // The assets folder of the build.
 std::string Assets();
 
-// The level of the shipped pack with the most blocks that are not walls
-// (obstacles and empty cells count as walls); ties go to the earlier level.
+// The bench's level files (bench/data/levels): copies of the shipped pack's
+// first level and of its busiest ones as they were when the figures were
+// set, so that the figures keep measuring the same boards when the pack
+// changes.
+std::string LevelFixtures();
+
+// The level of those files with the most blocks that are not walls
+// (obstacles and empty cells count as walls); ties go to the first by name.
 struct LevelChoice {
   std::string file;
   std::string name;
   int nonWallBlocks = 0;
   bool hasEnemy = false;
 };
-LevelChoice BusiestShippedLevel();
+LevelChoice BusiestLevel();
 
 // The level file with one enemy on it: the level itself when it has one,
 // otherwise a copy under dir with its path cell farthest from the spawn (and
@@ -58,20 +65,43 @@ class GameRun {
 
   // One round of the autoplayer over the pack from its first level, through
   // the real input path: it ends with the pack's last level or after
-  // frameLimit frames. eachFrame runs every frame (it calls Runtime::Frame).
+  // frameLimit frames. eachFrame runs every frame after the fresh scene's
+  // first (it calls Runtime::Frame).
+  // StateChanges() counts the level states entered so far in the round, by
+  // whichever level controller the scene has at the time.
   struct Round {
     int levelsCompleted = 0;
     int attempts = 0;
   };
   Round PlayRound(long frameLimit, const std::function<void()>& eachFrame);
+  long StateChanges() const { return stateChanges_; }
+  // A frame of play: it began and ended in Started, with the same level
+  // controller and no state entered in between (a level that loads enters
+  // Started again within a frame). Give it what these were before the frame.
+  struct FrameStart {
+    bool started;
+    const void* level;
+    long changes;
+  };
+  FrameStart BeforeFrame() const { return {State() == Halvik::Ostra::LevelState::Started, Level(), stateChanges_}; }
+  bool WasPlayFrame(const FrameStart& before) const {
+    return before.started && State() == Halvik::Ostra::LevelState::Started && Level() == before.level &&
+           stateChanges_ == before.changes;
+  }
 
   // Kills the player and the board's first living enemy into their ragdolls;
   // returns how many died (2 when both did).
   static int KillPlayerAndEnemy();
 
  private:
+  // Follows the scene's level controller (a new one comes with every load).
+  void WatchStates();
+
   std::string dir_;
   long frame_ = 1;
+  const void* watched_ = nullptr;
+  Engine::Subscription stateSub_;
+  long stateChanges_ = 0;
 };
 
 }  // namespace BenchGame

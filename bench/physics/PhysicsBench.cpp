@@ -1,13 +1,10 @@
 // A physics step with 20 bodies kept awake by a kinematic sweeper, four
 // trigger zones and two moving triggers; a fan of 32 view rays among 200
-// walls. Counters: allocations per step (ours through operator new, Bullet's
-// through its aligned allocator) once the pair caches are warm.
+// walls. Counters: heap calls per step (bench/AllocCounter: ours and
+// Bullet's alike) once the pair caches are warm.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
-
-#include <LinearMath/btAlignedAllocator.h>
 
 #include "bench/AllocCounter.h"
 #include "engine/core/Core.h"
@@ -16,18 +13,6 @@
 namespace {
 
 using namespace Engine;
-
-size_t g_bulletAllocs = 0;
-void* CountingAlloc(size_t n) {
-  ++g_bulletAllocs;
-  return std::malloc(n);
-}
-void CountingFree(void* p) { std::free(p); }
-// Before the first world exists, so every Bullet block goes through it.
-const bool kHooked = [] {
-  btAlignedAllocSetCustom(CountingAlloc, CountingFree);
-  return true;
-}();
 
 // Moves its object along x on a sine, every physics step.
 class Sweeper : public Component {
@@ -90,12 +75,11 @@ void BM_StepTwentyBodiesAndTriggers(benchmark::State& state) {
   BuildYard();
   // One frame of 0.02 s is one physics step (FixedUpdate, world, triggers).
   for (int i = 0; i < 600; ++i) Runtime::Frame(0.02);
-  const size_t ours = Bench::AllocationCount(), bullet = g_bulletAllocs;
+  const size_t before = Bench::AllocationCount();
   const uint64_t steps = Physics::StepCount();
   for (auto _ : state) Runtime::Frame(0.02);
   const double n = static_cast<double>(Physics::StepCount() - steps);
-  state.counters["allocs_per_step"] = static_cast<double>(Bench::AllocationCount() - ours) / n;
-  state.counters["bullet_allocs_per_step"] = static_cast<double>(g_bulletAllocs - bullet) / n;
+  state.counters["allocs_per_step"] = static_cast<double>(Bench::AllocationCount() - before) / n;
   state.counters["bodies"] = static_cast<double>(Physics::BodyCount());
   state.counters["trigger_pairs"] = static_cast<double>(Physics::TriggerPairCount());
   Statics::ResetAll();

@@ -42,6 +42,9 @@ struct State {
   std::set<std::string, std::less<>> warned;
   Pcg32 rng{0x5eed};
   Audio::Stats stats;
+  std::string loop;  // the music group, kept with or without a device
+  float loopVolume = 1.0f;
+  ALuint loopSource = 0;
 };
 
 State& S() {
@@ -113,6 +116,34 @@ Voice* FreeVoice() {
   return oldest;
 }
 
+void StopLoopSource() {
+  State& s = S();
+  if (!s.loopSource) return;
+  alSourceStop(s.loopSource);
+  alSourcei(s.loopSource, AL_BUFFER, 0);
+}
+
+// (Re)starts the music on the device, from the top of its first variation.
+void StartLoopSource() {
+  State& s = S();
+  StopLoopSource();
+  if (!s.device || s.loop.empty()) return;
+  auto it = s.groups.find(s.loop);
+  if (it == s.groups.end() || it->second.buffers.empty()) return;
+  if (!s.loopSource) {
+    alGenSources(1, &s.loopSource);
+    alSourcei(s.loopSource, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(s.loopSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcef(s.loopSource, AL_ROLLOFF_FACTOR, 0.0f);
+  }
+  const Entry& e = it->second;
+  alSourcei(s.loopSource, AL_BUFFER, static_cast<ALint>(e.buffers.front()));
+  alSourcei(s.loopSource, AL_LOOPING, AL_TRUE);
+  alSourcef(s.loopSource, AL_GAIN, e.group.volume * s.loopVolume);
+  alSourcef(s.loopSource, AL_PITCH, e.group.pitch);
+  alSourcePlay(s.loopSource);
+}
+
 int PickVariation(Entry& e) {
   const int n = static_cast<int>(e.group.variations.size());
   if (n <= 1) return 0;
@@ -141,6 +172,7 @@ bool Audio::Init(bool openDevice) {
   alListenerf(AL_GAIN, s.master);
   ResizeVoices();
   for (auto& [name, e] : s.groups) EnsureBuffers(e);
+  StartLoopSource();
   return true;
 }
 
@@ -152,6 +184,9 @@ void Audio::Shutdown() {
     alDeleteSources(1, &v.source);
   }
   s.voices.clear();
+  StopLoopSource();
+  if (s.loopSource) alDeleteSources(1, &s.loopSource);
+  s.loopSource = 0;
   for (auto& [name, e] : s.groups) ReleaseBuffers(e);
   alcMakeContextCurrent(nullptr);
   if (s.context) alcDestroyContext(s.context);
@@ -183,6 +218,7 @@ void Audio::AddGroup(SoundGroup group) {
       alSourceStop(v.source);
       alSourcei(v.source, AL_BUFFER, 0);
     }
+    StopLoopSource();
     ReleaseBuffers(it->second);
     s.groups.erase(it);
   }
@@ -190,6 +226,44 @@ void Audio::AddGroup(SoundGroup group) {
   Entry& e = s.groups[name];
   e.group = std::move(group);
   EnsureBuffers(e);
+  if (s.device && !s.loop.empty() && s.loopSource) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(s.loopSource, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) StartLoopSource();
+  }
+}
+
+void Audio::PlayLoop(std::string_view group, float volumeFraction) {
+  State& s = S();
+  const float fraction = std::isfinite(volumeFraction) ? std::max(volumeFraction, 0.0f) : 0.0f;
+  if (s.loop == group && !s.loop.empty()) {
+    s.loopVolume = fraction;
+    auto it = s.groups.find(s.loop);
+    if (s.loopSource && it != s.groups.end()) alSourcef(s.loopSource, AL_GAIN, it->second.group.volume * fraction);
+    return;
+  }
+  if (s.groups.find(group) == s.groups.end() && s.warned.find(group) == s.warned.end()) {
+    s.warned.emplace(group);
+    Log::Warning("audio: no sound group named \"" + std::string(group) + "\"");
+  }
+  s.loop = std::string(group);
+  s.loopVolume = fraction;
+  StartLoopSource();
+}
+
+void Audio::StopLoop() {
+  StopLoopSource();
+  S().loop.clear();
+}
+
+const std::string& Audio::LoopName() { return S().loop; }
+
+bool Audio::LoopSounding() {
+  const State& s = S();
+  if (!s.device || !s.loopSource) return false;
+  ALint state = AL_STOPPED;
+  alGetSourcei(s.loopSource, AL_SOURCE_STATE, &state);
+  return state == AL_PLAYING;
 }
 
 bool Audio::HasGroup(std::string_view name) { return FindGroup(name) != nullptr; }
@@ -259,6 +333,8 @@ void Audio::Reset() {
   State& s = S();
   s.groups.clear();
   s.warned.clear();
+  s.loop.clear();
+  s.loopVolume = 1.0f;
   s.stats = {};
   s.voiceLimit = kDefaultVoiceLimit;
   s.master = 1.0f;

@@ -62,6 +62,17 @@ class Audio {
   // the same one twice in a row when the group has several.
   static void Play(std::string_view group, float volumeFraction = 1.0f, std::optional<float> pitch = std::nullopt);
 
+  // Music: one group played over and over on a voice of its own (outside the
+  // cap), until StopLoop or the next PlayLoop. Without a device the name is
+  // kept all the same, and the loop starts when a device opens. Playing the
+  // group that loops already changes only its volume.
+  static void PlayLoop(std::string_view group, float volumeFraction = 1.0f);
+  static void StopLoop();
+  // The group looping now, or empty.
+  static const std::string& LoopName();
+  // Whether the device is playing the loop (false without a device).
+  static bool LoopSounding();
+
   // The cap on clips sounding at once (at least 1).
   static void SetVoiceLimit(int voices);
   static int VoiceLimit();

@@ -25,18 +25,23 @@ SynthParams ReadVariation(const JsonValue& v) {
   if (!v.Raw().is_object()) v.Fail("a variation must be an object");
   SynthParams p;
   bool haveKind = false;
+  // Music loops run longer than effects.
+  const nlohmann::json* synth = v.Raw().contains("synth") ? &v.Raw()["synth"] : nullptr;
+  const bool loop = synth && synth->is_string() && synth->get<std::string>() == "loop";
+  const float longest = loop ? 30.0f : 5.0f;
   for (auto& [key, value] : v.Members()) {
     if (key == "synth") {
       if (!value.Raw().is_string()) value.FailKey("synth must be a string");
       auto kind = SynthKindFromName(value.Raw().get<std::string>());
       if (!kind)
         value.FailKey("unknown synth " + Quoted(value.Raw().get<std::string>()) +
-                      " (swoosh, thud, chime, clang, blade, door, pop, click, tone)");
+                      " (swoosh, thud, chime, clang, blade, door, pop, click, tone, fall, loop)");
       p.kind = *kind;
       haveKind = true;
     } else if (key == "duration") {
       p.duration = PositiveNumber(value, "duration", false);
-      if (p.duration > 5.0f) value.FailKey("duration must be at most 5 seconds");
+      if (p.duration > longest)
+        value.FailKey(loop ? "a loop's duration must be at most 30 seconds" : "duration must be at most 5 seconds");
     } else if (key == "frequency") {
       p.frequency = PositiveNumber(value, "frequency", false);
       if (p.frequency > 20000.0f) value.FailKey("frequency must be at most 20000 Hz");

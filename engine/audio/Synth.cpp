@@ -19,7 +19,7 @@ struct KindInfo {
   float frequency;
 };
 
-constexpr std::array<KindInfo, 9> kKinds{{
+constexpr std::array<KindInfo, 11> kKinds{{
     {SynthKind::Swoosh, "swoosh", 0.25f, 1200.0f},
     {SynthKind::Thud, "thud", 0.30f, 90.0f},
     {SynthKind::Chime, "chime", 0.60f, 1320.0f},
@@ -29,6 +29,8 @@ constexpr std::array<KindInfo, 9> kKinds{{
     {SynthKind::Pop, "pop", 0.09f, 600.0f},
     {SynthKind::Click, "click", 0.03f, 2200.0f},
     {SynthKind::Tone, "tone", 0.50f, 440.0f},
+    {SynthKind::Fall, "fall", 0.90f, 392.0f},
+    {SynthKind::Loop, "loop", 8.0f, 220.0f},
 }};
 
 const KindInfo& Info(SynthKind k) {
@@ -213,6 +215,56 @@ void Tone(const Ctx& c, Noise&, std::vector<float>& out) {
   for (size_t i = 0; i < c.n; ++i) out[i] = osc.Next(c.freq, c.sr);
 }
 
+// Three notes stepping down (root, minor third below, a fourth below that),
+// the last one held and sagging: the familiar sound of a try gone wrong.
+void Fall(const Ctx& c, Noise&, std::vector<float>& out) {
+  const float steps[] = {1.0f, 0.8409f, 0.6300f};
+  const float starts[] = {0.0f, 0.22f, 0.44f};
+  Osc vib;
+  for (int k = 0; k < 3; ++k) {
+    Osc osc, octave;
+    const size_t from = static_cast<size_t>(starts[k] * c.dur * c.sr);
+    const float len = (k == 2 ? 0.56f : 0.22f) * c.dur;
+    for (size_t i = from; i < c.n; ++i) {
+      const float t = static_cast<float>(i - from) / c.sr;
+      if (t > len) break;
+      const float sag = k == 2 ? 1.0f - 0.06f * t / len : 1.0f;
+      const float f = c.freq * steps[k] * sag * (1.0f + 0.012f * vib.Next(5.5f, c.sr));
+      const float env = std::min(1.0f, t / 0.015f) * std::clamp((len - t) / 0.05f, 0.0f, 1.0f);
+      out[i] += (osc.Next(f, c.sr) + 0.3f * octave.Next(2.0f * f, c.sr)) * env;
+    }
+  }
+}
+
+// Plucked notes on a pentatonic scale over a root-and-fifth bass, 32 steps
+// to the loop. Each note is written modulo the loop's length, so the tails of
+// the last notes sound under the first ones and the clip repeats seamlessly.
+void Loop(const Ctx& c, Noise& noise, std::vector<float>& out) {
+  constexpr int kSteps = 32;
+  const float scale[] = {1.0f, 1.1225f, 1.2599f, 1.4983f, 1.6818f, 2.0f, 2.2449f, 2.5198f};
+  const size_t step = c.n / kSteps;
+  auto pluck = [&](size_t at, float f, float gain, float decay) {
+    Osc osc, over;
+    const size_t len = std::min(c.n, static_cast<size_t>(decay * 5.0f * c.sr));
+    for (size_t j = 0; j < len; ++j) {
+      const float t = static_cast<float>(j) / c.sr;
+      const float env = std::min(1.0f, t / 0.004f) * std::exp(-t / decay);
+      out[(at + j) % c.n] += (osc.Next(f, c.sr) + 0.25f * over.Next(3.0f * f, c.sr)) * env * gain;
+    }
+  };
+  int degree = 2;
+  for (int s = 0; s < kSteps; ++s) {
+    // A gentle random walk over the scale, resting now and then.
+    const float r = noise.Next();
+    if (s % 4 != 3 && r > -0.6f) {
+      degree = std::clamp(degree + (r > 0.3f ? 1 : r > -0.1f ? -1 : 2 * (r > -0.35f ? 1 : -1)), 0, 7);
+      pluck(static_cast<size_t>(s) * step, c.freq * 2.0f * scale[degree], s % 2 ? 0.32f : 0.42f, 0.16f);
+    }
+    if (s % 8 == 0) pluck(static_cast<size_t>(s) * step, c.freq * (s % 16 ? 0.75f : 0.5f), 0.7f, 0.45f);
+    if (s % 8 == 4) pluck(static_cast<size_t>(s) * step, c.freq * 0.5f, 0.35f, 0.3f);
+  }
+}
+
 }  // namespace
 
 std::optional<SynthKind> SynthKindFromName(std::string_view name) {
@@ -243,12 +295,16 @@ std::vector<int16_t> Synthesize(const SynthParams& p, int sampleRate) {
     case SynthKind::Pop: Pop(c, noise, buf); break;
     case SynthKind::Click: Click(c, noise, buf); break;
     case SynthKind::Tone: Tone(c, noise, buf); break;
+    case SynthKind::Fall: Fall(c, noise, buf); break;
+    case SynthKind::Loop: Loop(c, noise, buf); break;
   }
 
   // Short fades so neither end clicks, then normalise to a common loudness
-  // ceiling; the group's volume sets the level, not the recipe.
-  const size_t fadeIn = std::min(c.n / 4, static_cast<size_t>(0.002f * c.sr));
-  const size_t fadeOut = std::min(c.n / 4, static_cast<size_t>(0.005f * c.sr));
+  // ceiling; the group's volume sets the level, not the recipe. A loop wraps
+  // onto itself already, and a fade would be heard as a dip at each repeat.
+  const bool wraps = p.kind == SynthKind::Loop;
+  const size_t fadeIn = wraps ? 0 : std::min(c.n / 4, static_cast<size_t>(0.002f * c.sr));
+  const size_t fadeOut = wraps ? 0 : std::min(c.n / 4, static_cast<size_t>(0.005f * c.sr));
   for (size_t i = 0; i < fadeIn; ++i) buf[i] *= static_cast<float>(i) / static_cast<float>(fadeIn);
   for (size_t i = 0; i < fadeOut; ++i) buf[c.n - 1 - i] *= static_cast<float>(i) / static_cast<float>(fadeOut);
   float peak = 0.0f;

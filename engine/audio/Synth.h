@@ -9,7 +9,10 @@
 
 namespace Engine {
 
-enum class SynthKind { Swoosh, Thud, Chime, Clang, Blade, Door, Pop, Click, Tone };
+// Fall: a short descending motif (a level lost). Loop: a few bars of plucked
+// notes over a bass, rendered to wrap around seamlessly (music); the seed
+// picks the tune, the frequency is its root.
+enum class SynthKind { Swoosh, Thud, Chime, Clang, Blade, Door, Pop, Click, Tone, Fall, Loop };
 
 // The kind's name as sound files write it ("swoosh", ...); none for an unknown name.
 std::optional<SynthKind> SynthKindFromName(std::string_view name);

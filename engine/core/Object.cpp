@@ -10,6 +10,8 @@
 
 namespace Engine {
 
+uint64_t HierarchyDetail::version = 1;
+
 // ---- Euler angles -----------------------------------------------------------
 
 glm::quat EulerToQuat(const glm::vec3& d) {
@@ -69,21 +71,42 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
   return unrotated * glm::vec3(safe(localScale_.x), safe(localScale_.y), safe(localScale_.z));
 }
 
-void Transform::SetPosition(const glm::vec3& p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-}
+void Transform::SetPosition(const glm::vec3& p) { Assign(localPosition_, parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 void Transform::SetRotation(const glm::quat& q) {
-  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * q : q);
+  Assign(localRotation_, glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * q : q));
 }
 
-glm::mat4 Transform::LocalToWorld() const {
+namespace {
+void (*moveHook)(Transform*) = nullptr;
+}  // namespace
+
+void Transform::SetMoveHook(void (*hook)(Transform*)) { moveHook = hook; }
+
+void Transform::WatchNextMove() {
+  // Clean now, so the next change is sure to pass through MarkDirty.
+  LocalToWorld();
+  watched_ = true;
+}
+
+void Transform::MarkDirty() {
+  worldDirty_ = true;
+  if (watched_) {
+    watched_ = false;
+    if (moveHook) moveHook(this);
+  }
+  for (Transform* c : children_)
+    if (!c->worldDirty_) c->MarkDirty();
+}
+
+void Transform::RefreshWorld() const {
   glm::mat4 m = glm::mat4_cast(localRotation_);
   m[0] *= localScale_.x;
   m[1] *= localScale_.y;
   m[2] *= localScale_.z;
   m[3] = glm::vec4(localPosition_, 1.0f);
-  return parent_ ? parent_->LocalToWorld() * m : m;
+  world_ = parent_ ? parent_->LocalToWorld() * m : m;
+  worldDirty_ = false;
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
@@ -128,7 +151,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   if (!owned) return;
 
+  HierarchyChanged();
   parent_ = parent;
+  Moved();
   if (parent) {
     parent->children_.push_back(this);
     parent->owner_->childObjects_.push_back(std::move(owned));
@@ -144,6 +169,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     glm::vec3 ps = parent ? parent->LossyScale() : glm::vec3(1.0f);
     auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    Moved();
   }
   obj->PropagateActive(parent ? parent->owner_->activeInHierarchy_ : true);
 }
@@ -159,6 +185,7 @@ size_t Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetAsLastSibling() {
+  HierarchyChanged();
   // Rotating keeps the order of the others; both lists of the parent move alike.
   auto toBack = [](auto& v, auto pred) {
     auto it = std::find_if(v.begin(), v.end(), pred);
@@ -208,6 +235,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
   Scene* scene = parent ? parent->owner_->scene_ : SceneManager::ActiveScene();
   auto obj = std::unique_ptr<GameObject>(new GameObject(std::move(name), scene));
   GameObject* raw = obj.get();
+  HierarchyChanged();
   if (parent) {
     raw->transform_.parent_ = parent;
     raw->activeInHierarchy_ = parent->owner_->activeInHierarchy_;
@@ -295,6 +323,7 @@ void GameObject::PropagateActive(bool parentActive) {
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  HierarchyChanged();
   components_.push_back(std::move(c));
   Lifecycle::Register(raw);
   if (activeInHierarchy_) {

@@ -4,6 +4,7 @@
 // Ownership is the tree: a scene owns its root objects, an object owns its
 // children and its components. Everything else holds Ref<T>.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,14 @@ class Component;
 class Scene;
 class Collider;
 struct PointerEventData;
+
+// Changes with every change of any object's parent, children, their order
+// or components, so a cache over the tree knows when it is stale.
+namespace HierarchyDetail {
+extern uint64_t version;
+}
+inline uint64_t HierarchyVersion() { return HierarchyDetail::version; }
+inline void HierarchyChanged() { ++HierarchyDetail::version; }
 
 // Euler angles in degrees, applied Z, then X, then Y (yaw last), so a yaw of
 // +90 turns +z (forward) into +x (right).
@@ -51,11 +60,13 @@ class Transform {
   const glm::vec3& LocalPosition() const { return localPosition_; }
   const glm::quat& LocalRotation() const { return localRotation_; }
   const glm::vec3& LocalScale() const { return localScale_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-  void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  // Setting what a transform already holds leaves its world matrix (and
+  // those below) cached.
+  void SetLocalPosition(const glm::vec3& p) { Assign(localPosition_, p); }
+  void SetLocalRotation(const glm::quat& q) { Assign(localRotation_, glm::normalize(q)); }
+  void SetLocalScale(const glm::vec3& s) { Assign(localScale_, s); }
   glm::vec3 LocalEulerAngles() const { return QuatToEuler(localRotation_); }
-  void SetLocalEulerAngles(const glm::vec3& e) { localRotation_ = EulerToQuat(e); }
+  void SetLocalEulerAngles(const glm::vec3& e) { Assign(localRotation_, EulerToQuat(e)); }
 
   glm::vec3 Position() const;
   glm::quat Rotation() const;
@@ -65,7 +76,12 @@ class Transform {
   void SetRotation(const glm::quat& q);
   void SetEulerAngles(const glm::vec3& e) { SetRotation(EulerToQuat(e)); }
 
-  glm::mat4 LocalToWorld() const;
+  // Kept until this transform or one above it changes: a still object's
+  // matrix costs a flag test.
+  const glm::mat4& LocalToWorld() const {
+    if (worldDirty_) RefreshWorld();
+    return world_;
+  }
   glm::mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
   glm::vec3 TransformPoint(const glm::vec3& p) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
@@ -76,16 +92,40 @@ class Transform {
   glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
   void LookAt(const glm::vec3& target, const glm::vec3& up = {0, 1, 0});
 
+  // The move hook runs once, the first time this transform's world pose
+  // changes after the call (it or a transform above it moves or is
+  // reparented). The renderer's static batches watch their members so.
+  void WatchNextMove();
+  static void SetMoveHook(void (*hook)(Transform*));
+
  private:
   friend class GameObject;
   friend class Scene;
   friend class Lifecycle;
+  // A dirty transform's descendants are all dirty too, so marking stops at
+  // the first one that already is.
+  void Moved() {
+    if (!worldDirty_) MarkDirty();
+  }
+  // Compares bits: -0 and 0 stay apart, as they can in what is derived.
+  template <class V>
+  void Assign(V& field, const V& value) {
+    if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+    field = value;
+    Moved();
+  }
+  void MarkDirty();
+  void RefreshWorld() const;
+
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1, 0, 0, 0};
   glm::vec3 localScale_{1.0f};
+  mutable glm::mat4 world_{1.0f};
+  mutable bool worldDirty_ = true;
+  bool watched_ = false;
 };
 
 class Component : public Entity {

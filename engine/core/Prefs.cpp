@@ -34,6 +34,8 @@ struct PrefsState {
   bool leftAlone = false;        // the file could not be read or set aside: never written this run
   bool failing = false;          // the last write did not reach the disk
   std::string reason;            // why the store is unsaved
+  int holding = 0;               // HoldWrites calls not yet released
+  bool held = false;             // a change waits for ReleaseWrites
 };
 PrefsState& S() {
   static PrefsState s;
@@ -146,8 +148,10 @@ Prefs::CommitHook& Hook() {
   return hook;
 }
 
-void Save() {
+// The store's single commit point: every write of the file goes through here.
+void Commit() {
   auto& s = S();
+  s.held = false;
   if (s.path.empty() || s.leftAlone) return;
   std::string error;
   if (SaveAtomically(WriteTarget(s.path), Prefs::Serialize(s.values), error) && (!Hook() || Hook()(s.path, error))) {
@@ -162,6 +166,16 @@ void Save() {
                "; the game goes on, keeps the old file and writes it again at its next change");
   s.failing = true;
   s.reason = error;
+}
+
+// A change to the values: written at once, or with the frame's other changes
+// when writes are held.
+void Changed() {
+  auto& s = S();
+  if (s.holding > 0)
+    s.held = true;
+  else
+    Commit();
 }
 
 // The file stays exactly as it is and nothing is written to it this run.
@@ -360,7 +374,7 @@ void KeepDamagedCopy(const std::string& path, const std::string& text, const std
   Log::Warning("The persistent store " + path + " holds what it cannot use (" + list +
                "); that was left out, the file was copied to " + target + " for inspection, and the " + kept +
                " values read are kept");
-  Save();
+  Commit();
 }
 
 }  // namespace
@@ -379,7 +393,10 @@ bool Prefs::Parse(const std::string& text, std::map<std::string, int32_t>& out, 
 
 void Prefs::Open(const std::string& path) {
   auto& s = S();
+  if (s.held) Commit();  // the last file's held changes are not lost
+  const int holding = s.holding;
   s = PrefsState{};
+  s.holding = holding;
   s.path = path;
   if (path.empty()) return;
   std::string text, error;
@@ -403,7 +420,10 @@ void Prefs::Open(const std::string& path) {
   if (!dropped.empty()) KeepDamagedCopy(path, text, dropped);
 }
 
-void Prefs::CloseFile() { S().path.clear(); }
+void Prefs::CloseFile() {
+  if (S().held) Commit();
+  S().path.clear();
+}
 const std::string& Prefs::Path() { return S().path; }
 
 int32_t Prefs::GetInt(const std::string& key, int32_t defaultValue) {
@@ -425,24 +445,29 @@ int32_t Prefs::GetIntInRange(const std::string& key, int32_t defaultValue, int32
 }
 
 void Prefs::SetInt(const std::string& key, int32_t value) {
-  S().values[key] = value;
-  S().warned.erase(key);
+  auto& s = S();
+  const auto [it, added] = s.values.try_emplace(key, value);
+  // The value the file already holds is not written again (unless the last
+  // write failed: then every change tries again).
+  const bool same = !added && it->second == value;
+  it->second = value;
+  s.warned.erase(key);
   if (Trace::On()) Trace::Begin("prefs_set").Str("key", key).Int("value", value);
-  Save();
+  if (!same || s.failing) Changed();
 }
 
 bool Prefs::HasKey(const std::string& key) { return S().values.count(key) != 0; }
 
 void Prefs::DeleteKey(const std::string& key) {
   S().warned.erase(key);
-  if (S().values.erase(key)) Save();
+  if (S().values.erase(key)) Changed();
 }
 
 void Prefs::DeleteAll() {
   S().values.clear();
   S().warned.clear();
   if (Trace::On()) Trace::Begin("prefs_clear");
-  Save();
+  Changed();
 }
 
 const std::map<std::string, int32_t>& Prefs::All() { return S().values; }
@@ -455,7 +480,22 @@ bool Prefs::Unsaved() {
 const std::string& Prefs::UnsavedReason() { return S().reason; }
 
 void Prefs::Flush() {
-  if (S().failing) Save();
+  if (S().failing || S().held) Commit();
+}
+
+void Prefs::HoldWrites() { ++S().holding; }
+
+void Prefs::ReleaseWrites() noexcept {
+  auto& s = S();
+  if (s.holding > 0) --s.holding;
+  if (s.holding > 0 || !s.held) return;
+  try {
+    Commit();
+  } catch (const std::exception& e) {
+    // Out of memory while serialising: the values stay held for the next write.
+    s.held = true;
+    Log::Error(std::string("Could not write the persistent store: ") + e.what());
+  }
 }
 
 void Prefs::Reset() { S() = PrefsState{}; }

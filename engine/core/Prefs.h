@@ -1,7 +1,11 @@
 #pragma once
-// The persistent store: 32-bit integers by key. Every write reaches the disk
+// The persistent store: 32-bit integers by key. A write reaches the disk
 // before the call returns (temporary file, flush, rename, flush of the
-// folder), so a crash leaves either the old or the new file.
+// folder), so a crash leaves either the old or the new file. While writes are
+// held (Runtime::Frame holds them for each frame), changes stay in memory and
+// reach the disk together, in one such write, when the hold is released: a
+// level's completion stores its progress once, and a crash during the frame
+// leaves the store as it was before it.
 //
 // What the store does with a file that is not as it wrote it:
 // - values that are no 32-bit integer (a string, a fraction, null, a number
@@ -42,11 +46,18 @@ class Prefs {
   static const std::map<std::string, int32_t>& All();
 
   // True while the values in memory are not all on disk: the last write
-  // failed, or the file is left alone (see above). UnsavedReason() says why.
+  // failed, or the file is left alone (see above). Changes held for the
+  // frame in progress do not count. UnsavedReason() says why.
   static bool Unsaved();
   static const std::string& UnsavedReason();
-  // Writes the values again if the last write did not reach the disk.
+  // Writes the values if the last write did not reach the disk or changes
+  // are held.
   static void Flush();
+
+  // Holds the writes until the matching ReleaseWrites, which writes what
+  // changed meanwhile once (holds nest: the outermost release writes).
+  static void HoldWrites();
+  static void ReleaseWrites() noexcept;
 
   // Parses a store file's text; false when it is no store at all. Values that
   // are no 32-bit integer are left out of `out`, their keys and what they

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Lifecycle.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
@@ -147,6 +148,7 @@ void Lifecycle::Compact() {
 void Lifecycle::Teardown(GameObject* obj) {
   if (obj->destroyed_) return;
   obj->destroyed_ = true;
+  HierarchyChanged();
   for (size_t i = 0; i < obj->components_.size(); ++i) {
     Component* c = obj->components_[i].get();
     if (c->destroying_) continue;
@@ -230,6 +232,7 @@ void Lifecycle::DestroyNow(GameObject* obj) {
         return;
       }
   };
+  HierarchyChanged();
   if (Transform* p = obj->transform_.parent_) {
     takeFrom(p->owner_->childObjects_);
     std::erase(p->children_, &obj->transform_);
@@ -267,6 +270,7 @@ void Lifecycle::DestroyChildrenNow(GameObject* parent) {
   }
   objects.resize(w);
   std::erase_if(parent->transform_.children_, [](const Transform* t) { return t->owner_->detachPending_; });
+  HierarchyChanged();
   owned.clear();
 }
 
@@ -274,11 +278,13 @@ void Lifecycle::DestroyComponentNow(Component* c) {
   if (c->destroying_) return;
   DisableIfEnabled(c);
   c->destroying_ = true;
+  HierarchyChanged();
   if (c->awoken_) c->OnDestroy();
   Tasks::StopAll(c);
   Unregister(c);
   auto& v = c->owner_->components_;
   std::erase_if(v, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  HierarchyChanged();
 }
 
 // ---- Runtime ----------------------------------------------------------------
@@ -286,9 +292,14 @@ void Lifecycle::DestroyComponentNow(Component* c) {
 void Runtime::Frame(double realDt) {
   auto& s = L();
   ENGINE_ASSERT(!s.inFrame, "Runtime::Frame called from inside a frame");
+  // The store's changes during the frame reach the disk together at its end.
+  Prefs::HoldWrites();
   struct InFrame {
     bool& flag;
-    ~InFrame() { flag = false; }  // also when a frame ends in an exception
+    ~InFrame() {  // also when a frame ends in an exception
+      flag = false;
+      Prefs::ReleaseWrites();
+    }
   } inFrame{s.inFrame = true};
   Time::Advance(realDt);
   Input::Latch();

@@ -14,6 +14,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Statics.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BulletPools.h"
 
 namespace Engine::PhysicsDetail {
 
@@ -113,12 +114,15 @@ World& World::Get() {
 }
 
 World::World() {
-  // A board's contacts are tens at a time: pools of 1024 (beyond them Bullet
-  // takes from the heap) instead of the 4096-entry defaults, which were
-  // 3.6 MB of the game's memory.
+  BulletPools::Install();
+  // A board's contacts are tens at a time: small pools of manifolds and
+  // algorithms instead of the 4096-entry defaults (3.6 MB of the game's
+  // memory, and their making a tenth of the start). Beyond them Bullet asks
+  // its allocator, whose pools (BulletPools) keep what it frees, so a
+  // crowded moment costs the heap once and never again.
   btDefaultCollisionConstructionInfo poolSizes;
-  poolSizes.m_defaultMaxPersistentManifoldPoolSize = 1024;
-  poolSizes.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+  poolSizes.m_defaultMaxPersistentManifoldPoolSize = 128;
+  poolSizes.m_defaultMaxCollisionAlgorithmPoolSize = 128;
   config_ = std::make_unique<btDefaultCollisionConfiguration>(poolSizes);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   dispatcher_->setNearCallback(NearCallback);

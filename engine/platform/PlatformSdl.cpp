@@ -47,6 +47,10 @@ class SdlPlatform final : public Platform {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // a finger is a finger, not also a mouse
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    // Straight to EGL on X11: otherwise SDL first makes a GLX context only to
+    // read its extensions, and Mesa's software driver keeps a second screen
+    // (its threads and caches) for it for the rest of the run.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
       if (error) *error = std::string("SDL could not start: ") + SDL_GetError();
       return false;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <tuple>
 
+#include "engine/core/Assert.h"
 #include "engine/render/GpuResources.h"
 
 namespace Engine {
@@ -194,16 +195,32 @@ void Mesh::Transform(const glm::mat4& m) {
   ++version_;
 }
 
+void Mesh::CollapseTriangles(uint32_t firstIndex, uint32_t count) {
+  ENGINE_ASSERT(firstIndex <= indices_.size() && count <= indices_.size() - firstIndex, "index range out of the mesh");
+  std::fill_n(indices_.begin() + firstIndex, count, 0u);
+  ++version_;
+}
+
+void Mesh::UpdateBounds() const {
+  if (boundsVersion_ == version_) return;
+  glm::vec3 lo(0.0f), hi(0.0f);
+  for (size_t i = 0; i < vertices_.size(); ++i) {
+    lo = i ? glm::min(lo, vertices_[i].position) : vertices_[i].position;
+    hi = i ? glm::max(hi, vertices_[i].position) : vertices_[i].position;
+  }
+  boundsMin_ = lo;
+  boundsMax_ = hi;
+  boundsVersion_ = version_;
+}
+
 glm::vec3 Mesh::BoundsMin() const {
-  glm::vec3 r(0.0f);
-  for (size_t i = 0; i < vertices_.size(); ++i) r = i ? glm::min(r, vertices_[i].position) : vertices_[i].position;
-  return r;
+  UpdateBounds();
+  return boundsMin_;
 }
 
 glm::vec3 Mesh::BoundsMax() const {
-  glm::vec3 r(0.0f);
-  for (size_t i = 0; i < vertices_.size(); ++i) r = i ? glm::max(r, vertices_[i].position) : vertices_[i].position;
-  return r;
+  UpdateBounds();
+  return boundsMax_;
 }
 
 // ---- Shapes -----------------------------------------------------------------

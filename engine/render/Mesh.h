@@ -70,6 +70,8 @@ class Mesh {
   void BeginSubMesh();
   // Marks the contents changed after direct edits.
   void MarkChanged() { ++version_; }
+  // Turns the triangles of an index range into nothing; the range keeps its place.
+  void CollapseTriangles(uint32_t firstIndex, uint32_t count);
 
   // Per-face normals: every triangle gets its own three vertices.
   void MakeFlat();
@@ -78,6 +80,7 @@ class Mesh {
   void SetColor(const glm::vec4& c);
   void Transform(const glm::mat4& m);
 
+  // Kept until the contents change.
   glm::vec3 BoundsMin() const;
   glm::vec3 BoundsMax() const;
   uint64_t Version() const { return version_; }
@@ -95,7 +98,11 @@ class Mesh {
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<SubMesh> subMeshes_;
+  void UpdateBounds() const;
+
   uint64_t version_ = 1;
+  mutable uint64_t boundsVersion_ = 0;
+  mutable glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
   mutable Gpu gpu_;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/render/Renderer.h"
+#include "engine/render/StaticBatch.h"
 
 namespace Engine {
 
@@ -9,15 +10,43 @@ MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Engine::M
   if (material) materials_.push_back(std::move(material));
 }
 
+MeshRenderer::~MeshRenderer() {
+  if (!staticParts.empty()) StaticBatches::Leave(this);
+}
+
+void MeshRenderer::LeaveStaticBatch() {
+  if (staticParts.empty()) return;
+  StaticBatches::Leave(this);
+  if (IsActiveAndEnabled() && registryIndex == SIZE_MAX) Renderer::Register(this);
+}
+
+void MeshRenderer::SetMesh(std::shared_ptr<Mesh> m) {
+  if (m != mesh_) LeaveStaticBatch();
+  mesh_ = std::move(m);
+}
+
+void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Engine::Material>> m) {
+  const bool changed = m != materials_;
+  materials_ = std::move(m);
+  if (changed && !staticParts.empty()) RejoinStaticBatch();
+}
+
+void MeshRenderer::RejoinStaticBatch() {
+  StaticBatches::Rejoin(this);
+  if (staticParts.empty() && IsActiveAndEnabled() && registryIndex == SIZE_MAX) Renderer::Register(this);
+}
+
 const std::shared_ptr<Material>& MeshRenderer::SharedMaterial() const {
   static const std::shared_ptr<Engine::Material> none;
   return materials_.empty() ? none : materials_[0];
 }
 
 void MeshRenderer::SetSharedMaterial(size_t slot, std::shared_ptr<Engine::Material> m) {
+  const bool changed = slot >= materials_.size() || materials_[slot] != m;
   if (slot >= materials_.size()) materials_.resize(slot + 1);
   materials_[slot] = std::move(m);
   if (slot < owned_.size()) owned_[slot] = false;
+  if (changed && !staticParts.empty()) RejoinStaticBatch();
 }
 
 std::shared_ptr<Material> MeshRenderer::Material(size_t slot) {
@@ -26,11 +55,15 @@ std::shared_ptr<Material> MeshRenderer::Material(size_t slot) {
   if (!owned_[slot]) {
     materials_[slot] = materials_[slot]->Clone();
     owned_[slot] = true;
+    if (!staticParts.empty()) RejoinStaticBatch();
   }
   return materials_[slot];
 }
 
 void MeshRenderer::OnEnable() { Renderer::Register(this); }
-void MeshRenderer::OnDisable() { Renderer::Unregister(this); }
+void MeshRenderer::OnDisable() {
+  if (!staticParts.empty()) StaticBatches::Leave(this);
+  Renderer::Unregister(this);
+}
 
 }  // namespace Engine

@@ -16,20 +16,23 @@
 
 namespace Engine {
 
+struct StaticGroup;
+
 class MeshRenderer : public Component {
  public:
   MeshRenderer() = default;
   MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Engine::Material> material);
+  ~MeshRenderer() override;
   const char* TypeName() const override { return "MeshRenderer"; }
 
   const std::shared_ptr<Mesh>& GetMesh() const { return mesh_; }
-  void SetMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
+  void SetMesh(std::shared_ptr<Mesh> m);
 
   const std::shared_ptr<Engine::Material>& SharedMaterial() const;
   void SetSharedMaterial(std::shared_ptr<Engine::Material> m) { SetSharedMaterial(0, std::move(m)); }
   void SetSharedMaterial(size_t slot, std::shared_ptr<Engine::Material> m);
   const std::vector<std::shared_ptr<Engine::Material>>& SharedMaterials() const { return materials_; }
-  void SetSharedMaterials(std::vector<std::shared_ptr<Engine::Material>> m) { materials_ = std::move(m); }
+  void SetSharedMaterials(std::vector<std::shared_ptr<Engine::Material>> m);
   // This renderer's own copy of slot i (made once, then kept).
   std::shared_ptr<Engine::Material> Material(size_t slot = 0);
 
@@ -40,6 +43,22 @@ class MeshRenderer : public Component {
 
   // Renderer side: slot in the renderer's list.
   size_t registryIndex = SIZE_MAX;
+  // Renderer side: where static batches (Renderer::CombineStatic) draw this
+  // renderer; empty when it draws itself.
+  struct StaticPart {
+    StaticGroup* group;
+    uint32_t firstIndex, indexCount;
+    int32_t sphere;  // its shadow bounds in the group, -1 for none
+  };
+  std::vector<StaticPart> staticParts;
+  // Leaves the static batches and, when enabled, draws itself again.
+  void LeaveStaticBatch();
+
+ private:
+  // Moves to the static groups of the materials it now has.
+  void RejoinStaticBatch();
+
+ public:
 
  private:
   std::shared_ptr<Mesh> mesh_;

@@ -28,6 +28,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/StaticBatch.h"
 
 namespace Engine {
 
@@ -109,6 +110,7 @@ struct DrawItem {
   uint32_t order;        // collection order, the last tie-breaker
   float distance;
   bool castShadows;
+  StaticGroup* group;  // the static batch drawn, or null
 };
 
 // Instances [instanceFirst, instanceFirst + instanceCount) of one index range
@@ -118,6 +120,7 @@ struct Batch {
   const Mesh* mesh;
   uint32_t first, count;
   uint32_t instanceFirst, instanceCount;
+  StaticGroup* group = nullptr;  // a static batch's merged mesh (its own batch)
   bool Holds(const DrawItem& it) const { return mesh == it.mesh && first == it.first && count == it.count; }
 };
 
@@ -141,8 +144,25 @@ struct GlState {
   int shadowAllocated = 0;
 };
 
+// What the opaque order depends on, per item in collection order: when a
+// camera collects the same sequence as last frame, last frame's order holds.
+struct SortInput {
+  const Material* material;
+  MaterialKey key;
+  const Mesh* mesh;
+  uint32_t first, count;
+  bool operator==(const SortInput&) const = default;
+};
+struct OrderCache {
+  const Camera* camera = nullptr;
+  std::vector<SortInput> input;
+  std::vector<uint32_t> order;  // sorted position -> collection index
+};
+
 struct State {
   std::vector<MeshRenderer*> renderers;
+  std::vector<OrderCache> orders;  // one per camera drawn lately
+  std::vector<DrawItem> sorted;
   CallbackList<std::function<void()>> pre;
   CallbackList<std::function<void(Overlay&)>> overlaySources;
   int nextId = 0;
@@ -160,6 +180,8 @@ struct State {
   State() {
     renderers.reserve(1024);
     opaque.reserve(1024);
+    sorted.reserve(1024);
+    orders.reserve(8);
     transparent.reserve(256);
     batches.reserve(256);
     transparentBatches.reserve(256);
@@ -380,6 +402,87 @@ bool SameBatch(const DrawItem& a, const DrawItem& b) {
   return a.key == b.key && a.mesh == b.mesh && a.first == b.first && a.count == b.count;
 }
 
+// One draw item per material slot of a mesh drawn with this model matrix.
+void AddItems(const Mesh* mesh, const std::shared_ptr<Material>* mats, size_t matCount, const glm::mat4& model,
+              bool castShadows, const glm::vec3& eye, StaticGroup* group) {
+  auto& s = S();
+  const uint32_t modelIndex = static_cast<uint32_t>(s.models.size());
+  s.models.push_back(model);
+  const size_t slots = mesh->SubMeshes().empty() ? 1 : mesh->SubMeshes().size();
+  for (size_t i = 0; i < slots && i < matCount; ++i) {
+    const Material* mat = mats[i].get();
+    if (!mat || !mat->GetShader() || mat->GetShader()->Kind() != ShaderKind::World) continue;
+    DrawItem it;
+    it.material = mat;
+    it.key = KeyOf(*mat);
+    it.mesh = mesh;
+    if (mesh->SubMeshes().empty()) {
+      it.first = 0;
+      it.count = static_cast<uint32_t>(mesh->Indices().size());
+    } else {
+      it.first = mesh->SubMeshes()[i].firstIndex;
+      it.count = mesh->SubMeshes()[i].indexCount;
+    }
+    if (it.count == 0) continue;
+    it.castShadows = castShadows && !mat->Transparent();
+    it.model = modelIndex;
+    it.distance = glm::length(glm::vec3(model[3]) - eye);
+    it.group = group;
+    auto& list = mat->Transparent() ? s.transparent : s.opaque;
+    it.order = static_cast<uint32_t>(list.size());
+    list.push_back(it);
+  }
+}
+
+bool DrawsBefore(const DrawItem& a, const DrawItem& b) {
+  const std::less<const void*> less;
+  if (a.key.queue != b.key.queue) return a.key.queue < b.key.queue;
+  if (a.key.shader != b.key.shader) return less(a.key.shader, b.key.shader);
+  if (a.key.look != b.key.look) return less(a.key.look, b.key.look);
+  if (a.key.cullBack != b.key.cullBack) return a.key.cullBack;
+  if (a.mesh != b.mesh) return less(a.mesh, b.mesh);
+  if (a.first != b.first) return a.first < b.first;
+  if (a.count != b.count) return a.count < b.count;
+  if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
+  return a.order < b.order;
+}
+
+// Sorts the opaque items by batch key (a full order). The sort runs only when
+// the camera's collected sequence differs from last frame's; otherwise the
+// items are placed in the order kept from then.
+void SortOpaque(const Camera& cam) {
+  auto& s = S();
+  constexpr size_t kCameras = 8;
+  OrderCache* cache = nullptr;
+  for (OrderCache& c : s.orders)
+    if (c.camera == &cam) cache = &c;
+  if (!cache) {
+    if (s.orders.size() == kCameras) s.orders.erase(s.orders.begin());
+    cache = &s.orders.emplace_back();
+    cache->camera = &cam;
+  }
+  const size_t n = s.opaque.size();
+  bool same = cache->input.size() == n;
+  for (size_t i = 0; i < n && same; ++i) {
+    const DrawItem& it = s.opaque[i];
+    same = cache->input[i] == SortInput{it.material, it.key, it.mesh, it.first, it.count};
+  }
+  if (!same) {
+    cache->input.resize(n);
+    cache->order.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const DrawItem& it = s.opaque[i];
+      cache->input[i] = {it.material, it.key, it.mesh, it.first, it.count};
+      cache->order[i] = static_cast<uint32_t>(i);
+    }
+    std::sort(cache->order.begin(), cache->order.end(),
+              [&](uint32_t a, uint32_t b) { return DrawsBefore(s.opaque[a], s.opaque[b]); });
+  }
+  s.sorted.resize(n);
+  for (size_t i = 0; i < n; ++i) s.sorted[i] = s.opaque[cache->order[i]];
+  s.opaque.swap(s.sorted);
+}
+
 void Collect(const Camera& cam) {
   auto& s = S();
   s.opaque.clear();
@@ -390,45 +493,13 @@ void Collect(const Camera& cam) {
     const Mesh* mesh = r->GetMesh().get();
     if (!mesh || mesh->Indices().empty() || !cam.Renders(r->GetGameObject()->Layer())) continue;
     const auto& mats = r->SharedMaterials();
-    const glm::mat4 model = r->GetTransform().LocalToWorld();
-    const uint32_t modelIndex = static_cast<uint32_t>(s.models.size());
-    s.models.push_back(model);
-    const size_t slots = mesh->SubMeshes().empty() ? 1 : mesh->SubMeshes().size();
-    for (size_t i = 0; i < slots && i < mats.size(); ++i) {
-      const Material* mat = mats[i].get();
-      if (!mat || !mat->GetShader() || mat->GetShader()->Kind() != ShaderKind::World) continue;
-      DrawItem it;
-      it.material = mat;
-      it.key = KeyOf(*mat);
-      it.mesh = mesh;
-      if (mesh->SubMeshes().empty()) {
-        it.first = 0;
-        it.count = static_cast<uint32_t>(mesh->Indices().size());
-      } else {
-        it.first = mesh->SubMeshes()[i].firstIndex;
-        it.count = mesh->SubMeshes()[i].indexCount;
-      }
-      if (it.count == 0) continue;
-      it.castShadows = r->castShadows && !mat->Transparent();
-      it.model = modelIndex;
-      it.distance = glm::length(glm::vec3(model[3]) - eye);
-      auto& list = mat->Transparent() ? s.transparent : s.opaque;
-      it.order = static_cast<uint32_t>(list.size());
-      list.push_back(it);
-    }
+    AddItems(mesh, mats.data(), mats.size(), r->GetTransform().LocalToWorld(), r->castShadows, eye, nullptr);
   }
-  std::sort(s.opaque.begin(), s.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-    const std::less<const void*> less;
-    if (a.key.queue != b.key.queue) return a.key.queue < b.key.queue;
-    if (a.key.shader != b.key.shader) return less(a.key.shader, b.key.shader);
-    if (a.key.look != b.key.look) return less(a.key.look, b.key.look);
-    if (a.key.cullBack != b.key.cullBack) return a.key.cullBack;
-    if (a.mesh != b.mesh) return less(a.mesh, b.mesh);
-    if (a.first != b.first) return a.first < b.first;
-    if (a.count != b.count) return a.count < b.count;
-    if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
-    return a.order < b.order;
-  });
+  // Static batches: their geometry is in world space already.
+  static const glm::mat4 identity(1.0f);
+  for (const auto& g : StaticBatches::Groups())
+    if (g->live && cam.Renders(g->layer)) AddItems(g->mesh.get(), &g->material, 1, identity, g->castShadows, eye, g.get());
+  SortOpaque(cam);
   // std::sort with a full order: stable_sort would allocate every frame.
   std::sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.material->renderQueueOffset != b.material->renderQueueOffset)
@@ -466,7 +537,7 @@ void MakeShadowBatches() {
     if (out.empty() || !out[last].Holds(it)) {
       last = 0;
       while (last < out.size() && !out[last].Holds(it)) ++last;
-      if (last == out.size()) out.push_back({nullptr, it.mesh, it.first, it.count, 0, 0});
+      if (last == out.size()) out.push_back({nullptr, it.mesh, it.first, it.count, 0, 0, it.group});
     }
     it.shadowBatch = last;
     ++out[last].instanceCount;
@@ -560,6 +631,10 @@ bool PlanShadows(Frame& f) {
   glm::vec3 lo(1e30f), hi(-1e30f);
   bool any = false;
   for (const Batch& b : s.shadowBatches) {
+    if (b.group) {
+      any = b.group->LightBounds(toLight, lo, hi) || any;
+      continue;
+    }
     const glm::vec3 bmin = b.mesh->BoundsMin(), bmax = b.mesh->BoundsMax();
     const glm::vec3 c = 0.5f * (bmin + bmax);
     const float r = 0.5f * glm::length(bmax - bmin);

@@ -22,6 +22,7 @@
 
 namespace Engine {
 
+class GameObject;
 class MeshRenderer;
 
 struct RenderStats {
@@ -85,6 +86,15 @@ class Renderer {
   static void SetShadowMapSize(int size);
   // Frees every GL object (before the context goes away).
   static void ReleaseGraphics();
+
+  // Static batching: merges the enabled opaque renderers below roots (not
+  // the roots' own) into one world-space mesh per material, layer and shadow
+  // casting, drawn as one item each from then on. Only objects that carry
+  // nothing but a MeshRenderer take part, and what lies below any other
+  // component is left out, as behaviour may move it. A merged renderer that
+  // moves, is switched off or changes mesh or material leaves its batch and
+  // draws itself again (see StaticBatch.h).
+  static void CombineStatic(const std::vector<GameObject*>& roots);
 
   static void Register(MeshRenderer* r);
   static void Unregister(MeshRenderer* r);

@@ -32,9 +32,12 @@ float Canvas::ScaleFactor() const {
 }
 
 bool Canvas::IsRootCanvas() const {
-  for (Transform* t = GetTransform().Parent(); t; t = t->Parent())
-    if (t->GetGameObject()->GetComponent<Canvas>()) return false;
-  return true;
+  if (rootAt_ == HierarchyVersion()) return root_;
+  rootAt_ = HierarchyVersion();
+  root_ = true;
+  for (Transform* t = GetTransform().Parent(); t && root_; t = t->Parent())
+    if (t->GetGameObject()->GetComponent<Canvas>()) root_ = false;
+  return root_;
 }
 
 Canvas* Canvas::SortingCanvas() {

@@ -13,6 +13,15 @@
 
 namespace Engine {
 
+class CanvasGroup;
+class Graphic;
+
+struct GroupState {
+  float alpha = 1.0f;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+};
+
 class Canvas : public Component {
  public:
   const char* TypeName() const override { return "Canvas"; }
@@ -36,9 +45,26 @@ class Canvas : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
+ // UI system side: the objects this canvas draws, in drawing order, found
+  // once per hierarchy change (what is on or off is read every frame).
+  struct Node {
+    GameObject* object;
+    Canvas* canvas;       // a nested canvas on the object, or null
+    CanvasGroup* group;   // or null
+    uint32_t graphicsBegin, graphicsEnd;  // into drawGraphics
+    uint32_t end;         // the node after this one's subtree
+    int32_t parent;       // node index, -1 for the canvas's own object
+  };
+  std::vector<Node> drawNodes;
+  std::vector<Graphic*> drawGraphics;
+  std::vector<GroupState> drawStates;
+  uint64_t drawNodesAt = 0;
+
  private:
   int sortingOrder_ = 0;
   uint64_t stamp_ = 0;
+  mutable uint64_t rootAt_ = 0;
+  mutable bool root_ = true;
 };
 
 class CanvasGroup : public Component {
@@ -51,11 +77,6 @@ class CanvasGroup : public Component {
 };
 
 // What the groups above an object allow: alpha product, interactable, blocks raycasts.
-struct GroupState {
-  float alpha = 1.0f;
-  bool interactable = true;
-  bool blocksRaycasts = true;
-};
 GroupState GroupStateOf(const GameObject* obj);
 
 }  // namespace Engine

@@ -61,8 +61,19 @@ RectTransform* RectTransform::ParentRect() const {
   return p ? p->GetGameObject()->GetComponent<RectTransform>() : nullptr;
 }
 
+void RectTransform::Link() {
+  linkedAt_ = HierarchyVersion();
+  canvas_ = GetComponent<Canvas>();
+  rootCanvas_ = canvas_ && canvas_->IsRootCanvas();
+  parentRect_ = ParentRect();
+  childRects_.clear();
+  for (Transform* child : GetTransform().Children())
+    if (auto* rt = child->GetGameObject()->GetComponent<RectTransform>()) childRects_.push_back(rt);
+}
+
 void RectTransform::ApplySelf() {
-  if (Canvas* c = GetComponent<Canvas>(); c && c->IsRootCanvas()) {
+  if (linkedAt_ != HierarchyVersion()) Link();
+  if (Canvas* c = canvas_; c && rootCanvas_) {
     // A root canvas covers the screen; its units are pixels over the scale factor.
     const float s = c->ScaleFactor();
     const glm::vec2 screen(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
@@ -76,7 +87,7 @@ void RectTransform::ApplySelf() {
     GetTransform().SetPosition({screen * 0.5f, 0.0f});
     return;
   }
-  const RectTransform* p = ParentRect();
+  const RectTransform* p = parentRect_;
   const Rect pr = p ? p->GetRect() : Rect{};
   size_ = glm::vec2(pr.width, pr.height) * (anchorMax_ - anchorMin_) + sizeDelta_;
   const glm::vec2 anchorRef = pr.Min() + glm::vec2(pr.width, pr.height) * glm::mix(anchorMin_, anchorMax_, pivot_);
@@ -86,8 +97,8 @@ void RectTransform::ApplySelf() {
 
 void RectTransform::Apply() {
   ApplySelf();
-  for (Transform* child : GetTransform().Children())
-    if (auto* rt = child->GetGameObject()->GetComponent<RectTransform>()) rt->Apply();
+  // By index: Link may run again below only for another rect's own list.
+  for (size_t i = 0; i < childRects_.size(); ++i) childRects_[i]->Apply();
 }
 
 void RectTransform::GetWorldCorners(glm::vec3 out[4]) const {

@@ -6,11 +6,15 @@
 // element's world position on a screen-space canvas is in screen pixels
 // (origin bottom left) and the Transform's scale and rotation apply about the
 // pivot.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Object.h"
 
 namespace Engine {
+
+class Canvas;
 
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
@@ -58,7 +62,14 @@ class RectTransform : public Component {
   void Awake() override { Apply(); }
 
  private:
+  // What layout reads of the objects around, found once per hierarchy change.
+  void Link();
   void ApplySelf();
+  uint64_t linkedAt_ = 0;
+  Canvas* canvas_ = nullptr;  // on this object
+  bool rootCanvas_ = false;
+  RectTransform* parentRect_ = nullptr;
+  std::vector<RectTransform*> childRects_;
   glm::vec2 anchorMin_{0.5f}, anchorMax_{0.5f}, pivot_{0.5f}, anchoredPosition_{0.0f}, sizeDelta_{100.0f};
   glm::vec2 size_{100.0f};
 };

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/core/Statics.h"
@@ -15,11 +17,18 @@ namespace Engine {
 
 namespace {
 
-// The font at the pixel sizes asked for. A few faces are kept open and one is
-// re-sized when a new size comes: texts tweened in scale pass through dozens
-// of sizes, and a face of its own for each (FreeType face and HarfBuzz tables,
-// about 160 KB apiece) made the font most of the game's heap. A font returned
-// keeps its size until At is asked for another size.
+// The font at the pixel sizes asked for. The file is read into memory once,
+// so that FreeType, which reads a face's tables and glyph outlines as it
+// needs them, never goes back to the disk. A few faces are kept open and one
+// is re-sized when a new size comes: texts tweened in scale pass through
+// dozens of sizes, and a face of its own for each (FreeType face and HarfBuzz
+// tables, about 160 KB apiece) made the font most of the game's heap. A font
+// returned keeps its size until At is asked for another size.
+//
+// What layout asks of a size (its ascent and descent, the width of a run of
+// text) is kept per pixel size, so that a text measured again at a size it
+// had before (a label pulsing in scale, the same figures every level) neither
+// re-sizes a face nor shapes the text again.
 class Fonts {
  public:
   static Fonts& Get() {
@@ -47,22 +56,16 @@ class Fonts {
     return path_;
   }
   TTF_Font* At(int px) {
-    px = std::clamp(px, 1, 512);
+    px = std::clamp(px, 1, kMaxPixels);
     ++clock_;
     for (auto& face : open_)
       if (face.size == px) {
         face.used = clock_;
         return face.font;
       }
-    if (Path().empty()) return nullptr;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-      Log::Warning(std::string("SDL_ttf does not start: ") + TTF_GetError());
-      path_.clear();
-      return nullptr;
-    }
+    if (!Load()) return nullptr;
     if (open_.size() < kFaces) {
-      TTF_Font* f = TTF_OpenFont(path_.c_str(), px);
-      if (!f) Log::Warning(std::string("cannot open the font: ") + TTF_GetError());
+      TTF_Font* f = Open(px);
       open_.push_back({px, f, clock_});
       return f;
     }
@@ -72,26 +75,104 @@ class Fonts {
       TTF_CloseFont(reused.font);
       reused.font = nullptr;
     }
-    if (!reused.font) reused.font = TTF_OpenFont(path_.c_str(), px);
+    if (!reused.font) reused.font = Open(px);
     reused.size = px;
     reused.used = clock_;
     return reused.font;
   }
+
+  struct Metrics {
+    bool known = false;  // false: no font at this size (nothing is shown)
+    float ascent = 0, descent = 0;
+  };
+  const Metrics& MetricsAt(int px) {
+    px = std::clamp(px, 1, kMaxPixels);
+    Metrics& m = metrics_[static_cast<size_t>(px)];
+    if (!m.known) {
+      if (TTF_Font* f = At(px)) {
+        m.ascent = static_cast<float>(TTF_FontAscent(f));
+        m.descent = static_cast<float>(TTF_FontDescent(f));
+        m.known = true;
+      }
+    }
+    return m;
+  }
+
+  // The width in pixels of text at px; 0 without a font.
+  float Width(int px, std::string_view text) {
+    px = std::clamp(px, 1, kMaxPixels);
+    const size_t h = (std::hash<std::string_view>{}(text) ^ (static_cast<size_t>(px) * 0x9e3779b97f4a7c15ull)) % kWidths;
+    WidthEntry& slot = widths_[h];
+    if (slot.size == px && slot.text == text) return slot.width;
+    TTF_Font* f = At(px);
+    if (!f) return 0.0f;
+    slot.text.assign(text);  // reuses the slot's room once it has held as long a text
+    int tw = 0, th = 0;
+    TTF_SizeUTF8(f, slot.text.c_str(), &tw, &th);
+    slot.size = px;
+    slot.width = static_cast<float>(tw);
+    return slot.width;
+  }
+
   void Close() {
     for (auto& face : open_)
       if (face.font) TTF_CloseFont(face.font);
     open_.clear();
+    std::fill(metrics_.begin(), metrics_.end(), Metrics{});
+    for (auto& w : widths_) w.size = 0;
     if (TTF_WasInit()) TTF_Quit();
   }
 
  private:
   static constexpr size_t kFaces = 4;
+  static constexpr int kMaxPixels = 512;
+  static constexpr size_t kWidths = 1024;
   struct Face {
     int size;
     TTF_Font* font;
     unsigned long used;  // clock_ at the last At that returned it
   };
+  struct WidthEntry {
+    int size = 0;  // 0: empty
+    std::string text;
+    float width = 0;
+  };
+
+  // The font file in memory and SDL_ttf started; false when either fails
+  // (texts then show nothing, with one warning).
+  bool Load() {
+    if (!data_.empty()) return true;
+    if (Path().empty()) return false;
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+      Log::Warning(std::string("SDL_ttf does not start: ") + TTF_GetError());
+      path_.clear();
+      return false;
+    }
+    SDL_RWops* in = SDL_RWFromFile(path_.c_str(), "rb");
+    const Sint64 size = in ? SDL_RWsize(in) : -1;
+    if (size > 0) {
+      data_.resize(static_cast<size_t>(size));
+      if (SDL_RWread(in, data_.data(), 1, data_.size()) != data_.size()) data_.clear();
+    }
+    if (in) SDL_RWclose(in);
+    if (data_.empty()) {
+      Log::Warning("cannot read the font " + path_ + ": texts will not show");
+      path_.clear();
+      return false;
+    }
+    return true;
+  }
+  TTF_Font* Open(int px) {
+    SDL_RWops* src = SDL_RWFromConstMem(data_.data(), static_cast<int>(data_.size()));
+    TTF_Font* f = src ? TTF_OpenFontRW(src, 1, px) : nullptr;
+    if (!f) Log::Warning(std::string("cannot open the font: ") + TTF_GetError());
+    return f;
+  }
+
   std::vector<Face> open_;
+  std::vector<unsigned char> data_;
+  std::vector<Metrics> metrics_ = std::vector<Metrics>(static_cast<size_t>(kMaxPixels) + 1);
+  std::vector<WidthEntry> widths_ = std::vector<WidthEntry>(kWidths);
   unsigned long clock_ = 0;
   std::string path_;
   bool searched_ = false;
@@ -159,12 +240,14 @@ void Text::Measure(float scale, float maxWidth, Layout& out) const {
   out.lines.clear();
   out.width = out.height = 0;
   Line line{0, 0, 0, 0, 0, 0};
+  Fonts& fonts = Fonts::Get();
   auto endLine = [&](float fallbackSize) {
     if (line.pieceCount == 0) {
       // An empty line still takes the height of its font.
-      if (TTF_Font* f = Fonts::Get().At(PixelSize(fallbackSize, scale))) {
-        line.ascent = static_cast<float>(TTF_FontAscent(f));
-        line.descent = static_cast<float>(TTF_FontDescent(f));
+      const Fonts::Metrics& m = fonts.MetricsAt(PixelSize(fallbackSize, scale));
+      if (m.known) {
+        line.ascent = m.ascent;
+        line.descent = m.descent;
       }
     }
     line.height = line.ascent - line.descent;
@@ -173,17 +256,12 @@ void Text::Measure(float scale, float maxWidth, Layout& out) const {
     out.lines.push_back(line);
     line = {out.pieces.size(), 0, 0, 0, 0, 0};
   };
-  auto widthOf = [](TTF_Font* f, const std::string& t, size_t b, size_t e) {
-    int tw = 0, th = 0;
-    TTF_SizeUTF8(f, t.substr(b, e - b).c_str(), &tw, &th);
-    return static_cast<float>(tw);
-  };
-  auto addPiece = [&](size_t run, size_t b, size_t e, float w, TTF_Font* f) {
+  auto addPiece = [&](size_t run, size_t b, size_t e, float w, const Fonts::Metrics& m) {
     out.pieces.push_back({run, b, e, line.width, w});
     ++line.pieceCount;
     line.width += w;
-    line.ascent = std::max(line.ascent, static_cast<float>(TTF_FontAscent(f)));
-    line.descent = std::min(line.descent, static_cast<float>(TTF_FontDescent(f)));
+    line.ascent = std::max(line.ascent, m.ascent);
+    line.descent = std::min(line.descent, m.descent);
   };
   for (size_t i = 0; i < runs_.size(); ++i) {
     const RichRun& r = runs_[i];
@@ -191,15 +269,19 @@ void Text::Measure(float scale, float maxWidth, Layout& out) const {
       endLine(r.size);
       continue;
     }
-    TTF_Font* f = Fonts::Get().At(PixelSize(r.size, scale));
-    if (!f) continue;
+    const int px = PixelSize(r.size, scale);
+    const Fonts::Metrics& f = fonts.MetricsAt(px);
+    if (!f.known) continue;
+    auto widthOf = [&](const std::string& t, size_t b, size_t e) {
+      return fonts.Width(px, std::string_view(t).substr(b, e - b));
+    };
     if (r.kind == RichRun::Kind::Sprite) {
       const Sprite* s = sprites_ && r.sprite < static_cast<int>(sprites_->sprites.size())
                             ? &sprites_->sprites[static_cast<size_t>(r.sprite)]
                             : nullptr;
       if (!s) continue;  // an unknown sprite takes no room
       const glm::vec2 sz = s->Size();
-      const float h = static_cast<float>(TTF_FontAscent(f));
+      const float h = f.ascent;
       const float w = (sz.y > 0 ? h * sz.x / sz.y : h) * 1.1f;  // a little air on either side
       if (maxWidth > 0 && line.pieceCount > 0 && line.width + w > maxWidth) endLine(r.size);
       addPiece(i, 0, 0, w, f);
@@ -207,7 +289,7 @@ void Text::Measure(float scale, float maxWidth, Layout& out) const {
     }
     const std::string& t = r.text;
     if (maxWidth <= 0) {
-      addPiece(i, 0, t.size(), widthOf(f, t, 0, t.size()), f);
+      addPiece(i, 0, t.size(), widthOf(t, 0, t.size()), f);
       continue;
     }
     // Word by word: a word that does not fit starts the next line.
@@ -219,10 +301,10 @@ void Text::Measure(float scale, float maxWidth, Layout& out) const {
         const size_t space = t.find(' ', end);
         const size_t wordEnd = space == std::string::npos ? t.size() : space;
         const size_t next = std::min(t.find_first_not_of(' ', wordEnd), t.size());
-        const float wordW = widthOf(f, t, start, wordEnd);
+        const float wordW = widthOf(t, start, wordEnd);
         if (line.width + wordW > maxWidth && (end > start || line.pieceCount > 0)) break;
         end = next;
-        w = widthOf(f, t, start, end);
+        w = widthOf(t, start, end);
       }
       if (end == start) {  // nothing more fits here
         endLine(r.size);
@@ -234,7 +316,7 @@ void Text::Measure(float scale, float maxWidth, Layout& out) const {
         // Trailing spaces do not count at the end of a wrapped line.
         size_t trim = end;
         while (trim > out.pieces.back().begin && t[trim - 1] == ' ') --trim;
-        const float trimmed = widthOf(f, t, out.pieces.back().begin, trim);
+        const float trimmed = widthOf(t, out.pieces.back().begin, trim);
         line.width -= out.pieces.back().width - trimmed;
         out.pieces.back().width = trimmed;
         endLine(r.size);

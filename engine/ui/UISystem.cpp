@@ -29,21 +29,52 @@ State& S() {
   return s;
 }
 
-void Visit(GameObject* obj, const Canvas* root, GroupState g, int order) {
-  if (!obj->ActiveInHierarchy()) return;
-  if (auto* c = obj->GetComponent<Canvas>(); c && c != root) {
-    if (!c->Enabled() || c->overrideSorting) return;  // hidden, or drawn in its own place
-  }
-  if (auto* group = obj->GetComponent<CanvasGroup>(); group && group->Enabled()) {
-    if (group->ignoreParentGroups) g = GroupState{};
-    g.alpha *= group->alpha;
-    g.interactable = g.interactable && group->interactable;
-    g.blocksRaycasts = g.blocksRaycasts && group->blocksRaycasts;
-  }
+// The canvas's objects in the order a walk down its tree meets them, with
+// their nested canvases, groups and graphics.
+void Flatten(GameObject* obj, Canvas* root, int32_t parent) {
+  const uint32_t at = static_cast<uint32_t>(root->drawNodes.size());
+  Canvas* nested = obj->GetComponent<Canvas>();
+  Canvas::Node node{obj, nested != root ? nested : nullptr, obj->GetComponent<CanvasGroup>(),
+                    static_cast<uint32_t>(root->drawGraphics.size()), 0, 0, parent};
   for (const auto& comp : obj->Components())
-    if (auto* gr = dynamic_cast<Graphic*>(comp.get()); gr && gr->IsActiveAndEnabled())
-      S().list.push_back({gr, g.alpha, g.blocksRaycasts, g.interactable, order});
-  for (Transform* child : obj->GetTransform().Children()) Visit(child->GetGameObject(), root, g, order);
+    if (auto* gr = dynamic_cast<Graphic*>(comp.get())) root->drawGraphics.push_back(gr);
+  node.graphicsEnd = static_cast<uint32_t>(root->drawGraphics.size());
+  root->drawNodes.push_back(node);
+  for (Transform* child : obj->GetTransform().Children())
+    Flatten(child->GetGameObject(), root, static_cast<int32_t>(at));
+  root->drawNodes[at].end = static_cast<uint32_t>(root->drawNodes.size());
+}
+
+// What a walk down the canvas's tree finds drawn: the switched-off, hidden
+// and separately sorted parts are skipped with everything below them.
+void Visit(Canvas* root, GroupState above, int order) {
+  if (root->drawNodesAt != HierarchyVersion()) {
+    root->drawNodes.clear();
+    root->drawGraphics.clear();
+    Flatten(root->GetGameObject(), root, -1);
+    root->drawStates.resize(root->drawNodes.size());
+    root->drawNodesAt = HierarchyVersion();
+  }
+  const auto& nodes = root->drawNodes;
+  for (uint32_t i = 0; i < nodes.size();) {
+    const Canvas::Node& n = nodes[i];
+    if (!n.object->ActiveInHierarchy() || (n.canvas && (!n.canvas->Enabled() || n.canvas->overrideSorting))) {
+      i = n.end;
+      continue;
+    }
+    GroupState g = n.parent < 0 ? above : root->drawStates[static_cast<size_t>(n.parent)];
+    if (CanvasGroup* group = n.group; group && group->Enabled()) {
+      if (group->ignoreParentGroups) g = GroupState{};
+      g.alpha *= group->alpha;
+      g.interactable = g.interactable && group->interactable;
+      g.blocksRaycasts = g.blocksRaycasts && group->blocksRaycasts;
+    }
+    root->drawStates[i] = g;
+    for (uint32_t k = n.graphicsBegin; k < n.graphicsEnd; ++k)
+      if (Graphic* gr = root->drawGraphics[k]; gr->IsActiveAndEnabled())
+        S().list.push_back({gr, g.alpha, g.blocksRaycasts, g.interactable, order});
+    ++i;
+  }
 }
 
 void Draw(Overlay& out) {
@@ -81,7 +112,7 @@ void UISystem::Refresh() {
       if (auto* rt = c->GetComponent<RectTransform>()) rt->Apply();
     const Transform* parent = c->GetTransform().Parent();
     const GroupState above = parent && !c->IsRootCanvas() ? GroupStateOf(parent->GetGameObject()) : GroupState{};
-    Visit(c->GetGameObject(), c, above, c->SortingOrder());
+    Visit(c, above, c->SortingOrder());
   }
 }
 

@@ -78,6 +78,7 @@ bool Slides::GoTo(int index, bool doAnimation) {
     Engine::UITweens::AnchoredPosition(*lastRect, {-dir * kOffscreen * lastRect->Size().x, lastRect->AnchoredPosition().y},
                                        m_SlideAnimationDuration)
         .SetEase(Engine::Ease::OutBack)
+        .SetUnscaledTime()  // a page turns at its pace while the game is slowed or paused
         .OnComplete([self, leaving] {
           if (Slide* l = leaving.Get()) l->GetGameObject()->SetActive(false);
           if (Slides* s = self.Get()) s->_isAnimating = false;
@@ -87,7 +88,8 @@ bool Slides::GoTo(int index, bool doAnimation) {
       if (nextRect) {
         SetAnchoredX(*nextRect, dir * kOffscreen * nextRect->Size().x);
         Engine::UITweens::AnchoredPosition(*nextRect, {0.0f, nextRect->AnchoredPosition().y}, m_SlideAnimationDuration)
-            .SetEase(Engine::Ease::OutBack);
+            .SetEase(Engine::Ease::OutBack)
+            .SetUnscaledTime();
       }
     }
   } else {

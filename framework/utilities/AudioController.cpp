@@ -44,6 +44,12 @@ void AudioController::Play(const std::string& sfx, float volume, std::optional<f
   Engine::Audio::Play(sfx, volume, pitch);
 }
 
+void AudioController::PlayMusic(const std::string& sfx, float volume) { Engine::Audio::PlayLoop(sfx, volume); }
+
+void AudioController::StopMusic() { Engine::Audio::StopLoop(); }
+
+const std::string& AudioController::Music() { return Engine::Audio::LoopName(); }
+
 void AudioController::ButtonClick() {
   if (!_AudioEnabled) return;
   AudioController* instance = Instance();

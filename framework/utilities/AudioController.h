@@ -30,6 +30,14 @@ class AudioController : public Engine::Component {
   // turns it off (tests and tools do).
   static void SetAudioEnabled(bool enabled) { _AudioEnabled = enabled; }
 
+  // Music: the group sfx played over and over until StopMusic, outside the
+  // effects' gate (it has a switch of its own in the game's settings).
+  // Starting the music that plays already does not restart it.
+  static void PlayMusic(const std::string& sfx, float volume = 1.0f);
+  static void StopMusic();
+  // The group playing as music, or empty.
+  static const std::string& Music();
+
   void Awake() override;
 
   std::string m_ButtonSFX;

@@ -16,6 +16,7 @@ class HapticVibration {
   static void TriggerFailure();
   // The master switch; on by default and not stored.
   static void SetVibrationAsEnabled(bool value);
+  static bool VibrationEnabled() { return _VibrationEnabled; }
 
   // The kinds, as the trace names them.
   enum class Kind { Selection, LightImpact, MediumImpact, HeavyImpact, Success, Warning, Failure };

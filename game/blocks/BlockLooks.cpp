@@ -17,6 +17,8 @@
 #include <functional>
 #include <map>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/animation/Animation.h"
 #include "engine/core/Templates.h"
 #include "engine/physics/Collider.h"
@@ -40,6 +42,7 @@
 #include "game/flow/AnimHashes.h"
 #include "game/gems/Gem.h"
 #include "game/items/KeyItem.h"
+#include "game/themes/BillboardFacing.h"
 
 namespace Halvik::Ostra::Blocks {
 
@@ -53,6 +56,16 @@ using Engine::Mesh;
 
 // Cells are 0.7 across and their centre sits 0.5 above the ground.
 constexpr float kEdge = Block::BLOCK_LENGTH;
+// The ground under a cell and the top of its floor tile, in the cell's frame.
+constexpr float kGround = -0.5f, kFloorTop = -0.4f;
+// How far anything standing on the board may rise above the floor and still
+// let every camera see the middle of the cell behind it: the tilted cameras
+// look down at 28 degrees onto the far rows of the longest boards, so a rise
+// of h at a cell's edge hides h / tan(28) of the next cell, which must stay
+// short of its middle (0.35 in). What floats over a cell's middle (a gem, a
+// diamond) may rise twice as high. The player, the blades, the hammers and
+// the effects are exempt: they move, and nothing is behind them for long.
+constexpr float kLowRise = 0.17f;
 
 std::shared_ptr<Material> Paint(const char* name, glm::vec4 colour) {
   return std::make_shared<Material>(name, "Lit", colour);
@@ -78,6 +91,7 @@ struct Palette {
   std::shared_ptr<Material> door = Paint("Door", {0.50f, 0.30f, 0.20f, 1});
   std::shared_ptr<Material> doorFrame = Paint("DoorFrame", {0.35f, 0.36f, 0.42f, 1});
   std::shared_ptr<Material> groove = Paint("SawGroove", {0.22f, 0.22f, 0.26f, 1});
+  std::shared_ptr<Material> keyPad = Paint("KeyPad", {0.24f, 0.60f, 0.66f, 1});
   std::shared_ptr<Material> lenses = Paint("SunglassLens", {0.05f, 0.05f, 0.08f, 1});
   std::shared_ptr<Material> frames = Paint("SunglassFrame", {0.85f, 0.70f, 0.20f, 1});
   std::shared_ptr<Material> bat = Paint("Bat", {0.70f, 0.50f, 0.30f, 1});
@@ -170,36 +184,45 @@ void End(GameObject& o, Engine::Component* c) {
 void Diamond(GameObject& o, Engine::Component* c) {
   Tile(o, c);
   static_cast<DiamondBlock*>(c)->m_Diamond =
-      Part(o, "Diamond", Shapes().diamond, Colours().diamond, {0, -0.1f, 0}, {0.32f, 0.42f, 0.32f});
+      Part(o, "Diamond", Shapes().diamond, Colours().diamond, {0, kFloorTop + 0.17f, 0}, {0.28f, 0.3f, 0.28f});
 }
 
+// A low block from the ground to kLowRise above the floor, with a lighter cap.
 void Wall(GameObject& o, Engine::Component* c) {
-  GameObject* body = Part(o, "Obstacle", Shapes().cube, Colours().wall, {0, -0.15f, 0}, {kEdge, 0.7f, kEdge});
-  Part(*body, "Top", Shapes().cube, Colours().wallTop, {0, 0.5f, 0}, {1.0f, 0.04f, 1.0f});
+  const float top = kFloorTop + kLowRise, height = top - kGround;
+  GameObject* body = Part(o, "Obstacle", Shapes().cube, Colours().wall, {0, (kGround + top) * 0.5f, 0}, {kEdge, height, kEdge});
+  Part(*body, "Top", Shapes().cube, Colours().wallTop, {0, 0.5f, 0}, {1.0f, 0.03f / height, 1.0f});
   static_cast<ObstacleBlock*>(c)->m_ObstacleTransform = body;
 }
 
+// A round post as high as a wall.
 void Pillar(GameObject& o, Engine::Component* c) {
-  static_cast<ObstacleBlock*>(c)->m_ObstacleTransform =
-      Part(o, "Obstacle", Shapes().cylinder, Colours().pillar, {0, 0.1f, 0}, {kEdge * 0.8f, 1.2f, kEdge * 0.8f});
+  const float top = kFloorTop + kLowRise;
+  static_cast<ObstacleBlock*>(c)->m_ObstacleTransform = Part(o, "Obstacle", Shapes().cylinder, Colours().pillar,
+                                                             {0, (kGround + top) * 0.5f, 0}, {kEdge * 0.8f, top - kGround, kEdge * 0.8f});
 }
 
 void GemLook(GameObject& o, Engine::Component* c) {
-  static_cast<Currency::Gem*>(c)->m_GemMash = Part(o, "GemMash", Shapes().gem, Colours().gem, {0, 0, 0}, {0.2f, 0.26f, 0.2f});
+  // The gem sits at its cell's centre; its mesh hangs low over the floor.
+  static_cast<Currency::Gem*>(c)->m_GemMash = Part(o, "GemMash", Shapes().gem, Colours().gem, {0, kFloorTop + 0.19f, 0}, {0.2f, 0.26f, 0.2f});
 }
 
 // ---- Hammer and spikes -----------------------------------------------------
 
-// A low wall with a post; the holder turns to the facing, and the hammer inside
-// it swings about its local z onto the neighbouring cell: the pivot's quarter
-// turn makes the hammer's local z point across the facing.
+// A mount as low as a wall with a post; the holder turns to the facing, and
+// the hammer inside it swings about its local z onto the neighbouring cell:
+// the pivot's quarter turn makes the hammer's local z point across the facing.
 void Hammer(GameObject& o, Engine::Component* c) {
   auto* hammer = static_cast<HammerBlock*>(c);
-  GameObject* body = Part(o, "Obstacle", Shapes().cube, Colours().mount, {0, -0.3f, 0}, {kEdge, 0.4f, kEdge});
+  const float top = kFloorTop + kLowRise;
+  GameObject* body = Part(o, "Obstacle", Shapes().cube, Colours().mount, {0, (kGround + top) * 0.5f, 0}, {kEdge, top - kGround, kEdge});
   Part(*body, "Stripe", Shapes().cube, Colours().danger, {0, 0.5f, 0}, {1.02f, 0.1f, 1.02f});
   hammer->m_ObstacleTransform = body;
-  GameObject* holder = Part(o, "HammerHolder", nullptr, nullptr, {0, -0.05f, 0}, {1, 1, 1});
-  Part(*holder, "Post", Shapes().cylinder, Colours().mount, {0, -0.05f, 0}, {0.12f, 0.2f, 0.12f});
+  constexpr float pivotY = -0.05f;
+  GameObject* holder = Part(o, "HammerHolder", nullptr, nullptr, {0, pivotY, 0}, {1, 1, 1});
+  // From the mount up to just over the pivot.
+  const float postFrom = top - pivotY, postTo = 0.05f;
+  Part(*holder, "Post", Shapes().cylinder, Colours().mount, {0, (postFrom + postTo) * 0.5f, 0}, {0.12f, postTo - postFrom, 0.12f});
   GameObject* pivot = Part(*holder, "Pivot", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
   pivot->GetTransform().SetLocalEulerAngles({0, 90, 0});
   GameObject* arm = Part(*pivot, "Hammer", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
@@ -221,19 +244,27 @@ GameObject* Spikes(GameObject& o, const char* name, float y) {
   return spikes;
 }
 
+// A plate with a hole under each spike, framed by a red border.
 void SpikeTile(GameObject& o, Engine::Component* c) {
-  GameObject* tile = Tile(o, c);
-  for (int i = 0; i < 4; ++i) {
-    const float x = (i % 2 ? 1.0f : -1.0f) * kEdge * 0.4f, z = (i / 2 ? 1.0f : -1.0f) * kEdge * 0.4f;
-    Part(*tile, "Rivet", Shapes().cylinder, Colours().danger, {x / (kEdge * 0.96f), 0.6f, z / (kEdge * 0.96f)},
-         {0.1f, 0.3f, 0.1f});
-  }
+  Tile(o, c);
   Flat(Part(o, "Holes", Shapes().cube, Colours().spikeTile, {0, -0.395f, 0}, {kEdge * 0.8f, 0.01f, kEdge * 0.8f}));
+  const float d = kEdge * 0.26f;
+  for (int i = 0; i < 9; ++i)
+    Flat(Part(o, "Hole", Shapes().cylinder, Colours().groove, {static_cast<float>(i % 3 - 1) * d, -0.389f, static_cast<float>(i / 3 - 1) * d},
+              {0.1f, 0.003f, 0.1f}));
+  const float edge = kEdge * 0.42f, bar = kEdge * 0.06f;
+  for (int i = 0; i < 4; ++i) {
+    const float sign = i % 2 ? 1.0f : -1.0f;
+    const glm::vec3 at = i < 2 ? glm::vec3(sign * edge, -0.385f, 0) : glm::vec3(0, -0.385f, sign * edge);
+    const glm::vec3 size = i < 2 ? glm::vec3(bar, 0.02f, edge * 2 + bar) : glm::vec3(edge * 2 + bar, 0.02f, bar);
+    Flat(Part(o, "Border", Shapes().cube, Colours().danger, at, size));
+  }
 }
 
+// Armed at rest: the tips stand just out of their holes, ready to spring.
 void ProximitySpike(GameObject& o, Engine::Component* c) {
   SpikeTile(o, c);
-  static_cast<ProximitySpikeBlock*>(c)->m_Spike = Spikes(o, "Spike", -0.32f);
+  static_cast<ProximitySpikeBlock*>(c)->m_Spike = Spikes(o, "Spike", -0.14f);
 }
 
 void TimedSpike(GameObject& o, Engine::Component* c) {
@@ -258,25 +289,71 @@ void KeyLook(GameObject& o, Engine::Component*) {
   Part(*key, "Bit2", Shapes().cube, Colours().gold, {0.04f, 0, 0.09f}, {0.05f, 0.04f, 0.03f});
 }
 
+// A teal plinth with a keyhole: nothing like the end's gold plate and ring.
 void ItemFloor(GameObject& o, Engine::Component* c) {
   Tile(o, c);
-  Flat(Part(o, "Pad", Shapes().cylinder, Colours().gold, {0, -0.395f, 0}, {kEdge * 0.5f, 0.01f, kEdge * 0.5f}));
+  Part(o, "Pad", Shapes().cylinder, Colours().keyPad, {0, -0.38f, 0}, {kEdge * 0.62f, 0.04f, kEdge * 0.62f});
+  Flat(Part(o, "Keyhole", Shapes().cylinder, Colours().groove, {0, -0.359f, 0.03f}, {0.09f, 0.004f, 0.09f}));
+  Flat(Part(o, "KeyholeSlot", Shapes().cube, Colours().groove, {0, -0.359f, -0.03f}, {0.045f, 0.004f, 0.1f}));
 }
 
-// A frame on the floor and a door standing across the cell, turned to the facing.
+// Hangs the padlock where the cameras (which all look along +z) see it: on
+// the near face of a gate across the view, on the near post of a gate along
+// it. The gate's turn is set when the block is placed, so this runs once.
+class LockPlacement : public Engine::Component {
+ public:
+  const char* TypeName() const override { return "LockPlacement"; }
+  void Start() override {
+    const Engine::Transform* gate = GetTransform().Parent();
+    if (!gate) return;
+    glm::vec3 at = GetTransform().LocalPosition();
+    const glm::vec3 across = gate->Right(), through = gate->Forward();
+    if (std::abs(across.z) > std::abs(through.z))
+      at.x = (across.z > 0.0f ? -1.0f : 1.0f) * kEdge * 0.45f, at.z = 0.0f;
+    else
+      at.x = 0.0f, at.z = (through.z > 0.0f ? -1.0f : 1.0f) * 0.1f;
+    GetTransform().SetLocalPosition(at);
+  }
+};
+
+// A padlock turned to the camera so that it reads whichever way the gate
+// stands: a gold body with a keyhole and a steel shackle.
+void Padlock(GameObject& door, float y) {
+  GameObject* lock = Part(door, "Lock", nullptr, nullptr, {0, y, 0}, {1, 1, 1});
+  lock->AddComponent<LockPlacement>();
+  lock->AddComponent<Halvik::Utilities::BillboardFacing>();
+  Part(*lock, "Body", Shapes().cube, Colours().gold, {0, 0, 0}, {0.2f, 0.16f, 0.08f});
+  GameObject* shackle = Part(*lock, "Shackle", Shapes().keyBow, Colours().steel, {0, 0.08f, 0}, {0.13f, 0.13f, 0.13f});
+  shackle->GetTransform().SetLocalEulerAngles({90, 0, 0});
+  for (float side : {-1.0f, 1.0f}) {
+    const float z = side * 0.041f;
+    GameObject* hole = Part(*lock, "Keyhole", Shapes().cylinder, Colours().lenses, {0, 0.02f, z}, {0.045f, 0.004f, 0.045f});
+    hole->GetTransform().SetLocalEulerAngles({90, 0, 0});
+    Part(*lock, "KeyholeSlot", Shapes().cube, Colours().lenses, {0, -0.02f, z}, {0.018f, 0.05f, 0.004f});
+  }
+}
+
+// A frame on the floor and a locked gate standing across the cell, turned to
+// the facing. It stands higher than a wall, as it stands in the middle of its
+// cell: what it hides of the next cell starts half a cell further away.
 void Door(GameObject& o, Engine::Component* c) {
   Tile(o, c);
   auto* door = static_cast<LockedDoorBlock*>(c);
+  const float top = kFloorTop + 0.3f;
   GameObject* parent = Part(o, "DoorParent", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
   GameObject* base = Part(*parent, "DoorBase", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
   Part(*base, "Sill", Shapes().cube, Colours().doorFrame, {0, -0.37f, 0}, {kEdge, 0.06f, 0.2f});
-  Part(*base, "PostL", Shapes().cube, Colours().doorFrame, {-kEdge * 0.45f, -0.05f, 0}, {0.07f, 0.66f, 0.2f});
-  Part(*base, "PostR", Shapes().cube, Colours().doorFrame, {kEdge * 0.45f, -0.05f, 0}, {0.07f, 0.66f, 0.2f});
-  GameObject* panel = Part(*parent, "Door", Shapes().cube, Colours().door, {0, -0.05f, 0}, {kEdge * 0.82f, 0.6f, 0.1f});
-  Part(*panel, "Lock", Shapes().cube, Colours().gold, {0, 0, 0.55f}, {0.18f, 0.2f, 0.4f});
+  for (float side : {-1.0f, 1.0f})
+    Part(*base, side < 0 ? "PostL" : "PostR", Shapes().cube, Colours().doorFrame, {side * kEdge * 0.45f, (kFloorTop + top) * 0.5f, 0},
+         {0.07f, top - kFloorTop, 0.2f});
+  // The gate sinks as a whole when opened: the panel and its lock under one unscaled part.
+  GameObject* gate = Part(*parent, "Door", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
+  const float height = top - kFloorTop - 0.04f;
+  Part(*gate, "Panel", Shapes().cube, Colours().door, {0, kFloorTop + 0.02f + height * 0.5f, 0}, {kEdge * 0.82f, height, 0.1f});
+  Padlock(*gate, top - 0.1f);
   door->m_DoorParent = parent;
   door->m_DoorBase = base;
-  door->m_DoorTrans = panel;
+  door->m_DoorTrans = gate;
 }
 
 
@@ -288,12 +365,16 @@ void SawTrack(GameObject& o, Engine::Component* c) {
   Tile(o, c);
   auto* track = static_cast<SawBladePathBlock*>(c);
   GameObject* mount = Part(o, "SawBladeLine", nullptr, nullptr, {0, -0.39f, 0}, {1, 1, 1});
-  const float w = 0.08f, h = 0.015f, half = kEdge * 0.5f;
+  // A dark slot between two steel rails, wide enough to read from a steep camera.
+  const float w = 0.1f, h = 0.015f, rail = 0.035f, half = kEdge * 0.5f;
   auto piece = [&](const char* name, float from, float to, bool capFrom, bool capTo) {
     GameObject* p = Part(*mount, name, nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
     Flat(Part(*p, "Groove", Shapes().cube, Colours().groove, {0, 0, (from + to) * 0.5f}, {w, h, to - from}));
-    if (capFrom) Flat(Part(*p, "Cap", Shapes().cylinder, Colours().groove, {0, 0, from}, {w * 1.6f, h, w * 1.6f}));
-    if (capTo) Flat(Part(*p, "Cap", Shapes().cylinder, Colours().groove, {0, 0, to}, {w * 1.6f, h, w * 1.6f}));
+    for (float side : {-1.0f, 1.0f})
+      Flat(Part(*p, "Rail", Shapes().cube, Colours().steel, {side * (w + rail) * 0.5f, 0.004f, (from + to) * 0.5f},
+                {rail, h + 0.008f, to - from}));
+    if (capFrom) Flat(Part(*p, "Cap", Shapes().cylinder, Colours().groove, {0, 0.002f, from}, {w + rail * 2, h + 0.008f, w + rail * 2}));
+    if (capTo) Flat(Part(*p, "Cap", Shapes().cylinder, Colours().groove, {0, 0.002f, to}, {w + rail * 2, h + 0.008f, w + rail * 2}));
     p->SetActive(false);
     return p;
   };
@@ -304,23 +385,49 @@ void SawTrack(GameObject& o, Engine::Component* c) {
   track->m_SawBladeLineNoEnd = piece("NoEnd", -half * 0.4f, half * 0.4f, true, true);
 }
 
+// Leans a blade's spin axis up out of the horizontal by a fixed angle, to the
+// side that faces the cameras (which all look along +z): a blade running
+// across the view shows its face, one running along it shows an ellipse
+// instead of its edge. The track's direction is the parent's forward, set when
+// the block is placed, so the lean is set once, on the first frame.
+class BladeLean : public Engine::Component {
+ public:
+  static constexpr float kLean = 0.96f;  // radians, 55 degrees
+  const char* TypeName() const override { return "BladeLean"; }
+  void Start() override {
+    const Engine::Transform* parent = GetTransform().Parent();
+    glm::vec3 along = parent ? parent->Forward() : glm::vec3(0, 0, 1);
+    along.y = 0.0f;
+    along = glm::length(along) > 1e-4f ? glm::normalize(along) : glm::vec3(0, 0, 1);
+    glm::vec3 side = glm::cross(glm::vec3(0, 1, 0), along);
+    if (side.z > 0.0f) side = -side;  // toward the cameras, or either way for a track along the view
+    const glm::vec3 axis = std::cos(kLean) * side + std::sin(kLean) * glm::vec3(0, 1, 0);
+    GetTransform().SetRotation(glm::quat_cast(glm::mat3(axis, glm::cross(along, axis), along)));
+  }
+};
+
 // The track cell plus a holder carrying a toothed disc that spins about its
-// local x (the disc stands along the facing) and a trigger for the body.
+// local x (the disc stands along the facing, leant toward the cameras) and a
+// trigger for the body. The disc has some thickness and a hub standing out of
+// both faces, so it is never a bare line.
 void SawBladeLook(GameObject& o, Engine::Component* c) {
   SawTrack(o, c);
   auto* container = static_cast<SawBladeContainersBlock*>(c);
   GameObject* holder = Part(o, "SawBladeHolder", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
   Part(*holder, "Slider", Shapes().cube, Colours().mount, {0, -0.38f, 0}, {0.12f, 0.03f, 0.16f});
-  GameObject* blade = Part(*holder, "SawBlade", nullptr, nullptr, {0, -0.17f, 0}, {1, 1, 1});
-  GameObject* disc = Part(*blade, "Disc", Shapes().cylinder, Colours().steel, {0, 0, 0}, {0.03f, 0.44f, 0.44f});
+  GameObject* lean = Part(*holder, "Lean", nullptr, nullptr, {0, -0.17f, 0}, {1, 1, 1});
+  lean->AddComponent<BladeLean>();
+  GameObject* blade = Part(*lean, "SawBlade", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
+  GameObject* disc = Part(*blade, "Disc", Shapes().cylinder, Colours().steel, {0, 0, 0}, {0.44f, 0.05f, 0.44f});
   disc->GetTransform().SetLocalEulerAngles({0, 0, 90});
-  disc->GetTransform().SetLocalScale({0.44f, 0.03f, 0.44f});
-  GameObject* hub = Part(*blade, "Hub", Shapes().cylinder, Colours().danger, {0, 0, 0}, {0.14f, 0.05f, 0.14f});
+  GameObject* hub = Part(*blade, "Hub", Shapes().cylinder, Colours().danger, {0, 0, 0}, {0.17f, 0.11f, 0.17f});
   hub->GetTransform().SetLocalEulerAngles({0, 0, 90});
+  GameObject* ring = Part(*blade, "Rim", Shapes().ring, Colours().danger, {0, 0, 0}, {0.36f, 0.36f, 0.36f});
+  ring->GetTransform().SetLocalEulerAngles({0, 0, 90});
   for (int i = 0; i < 8; ++i) {
     const float a = 6.2831853f * static_cast<float>(i) / 8.0f;
     GameObject* tooth = Part(*blade, "Tooth", Shapes().cone, Colours().steel, {0, 0.24f * std::cos(a), 0.24f * std::sin(a)},
-                             {0.02f, 0.07f, 0.05f});
+                             {0.04f, 0.08f, 0.07f});
     tooth->GetTransform().SetLocalEulerAngles({a * 57.29578f, 0, 0});
   }
   blade->AddComponent<Utilities::SawBlade>();

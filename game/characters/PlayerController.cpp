@@ -94,6 +94,7 @@ void PlayerController::Move(Direction direction) {
   if (!current) return TraceRefused(direction, "state");
 
   _isMoving = true;
+  ++_swipesTaken;
   // Reset in place: the path keeps its capacity, so a swipe allocates nothing.
   _move.blocks.clear();
   _move.collided = Engine::Ref<Block>();

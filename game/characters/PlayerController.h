@@ -41,6 +41,9 @@ class PlayerController : public Engine::Component {
   bool IsMoving() const { return _isMoving; }
   bool IsDead() const { return _isDead; }
   bool IsAboutToGetKilled() const { return _isAboutToGetKilled; }
+  // Swipes taken in this level: every move the player accepted, a stab in
+  // place included, as the solver counts the swipes of a plan.
+  int SwipesTaken() const { return _swipesTaken; }
 
  private:
   Engine::Event<> OnNewBlockReached_;
@@ -79,6 +82,7 @@ class PlayerController : public Engine::Component {
   bool _isMoving = false;
   bool _isDead = false;
   bool _isAboutToGetKilled = false;
+  int _swipesTaken = 0;
   float _lastMoveEndedAt = 0.0f;
   MoveRecord _move;
   std::vector<Engine::Ref<Blocks::Block>> _pathCopy;  // Move's copy of the path, kept for its capacity

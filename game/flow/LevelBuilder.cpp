@@ -7,7 +7,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
+#include "engine/render/Renderer.h"
 #include "game/blocks/EndBlock.h"
+#include "game/blocks/ObstacleBlock.h"
 #include "game/blocks/PathBlock.h"
 #include "game/blocks/PlayerSpawnBlock.h"
 #include "game/gems/Gem.h"
@@ -49,6 +51,9 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
   const int C = grid.Columns(), R = grid.Rows();
   PlaceGrounds(C, R);
   Board board(C, R);
+  // Walls and plain path cells never move: their looks are merged per material.
+  std::vector<Engine::GameObject*> still;
+  still.reserve(static_cast<size_t>(C) * static_cast<size_t>(R));
   Engine::Transform* holder = m_HolderTrans ? &m_HolderTrans->GetTransform() : nullptr;
 
   for (int r = R - 1; r >= 0; --r)
@@ -79,7 +84,10 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
         _playerSpawnBlock = static_cast<Blocks::PlayerSpawnBlock*>(block);
       else if (typeid(*block) == typeid(Blocks::EndBlock))
         _endBlock = static_cast<Blocks::EndBlock*>(block);
+      else if (typeid(*block) == typeid(Blocks::ObstacleBlock) || typeid(*block) == typeid(Blocks::PathBlock))
+        still.push_back(obj);
     }
+  Engine::Renderer::CombineStatic(still);
 
   for (int r = 0; r < R; ++r)
     for (int c = 0; c < C; ++c) {

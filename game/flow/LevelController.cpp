@@ -1,5 +1,7 @@
 #include "game/flow/LevelController.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
@@ -23,7 +25,9 @@ using Mirel::SceneLoading::SceneTransition;
 namespace {
 Engine::StaticReset reset_([] {
   LevelController::ClearEvents();
-  // Progress statics start from the store again in a fresh process.
+  // Progress statics start from the store again in a fresh process, and a
+  // replay ends with it.
+  LevelController::StopReplay();
 });
 
 }  // namespace
@@ -61,6 +65,15 @@ void LevelController::ChooseLevel() {
     _isPlayingTestLevel = true;
   } else {
     const int count = TotalLevelNumber();
+    if (_replayLevelIndex >= count) _replayLevelIndex = -1;
+    if (_replayLevelIndex >= 0) {
+      // A replay shows the level's own place in the pack as its number.
+      _currentLevelIndex = _replayLevelIndex;
+      _currentLevelNumber = _replayLevelIndex + 1;
+      m_CurrentLevelData = m_LevelCollection->LevelList[static_cast<size_t>(_currentLevelIndex)];
+      TraceChosen();
+      return;
+    }
     _currentLevelIndex = Engine::Prefs::GetInt(CURRENT_LEVEL_INDEX, 0);
     _currentLevelNumber = Engine::Prefs::GetInt(CURRENT_LEVEL_NUMBER, 1);
     if (count > 0 && (_currentLevelIndex < 0 || _currentLevelIndex >= count)) {
@@ -85,13 +98,29 @@ void LevelController::ChooseLevel() {
 void LevelController::TraceChosen() const {
   if (!Engine::Trace::On() || !m_CurrentLevelData) return;
   const auto& g = m_CurrentLevelData->BlockContainers();
-  Engine::Trace::Begin("level_chosen")
-      .Int("index", _currentLevelIndex)
+  auto line = Engine::Trace::Begin("level_chosen");
+  line.Int("index", _currentLevelIndex)
       .Int("number", _currentLevelNumber)
       .Bool("test", _isPlayingTestLevel)
       .Str("name", m_CurrentLevelData->Name)
       .Int("columns", g.Columns())
       .Int("rows", g.Rows());
+  if (IsReplaying()) line.Bool("replay", true);
+}
+
+int LevelController::FurthestLevelIndex() const {
+  const int count = TotalLevelNumber();
+  if (count == 0) return 0;
+  const int index = Engine::Prefs::GetInt(CURRENT_LEVEL_INDEX, 0);
+  const int number = Engine::Prefs::GetInt(CURRENT_LEVEL_NUMBER, 1);
+  return std::clamp(std::max(index, number - 1), 0, count - 1);
+}
+
+bool LevelController::PlayLevel(int index) {
+  if (_isPlayingTestLevel || index < 0 || index > FurthestLevelIndex()) return false;
+  _replayLevelIndex = index == Engine::Prefs::GetInt(CURRENT_LEVEL_INDEX, 0) ? -1 : index;
+  LoadAppropriateLevel();
+  return true;
 }
 
 int LevelController::TotalLevelNumber() const {
@@ -108,6 +137,8 @@ void LevelController::SetLevelInfo(int levelIndex, int levelNumber) {
   // progress is not its own: a level jump (the debug options') replays it and
   // leaves the store as it was.
   if (_isPlayingTestLevel) return;
+  // Moving the progress (a level jump) ends a replay: the stored level is next.
+  _replayLevelIndex = -1;
   const int count = TotalLevelNumber();
   int index;
   if (levelIndex < count) {
@@ -149,6 +180,7 @@ void LevelController::UnloadLevel() {
 void LevelController::ResetData() {
   m_CurrentLevelData.reset();
   _isPlayingTestLevel = false;
+  _replayLevelIndex = -1;
   Engine::Prefs::DeleteAll();
   if (ThemeManager* tm = ThemeManager::Instance()) tm->Reset();
 }
@@ -176,8 +208,16 @@ void LevelController::LevelCompleted(Direction) {
   // The shown number grows without end, up to the largest it can hold. A test
   // level is played beside the player's progress: completing it moves nothing
   // on (the next scene plays it again).
-  if (!_isPlayingTestLevel)
+  if (IsReplaying()) {
+    // A replay stores nothing: the next level follows, replayed too, until
+    // it is the stored one (or the pack ends), where the progress resumes.
+    const int next = _currentLevelIndex + 1;
+    const bool resumes = next >= TotalLevelNumber() || next == Engine::Prefs::GetInt(CURRENT_LEVEL_INDEX, 0) ||
+                         next > FurthestLevelIndex();
+    _replayLevelIndex = resumes ? -1 : next;
+  } else if (!_isPlayingTestLevel) {
     SetLevelInfo(_currentLevelIndex + 1, _currentLevelNumber < INT32_MAX ? _currentLevelNumber + 1 : INT32_MAX);
+  }
   Halvik::Utilities::AudioController::Play(m_LevelCompletedSFX, 1.0f, std::nullopt);
   if (PlayerController* p = m_PlayerController.Get()) p->RotateAndDance();
 }
@@ -188,6 +228,7 @@ void LevelController::OnPlayerDied() {
   // is already given.
   if (_currentState == LevelState::Completed) return;
   EnterState(LevelState::Failed);
+  if (!m_LevelFailedSFX.empty()) Halvik::Utilities::AudioController::Play(m_LevelFailedSFX, 1.0f, std::nullopt);
 }
 
 }  // namespace Halvik::Ostra

@@ -41,6 +41,7 @@ class LevelController : public Engine::Component {
   // Preset to play one level as a test level; otherwise chosen at run time.
   std::shared_ptr<LevelData> m_CurrentLevelData;
   std::string m_LevelCompletedSFX;
+  std::string m_LevelFailedSFX;
   bool m_IsColouringBlock = true;
   std::shared_ptr<Engine::Material> m_PassedMaterial;
 
@@ -64,7 +65,21 @@ class LevelController : public Engine::Component {
   static int CurrentLevelIndex() { return _currentLevelIndex; }
   static int CurrentLevelNumber() { return _currentLevelNumber; }
   static bool IsPlayingTestLevel() { return _isPlayingTestLevel; }
+  // A level before the furthest one reached, played again: the stored
+  // progress is neither read nor changed while it is played.
+  static bool IsReplaying() { return _replayLevelIndex >= 0; }
   int TotalLevelNumber() const;
+
+  // The furthest level of the pack the player has reached: the stored one,
+  // or the last once the pack has been played through (the shown number has
+  // passed the count). Every level up to it may be played again.
+  int FurthestLevelIndex() const;
+  // Plays the level at index next, by a reload: the stored level itself
+  // resumes the progress; an earlier one is replayed, and after it play goes
+  // on through the levels that follow until it meets the stored level again.
+  // False for a level past the furthest one, or while a test level is played.
+  bool PlayLevel(int index);
+  static void StopReplay() { _replayLevelIndex = -1; }
 
   Blocks::Block* GetBlockAt(int column, int row) const;
   // Moves to a level of the pack and stores it; nothing while a test level is played.
@@ -101,6 +116,7 @@ class LevelController : public Engine::Component {
   static inline int _currentLevelIndex = 0;
   static inline int _currentLevelNumber = 1;
   static inline bool _isPlayingTestLevel = false;
+  static inline int _replayLevelIndex = -1;
 };
 
 }  // namespace Halvik::Ostra

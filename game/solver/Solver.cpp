@@ -1,6 +1,7 @@
 #include "game/solver/Solver.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -181,6 +182,48 @@ SolverBoard SolverBoard::FromLevel(const LevelData& level) {
 
 char HazardCode(Hazard h) { return static_cast<char>(h); }
 
+double RandomWinShare(const SolverBoard& board, int swipes) {
+  const Game game(board);
+  // Every state the player can reach, and per state and direction where the
+  // swipe leads: a state's number, or kWon / kLost.
+  constexpr int kWon = -1, kLost = -2;
+  std::vector<State> states{game.Start()};
+  std::unordered_map<uint64_t, int> index{{states[0].Code(), 0}};
+  std::vector<std::array<int, 4>> next;
+  for (size_t n = 0; n < states.size(); ++n) {
+    std::array<int, 4> to{};
+    for (int d = 0; d < 4; ++d) {
+      const Move m = game.Swipe(states[n], kDirections[d]);
+      if (m.outcome == Outcome::Won) to[static_cast<size_t>(d)] = kWon;
+      else if (m.outcome == Outcome::Lost) to[static_cast<size_t>(d)] = kLost;
+      else {
+        auto [it, fresh] = index.try_emplace(m.to.Code(), static_cast<int>(states.size()));
+        if (fresh) states.push_back(m.to);
+        to[static_cast<size_t>(d)] = it->second;
+      }
+    }
+    next.push_back(to);
+  }
+  // win[s]: the chance to win from s within the swipes left, one swipe more
+  // each round. A swipe that leaves the state as it is does not count: the
+  // player picks among the swipes that do something.
+  std::vector<double> win(states.size(), 0.0), after(states.size());
+  for (int k = 0; k < swipes; ++k) {
+    for (size_t n = 0; n < states.size(); ++n) {
+      double sum = 0.0;
+      int choices = 0;
+      for (int to : next[n]) {
+        if (to == static_cast<int>(n)) continue;
+        ++choices;
+        sum += to == kWon ? 1.0 : to == kLost ? 0.0 : win[static_cast<size_t>(to)];
+      }
+      after[n] = choices ? sum / choices : 0.0;
+    }
+    win.swap(after);
+  }
+  return win[0];
+}
+
 Solution Solve(const SolverBoard& board) {
   const Game game(board);
   Solution sol;
@@ -239,6 +282,8 @@ Solution Solve(const SolverBoard& board) {
   }
   if (won >= 0) stop[static_cast<size_t>(game.End())] = 1;
   for (uint8_t s : stop) sol.stopCells += s != 0, sol.traps += s == 2;
+  sol.stopAt.assign(stop.size(), 0);
+  for (size_t i = 0; i < stop.size(); ++i) sol.stopAt[i] = stop[i] != 0;
 
   // A gem lies on a winning route when some move from a state that still
   // reaches the end, into one that does (or onto the end), crosses it.

@@ -77,6 +77,7 @@ struct Solution {
   int gemsOnWinningRoutes = 0;
   std::vector<std::pair<int, int>> unreachableGems;  // (column, row)
   int states = 0;              // states explored
+  std::vector<uint8_t> stopAt;  // per cell (SolverBoard::Index): 1 where the player can stop
   bool AllGemsReachable() const { return gems == gemsOnWinningRoutes; }
   int Par() const { return solvable ? static_cast<int>(plan.size()) : -1; }
 };
@@ -84,6 +85,15 @@ struct Solution {
 // Throws std::runtime_error for a board without a spawn, without an end, or
 // with more enemies than the solver tracks (24).
 Solution Solve(const SolverBoard& board);
+
+// The chance that a random player wins within `swipes` swipes, over the
+// static rules. Each turn the player swipes in one of the directions that do
+// something, each as likely (a swipe against a wall changes nothing and is
+// not counted: the player sees it and swipes again); a slide that ends on a
+// guarded cell loses, and a hazard crossed is survived, so where hazards are
+// the figure is an upper bound. Exact: the sum over every sequence of swipes,
+// not a sample of games.
+double RandomWinShare(const SolverBoard& board, int swipes);
 
 // "Up", "Right", ... and the hazard's level code.
 char HazardCode(Hazard h);

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
+#include "tests/support/Command.h"
 #include "tests/support/LevelSceneFixture.h"
 #include "tests/support/Windowed.h"
 
@@ -104,6 +106,77 @@ TEST_F(DrivenWindowTest, TheGivenDensityDecidesWhatASwipeIsInAWindow) {
       Drive("--dpi 2000 --script " + (dir_ / "script.txt").string(), "while kill -0 $GAME 2>/dev/null; do sleep 0.1; done");
   ASSERT_TRUE(r.ok) << r.log;
   EXPECT_EQ(Of(r, "swipe").size(), 1u) << r.log;
+}
+
+// The player's layer with a real mouse, on the shipped pack with some
+// progress: the select opens from the HUD, a locked level stays shut, an
+// earlier one plays without moving the stored progress, and the sound switch
+// turned off there holds in the next run of the program.
+TEST_F(DrivenWindowTest, TheSelectAndTheSettingsAnswerRealClicksAndTheSwitchOutlivesTheProcess) {
+  // Where the buttons show, from the same scene built in-process, the menus opened.
+  Engine::Screen::Set(540, 960, 160);
+  Engine::Prefs::SetInt("cli_", 2);
+  Engine::Prefs::SetInt("cln_", 3);
+  Start();
+  Frames(60);
+  auto at = [](const char* name) {
+    auto* rt = Find<Engine::RectTransform>(name);
+    if (!rt) return std::string("0 0");
+    const glm::vec2 c = rt->ScreenRect().Center();
+    return std::to_string(std::lround(c.x)) + " " + std::to_string(960 - std::lround(c.y));
+  };
+  const std::string select = at("SelectButton"), settings = at("SettingsButton");
+  ASSERT_TRUE(Press("SelectButton"));
+  Frames(40);
+  const std::string locked = at("Level4"), earlier = at("Level2");
+  ASSERT_NE(earlier, "0 0");
+  ASSERT_EQ(at("SoundToggle"), "0 0");
+  ASSERT_TRUE(Press("SelectClose"));
+  Frames(40);
+  ASSERT_TRUE(Press("SettingsButton"));
+  Frames(40);
+  const std::string sound = at("SoundToggle");
+
+  const auto data = dir_ / "player-data";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "prefs.json") << Engine::Prefs::Serialize({{"cli_", 2}, {"cln_", 3}});
+  // A menu takes clicks once it has popped in, later on a loaded machine: a
+  // click is sent again only while what it should make is not in the trace.
+  auto click = [](const std::string& where, const std::string& makes) {
+    return "n=0; until grep -qF -- '" + makes + "' \"$T\"; do\n  [ $n -lt 15 ] || { echo 'no " + makes +
+           "'; finish 3; }\n  xdotool mousemove --window $WIN " + where + " click 1; n=$((n+1)); sleep 1\ndone\n";
+  };
+  const TestSupport::DrivenRun r = TestSupport::RunDriven(
+      "--dpi 160 --data-dir " + data.string(),
+      "await '\"state\":\"Started\"'\nsleep 1\n" + click(select, "select_opened") + click(locked, "select_level") +
+          click(earlier, "\"replay\":true") + "await '\"state\":\"Started\"'\nsleep 1\n" +
+          click(settings, "\"name\":\"SettingsUI\",\"show\":true") + click(sound, "\"ev\":\"setting\""),
+      dir_.string());
+  ASSERT_TRUE(r.ok) << r.log;
+  const auto picks = Of(r, "select_level");
+  ASSERT_GE(picks.size(), 2u) << r.log;
+  for (size_t i = 0; i + 1 < picks.size(); ++i) {
+    EXPECT_EQ(picks[i]["index"], 3);
+    EXPECT_EQ(picks[i]["locked"], true);
+  }
+  EXPECT_EQ(picks.back()["index"], 1);
+  EXPECT_EQ(picks.back()["locked"], false);
+  const auto chosen = Of(r, "level_chosen");
+  ASSERT_EQ(chosen.size(), 2u) << "the locked level loaded nothing";
+  EXPECT_EQ(chosen[1]["index"], 1);
+  EXPECT_EQ(chosen[1]["number"], 2);
+  const auto setting = Of(r, "setting");
+  ASSERT_EQ(setting.size(), 1u);
+  EXPECT_EQ(setting[0]["name"], "sound");
+  EXPECT_EQ(setting[0]["on"], false);
+
+  // The next run: back at the stored level, and silent.
+  const TestSupport::CommandResult next = TestSupport::RunOstra(
+      "--headless --seconds 3 --data-dir " + data.string() + " --trace - --script - <<'EOF'\n1 swipe Up\n2 swipe Left\nEOF");
+  ASSERT_EQ(next.status, 0) << next.out;
+  EXPECT_NE(next.out.find("\"ev\":\"level_chosen\",\"index\":2,\"number\":3"), std::string::npos) << next.out;
+  EXPECT_NE(next.out.find("\"ev\":\"move\""), std::string::npos);
+  EXPECT_EQ(next.out.find("\"ev\":\"sound\""), std::string::npos) << "the sound switch is off";
 }
 
 }  // namespace

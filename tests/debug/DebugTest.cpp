@@ -274,11 +274,14 @@ TEST_F(DebugSceneTest, AScriptIsCheckedAgainstTheButtonsAndDebugStepsOfTheBuiltS
   for (size_t i = 0; i < scene->RootCount(); ++i) scene->Root(i)->GetComponentsInChildren<Button>(buttons, true);
   std::set<std::string> inScene, listed(Ostra::App::LevelButtons::kAll.begin(), Ostra::App::LevelButtons::kAll.end());
   for (Button* b : buttons) inScene.insert(b->GetGameObject()->Name());
+  // The level select has a button per level of the pack.
+  for (int i = 0; i < LevelController::Instance()->TotalLevelNumber(); ++i) listed.insert(Ostra::App::LevelButtons::LevelName(i));
   EXPECT_EQ(inScene, listed);
 
   const Ostra::App::ScriptNames names = Ostra::App::SceneScriptNames(true);
   for (const std::string& b : listed) EXPECT_EQ(names.press(b), "") << b;
-  EXPECT_EQ(names.press("JumpButton"), "the level scene has no such button (RestartButton, NextButton or FailedRestartButton)");
+  for (const char* b : {"Level0", "Level07", "Level", "LevelX", "Level1x"}) EXPECT_NE(names.press(b), "") << b;
+  EXPECT_EQ(names.press("JumpButton"), "the level scene has no such button (RestartButton, NextButton, FailedRestartButton, SelectButton, SettingsButton, SelectClose, WorldPrev, WorldNext, SettingsClose, SwitchesTab, HelpTab, SoundToggle, MusicToggle, VibrationToggle or Level<N>)");
   const std::string count = std::to_string(LevelController::Instance()->TotalLevelNumber());
   const struct {
     const char* name;

@@ -5,10 +5,14 @@
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "game/flow/LevelLoader.h"
 #include "game/solver/Solver.h"
+#include "tools/ostra-levels/LevelMeasures.h"
+
+#include <nlohmann/json.hpp>
 
 namespace Halvik::Ostra::Tools {
 
@@ -20,12 +24,19 @@ const char* kUsage =
     "usage: ostra-levels [--catalogue FILE] check FILE...\n"
     "       ostra-levels [--catalogue FILE] show FILE\n"
     "       ostra-levels [--catalogue FILE] solve FILE\n"
-    "       ostra-levels [--catalogue FILE] stats FILE...\n"
+    "       ostra-levels [--catalogue FILE] stats [--json] [--no-view] FILE...\n"
+    "       ostra-levels [--catalogue FILE] random [--games N] [--seed S] FILE...\n"
     "  check  loads each level file or pack; exit 0 when all load, 2 otherwise\n"
     "  show   prints a level's board: one glyph per kind of block, facings as arrows, * for a gem\n"
     "  solve  prints the fewest swipes from spawn to end, hazards crossed, and whether every gem\n"
     "         lies on a winning route; exit 0 when every level is solvable with every gem, 1 otherwise\n"
-    "  stats  per level: par, stop cells, traps, gems and hazards by kind (a table for a pack)\n";
+    "  stats  per level: par, stop cells, traps, gems, the share of random players who win within\n"
+    "         3x par, the playable cells the camera hides (E: the end among them), the kinds of block\n"
+    "         the level needs (+) or not (-), and hazards by kind (a table for a pack), then what a\n"
+    "         pack must not have; --json: the same as JSON, --no-view: without building the level to\n"
+    "         look at it (fast)\n"
+    "  random plays N random players (200) in the game itself, headless, with the hazards' timing,\n"
+    "         and prints the share who win within 3x par beside the static rules' figure\n";
 
 // The catalogue beside or above the file, as assets/ holds it, else the shipped one.
 std::string FindCatalogue(const std::string& file) {
@@ -132,35 +143,80 @@ void PrintSolution(const LevelData& level, const Solution& sol, std::ostream& ou
   }
 }
 
-std::map<Hazard, int> HazardCounts(const SolverBoard& b) {
-  std::map<Hazard, int> n;
-  for (int r = 0; r < b.Rows(); ++r)
-    for (int c = 0; c < b.Columns(); ++c)
-      if (b.At(c, r).hazard != Hazard::None) ++n[b.At(c, r).hazard];
-  return n;
+std::string Percent(double share) {
+  std::ostringstream o;
+  o << std::fixed << std::setprecision(1) << share * 100.0 << "%";
+  return o.str();
 }
 
-void PrintStats(const std::vector<std::shared_ptr<LevelData>>& levels, std::ostream& out, int& unsolved) {
-  out << "  #  name                    size   par  stops  traps  gems  hazards (M enemies)\n";
+// "H+ K-": each kind the level holds, + when it needs it, - when not.
+std::string Needs(const BoardMeasures& m) {
+  std::string s;
+  for (const KindNeed& k : m.kinds) s += (s.empty() ? "" : " ") + std::string(1, k.code) + (k.needed ? "+" : "-");
+  return s.empty() ? "-" : s;
+}
+
+// Hidden cells: "0", "2", "2 E" when the end is among them; "?" when not looked at.
+std::string Hidden(const LevelReport& r) {
+  if (!r.view) return "?";
+  std::string s = std::to_string(r.view->hidden.size());
+  if (!r.view->EndSeen()) s += " E";
+  return s;
+}
+
+void PrintStats(const std::vector<LevelReport>& reports, std::ostream& out, int& unsolved) {
+  out << "  #  name                    size   par  stops  traps  gems  random  hidden  needs        hazards (M enemies)\n";
   int number = 0;
-  for (const auto& level : levels) {
-    const SolverBoard board = SolverBoard::FromLevel(*level);
-    const Solution sol = Solve(board);
+  for (const LevelReport& r : reports) {
+    const Solution& sol = r.measures.solution;
     std::string hazards;
-    for (auto [h, n] : HazardCounts(board)) hazards += (hazards.empty() ? "" : " ") + std::string(1, HazardCode(h)) + std::to_string(n);
-    int enemies = 0;
-    for (int r = 0; r < board.Rows(); ++r)
-      for (int c = 0; c < board.Columns(); ++c) enemies += board.At(c, r).kind == CellKind::Enemy;
-    if (enemies) hazards += (hazards.empty() ? "M" : " M") + std::to_string(enemies);
+    for (auto [code, n] : r.cellsByCode)
+      if (code != 'M') hazards += (hazards.empty() ? "" : " ") + std::string(1, code) + std::to_string(n);
+    if (r.cellsByCode.count('M')) hazards += (hazards.empty() ? "M" : " M") + std::to_string(r.cellsByCode.at('M'));
     std::ostringstream size, gems;
-    size << board.Columns() << "x" << board.Rows();
+    size << r.columns << "x" << r.rows;
     gems << sol.gemsOnWinningRoutes << "/" << sol.gems;
-    out << std::setw(3) << ++number << "  " << std::left << std::setw(22) << LevelTitle(*level).substr(0, 22) << "  "
-        << std::setw(5) << size.str() << std::right << std::setw(5) << (sol.solvable ? std::to_string(sol.Par()) : "-")
-        << std::setw(7) << sol.stopCells << std::setw(7) << sol.traps << std::setw(6) << gems.str() << "  "
-        << (hazards.empty() ? "-" : hazards) << "\n";
-    if (!Solved(sol)) ++unsolved;
+    out << std::setw(3) << ++number << "  " << std::left << std::setw(22) << (r.name.empty() ? r.file : r.name).substr(0, 22)
+        << "  " << std::setw(5) << size.str() << std::right << std::setw(5) << (sol.solvable ? std::to_string(sol.Par()) : "-")
+        << std::setw(7) << sol.stopCells << std::setw(7) << sol.traps << std::setw(6) << gems.str() << std::setw(8)
+        << (sol.solvable ? Percent(r.measures.randomWin) : "-") << std::setw(8) << Hidden(r) << "  " << std::left
+        << std::setw(11) << Needs(r.measures) << std::right << "  " << (hazards.empty() ? "-" : hazards) << "\n";
+    if (!(sol.solvable && sol.AllGemsReachable())) ++unsolved;
   }
+}
+
+nlohmann::json ReportJson(const LevelReport& r) {
+  const Solution& sol = r.measures.solution;
+  nlohmann::json j{{"file", r.file},
+                   {"name", r.name},
+                   {"columns", r.columns},
+                   {"rows", r.rows},
+                   {"par", sol.solvable ? nlohmann::json(sol.Par()) : nlohmann::json()},
+                   {"stops", sol.stopCells},
+                   {"traps", sol.traps},
+                   {"gems", sol.gems},
+                   {"gemsOnWinningRoutes", sol.gemsOnWinningRoutes},
+                   {"randomWin", r.measures.randomWin},
+                   {"cells", nlohmann::json::object()},
+                   {"kinds", nlohmann::json::object()}};
+  for (auto [code, n] : r.cellsByCode) j["cells"][std::string(1, code)] = n;
+  for (const KindNeed& k : r.measures.kinds)
+    j["kinds"][std::string(1, k.code)] = {{"cells", k.cells},
+                                          {"parWalledUp", k.parWalledUp < 0 ? nlohmann::json() : nlohmann::json(k.parWalledUp)},
+                                          {"needed", k.needed}};
+  if (r.view) {
+    nlohmann::json hidden = nlohmann::json::array(), seen = nlohmann::json::array();
+    for (const CellSight& s : r.view->sights) seen.push_back({s.column + 1, s.row + 1, s.seen});
+    for (const CellSight& s : r.view->hidden)
+      hidden.push_back({{"column", s.column + 1}, {"row", s.row + 1}, {"seen", s.seen}, {"where", s.where}});
+    j["view"] = {{"cells", r.view->cells},
+                 {"placements", r.view->placements},
+                 {"endSeen", r.view->end.seen},
+                 {"endWhere", r.view->end.where},
+                 {"hidden", hidden},
+                 {"seen", seen}};
+  }
+  return j;
 }
 
 struct Loaded {
@@ -196,14 +252,34 @@ int RunLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
     return args.empty() ? 2 : 0;
   }
   const std::string command = args[0];
-  const std::vector<std::string> files(args.begin() + 1, args.end());
-  const bool known = command == "check" || command == "show" || command == "solve" || command == "stats";
+  std::vector<std::string> files(args.begin() + 1, args.end());
+  bool json = false, look = true;
+  while (command == "stats" && !files.empty() && (files[0] == "--json" || files[0] == "--no-view")) {
+    (files[0] == "--json" ? json : look) = files[0] == "--json";
+    files.erase(files.begin());
+  }
+  long games = 200, seed = 1;
+  while (command == "random" && files.size() >= 2 && (files[0] == "--games" || files[0] == "--seed")) {
+    char* end = nullptr;
+    const long v = std::strtol(files[1].c_str(), &end, 10);
+    if (end == files[1].c_str() || *end || v < (files[0] == "--games" ? 1 : 0) || v > 1000000) {
+      err << "ostra-levels: " << files[0] << " takes a whole number from " << (files[0] == "--games" ? 1 : 0)
+          << " to 1000000, not \"" << files[1] << "\"\n";
+      return 2;
+    }
+    (files[0] == "--games" ? games : seed) = v;
+    files.erase(files.begin(), files.begin() + 2);
+  }
+  const bool known = command == "check" || command == "show" || command == "solve" || command == "stats" || command == "random";
   if (!known || files.empty() || ((command == "show" || command == "solve") && files.size() != 1)) {
     err << kUsage;
     return 2;
   }
 
-  int status = 0, unsolved = 0, levelsSeen = 0;
+  int status = 0, unsolved = 0;
+  size_t levelsSeen = 0;
+  std::vector<std::string> problems;  // each file's own, as a pack of its own
+  nlohmann::json jsonLevels = nlohmann::json::array();
   for (const std::string& file : files) {
     try {
       const TemplateCatalogue catalogue = TemplateCatalogue::Load(catalogueFile.empty() ? FindCatalogue(file) : catalogueFile);
@@ -222,10 +298,30 @@ int RunLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
           PrintSolution(*loaded.levels[i], sol, out);
           if (!Solved(sol)) ++unsolved;
         }
-      } else if (command == "stats") {
+      } else if (command == "random") {
         if (files.size() > 1) out << file << "\n";
-        PrintStats(loaded.levels, out, unsolved);
-        levelsSeen += static_cast<int>(loaded.levels.size());
+        out << "  #  name                     par  static  played  games  stuck\n";
+        int number = 0;
+        for (const auto& level : loaded.levels) {
+          const BoardMeasures m = MeasureBoard(SolverBoard::FromLevel(*level));
+          const PlayedShare played = PlayRandomGames(*level, static_cast<int>(games), static_cast<uint64_t>(seed));
+          out << std::setw(3) << ++number << "  " << std::left << std::setw(22) << LevelTitle(*level).substr(0, 22)
+              << std::right << std::setw(6) << (m.solution.solvable ? std::to_string(m.solution.Par()) : "-") << std::setw(8)
+              << Percent(m.randomWin) << std::setw(8) << Percent(played.Share()) << std::setw(7) << played.games
+              << std::setw(7) << played.stuck << "\n";
+        }
+      } else if (command == "stats") {
+        std::vector<LevelReport> these;
+        for (const auto& level : loaded.levels) these.push_back(MeasureLevel(*level, look));
+        if (json) {
+          for (const LevelReport& r : these) jsonLevels.push_back(ReportJson(r));
+          for (const LevelReport& r : these) unsolved += !(r.measures.solution.solvable && r.measures.solution.AllGemsReachable());
+        } else {
+          if (files.size() > 1) out << file << "\n";
+          PrintStats(these, out, unsolved);
+        }
+        levelsSeen += these.size();
+        for (const std::string& p : PackProblems(these)) problems.push_back(files.size() > 1 ? file + ": " + p : p);
       } else {
         out << file << ": ok, " << loaded.levels.size() << (loaded.levels.size() == 1 ? " level" : " levels") << "\n";
       }
@@ -237,9 +333,14 @@ int RunLevelTool(const std::vector<std::string>& argsIn, std::ostream& out, std:
       status = 2;
     }
   }
-  if (command == "stats")
-    out << levelsSeen << (levelsSeen == 1 ? " level, " : " levels, ")
+  if (command == "stats" && json) {
+    out << nlohmann::json{{"levels", jsonLevels}, {"problems", problems}}.dump(1) << "\n";
+  } else if (command == "stats") {
+    const size_t n = levelsSeen;
+    out << n << (n == 1 ? " level, " : " levels, ")
         << (unsolved ? std::to_string(unsolved) + " not solvable with every gem" : "all solvable with every gem") << "\n";
+    for (const std::string& p : problems) out << "  " << p << "\n";
+  }
   if (status == 0 && unsolved) status = 1;
   return status;
 }

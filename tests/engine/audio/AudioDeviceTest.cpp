@@ -139,6 +139,16 @@ TEST_F(AudioDeviceTest, ShippedGroupsAllSound) {
   EXPECT_EQ(Audio::GetStats().stolen, 0u);
 }
 
+TEST_F(AudioDeviceTest, TheLoopSoundsOnPastItsClipUntilStoppedAndStartsWhenADeviceOpens) {
+  Audio::AddGroup({"Tune", 0.6f, 1.0f, {{SynthKind::Loop, 0.4f, 330.0f, 3}}});
+  Audio::PlayLoop("Tune");  // before the device: it starts with it
+  const Heard looping = Listen(Record([] { EXPECT_TRUE(Audio::LoopSounding()); }, 1.3));
+  EXPECT_GT(looping.seconds, 1.0) << "three times round a 0.4 s clip";
+  Audio::StopLoop();
+  const Heard stopped = Listen(Record([] {}, 0.5));
+  EXPECT_EQ(stopped.seconds, 0.0);
+}
+
 TEST_F(AudioDeviceTest, BeyondTheVoiceLimitTheOldestClipGivesWay) {
   Audio::SetVoiceLimit(1);
   // The second play takes the only voice: only its 700 Hz is heard, once.

@@ -29,7 +29,7 @@ TEST_F(AudioTest, EveryShippedVariationIsAudibleAndClean) {
   // The game's sound names (editor content) must all name a group.
   for (const char* name : {"PlayerMove", "LevelCompleted", "HammerSwing", "HammerHit", "SpikeKill", "SawKill",
                            "KeyCollect", "DoorOpen", "EnemyAttack", "EnemyKilled", "ClubHit", "GemCollect",
-                           "GemsBanked", "ButtonClick"})
+                           "GemsBanked", "ButtonClick", "LevelFailed", "Music"})
     EXPECT_TRUE(Audio::HasGroup(name)) << name;
 
   for (const std::string& name : Audio::GroupNames()) {
@@ -48,7 +48,9 @@ TEST_F(AudioTest, EveryShippedVariationIsAudibleAndClean) {
       }
       EXPECT_NEAR(peak, 0.89 * 32767, 400) << "normalised to one ceiling";
       EXPECT_GT(std::sqrt(sum / static_cast<double>(pcm.size())), 0.03 * 32767) << "more than a blip";
-      // Faded at both ends, so starting or cutting a clip never clicks.
+      // Faded at both ends, so starting or cutting a clip never clicks (a
+      // loop is not cut: it wraps onto its own start, see below).
+      if (p.kind == SynthKind::Loop) continue;
       EXPECT_LT(std::abs(static_cast<int>(pcm.front())), 200);
       EXPECT_LT(std::abs(static_cast<int>(pcm.back())), 200);
     }
@@ -61,6 +63,30 @@ TEST_F(AudioTest, SynthesisIsRepeatableAndSeedsDiffer) {
   b.seed = 8;
   EXPECT_EQ(Synthesize(a, 22050), Synthesize(a, 22050));
   EXPECT_NE(Synthesize(a, 22050), Synthesize(b, 22050));
+}
+
+TEST_F(AudioTest, ALoopRepeatsWithoutASeam) {
+  for (uint32_t seed : {1u, 7u, 12u}) {
+    SCOPED_TRACE(seed);
+    const std::vector<int16_t> pcm = Synthesize({SynthKind::Loop, 4.0f, 220.0f, seed}, 22050);
+    int steepest = 0;
+    for (size_t i = 1; i < pcm.size(); ++i) steepest = std::max(steepest, std::abs(pcm[i] - pcm[i - 1]));
+    // From the last sample back to the first is one more ordinary step.
+    EXPECT_LE(std::abs(pcm.front() - pcm.back()), steepest);
+    EXPECT_GT(steepest, 0);
+  }
+}
+
+TEST_F(AudioTest, TheLoopIsKeptWithoutADeviceUntilStopped) {
+  Audio::AddGroup({"Tune", 0.3f, 1.0f, {{SynthKind::Loop, 2.0f}}});
+  EXPECT_EQ(Audio::LoopName(), "");
+  Audio::PlayLoop("Tune");
+  Audio::PlayLoop("Tune", 0.5f);  // the same tune goes on
+  EXPECT_EQ(Audio::LoopName(), "Tune");
+  EXPECT_FALSE(Audio::LoopSounding()) << "nothing to hear without a device";
+  EXPECT_EQ(Audio::GetStats().played, 0u) << "music is no effect";
+  Audio::StopLoop();
+  EXPECT_EQ(Audio::LoopName(), "");
 }
 
 }  // namespace

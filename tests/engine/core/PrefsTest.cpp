@@ -336,6 +336,70 @@ TEST_F(PrefsTest, WritesAreTraced) {
   EXPECT_NE(trace.find("\"ev\":\"prefs_clear\""), std::string::npos) << trace;
 }
 
+// What a frame changes reaches the disk once, at the frame's end: during the
+// frame the file is still the one before it; a value set to what the store
+// already holds is not written at all; and a write that fails at the frame's
+// end is told and tried again as any other.
+class FrameWriter : public Component {
+ public:
+  std::function<void()> update, late;
+  void Update() override {
+    if (update) update();
+  }
+  void LateUpdate() override {
+    if (late) late();
+  }
+};
+
+TEST_F(PrefsTest, AFramesChangesLandTogetherAtItsEnd) {
+  Prefs::Open(path_);
+  Prefs::SetInt("cli_", 1);  // outside a frame: at once
+  Prefs::SetInt("fm_", 2);
+  const std::string before = ReadText(path_);
+  ASSERT_NE(before.find("\"cli_\": 1"), std::string::npos) << before;
+  auto inode = [this] {
+    struct stat st {};
+    return ::stat(path_.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+
+  auto* w = GameObject::Create("writer")->AddComponent<FrameWriter>();
+  std::string during;
+  w->update = [] {
+    Prefs::SetInt("cli_", 2);
+    Prefs::SetInt("cln_", 3);
+    Prefs::DeleteKey("fm_");
+  };
+  w->late = [&] { during = ReadText(path_); };
+  Frames(1);
+  EXPECT_EQ(during, before) << "nothing is written before the frame ends";
+  Reopen();
+  EXPECT_EQ(Prefs::All(), (std::map<std::string, int32_t>{{"cli_", 2}, {"cln_", 3}}));
+
+  // The same values again: the file is not replaced.
+  Prefs::Open(path_);
+  w = GameObject::Create("again")->AddComponent<FrameWriter>();
+  w->update = [] {
+    Prefs::SetInt("cli_", 2);
+    Prefs::SetInt("cln_", 3);
+  };
+  const auto kept = inode();
+  Frames(1);
+  EXPECT_EQ(inode(), kept) << "an unchanged store is not written";
+
+  // A write refused at the frame's end: told once, the old file kept, and
+  // the values go out with the next write the disk allows.
+  fs::create_directories(path_ + ".tmp");
+  w->update = [] { Prefs::SetInt("GemInAccount", 7); };
+  const Logged refused = Logging([] { Frames(3); });
+  EXPECT_EQ(refused.errors.size(), 1u) << refused.All();
+  EXPECT_TRUE(Prefs::Unsaved());
+  fs::remove(path_ + ".tmp");
+  Frames(1);
+  EXPECT_FALSE(Prefs::Unsaved()) << "the same value is written again while the last write failed";
+  Reopen();
+  EXPECT_EQ(Prefs::GetInt("GemInAccount"), 7);
+}
+
 }  // namespace
 
 // A platform that makes commits durable itself (a browser) sees each one once

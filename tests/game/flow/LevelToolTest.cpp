@@ -4,11 +4,14 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include "game/flow/LevelLoader.h"
 #include "tools/ostra-levels/LevelTool.h"
+#include "game/solver/Measures.h"
 #include "game/solver/Solver.h"
+#include "tools/ostra-levels/LevelMeasures.h"
 
 namespace {
 
@@ -302,6 +305,145 @@ TEST(SolverTest, EveryShippedLevelLoadsAndIsSolvableWithEveryGem) {
   EXPECT_LE(Solve(SolverBoard::FromLevel(*pack.LevelList[1])).Par(), 3);
 }
 
+// Each kind is walled up alone; the kinds a board lacks are left out.
+TEST(MeasuresTest, AKindIsNeededWhenWallingItUpRaisesTheParOrLeavesNoRoute) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    std::string needs;  // "K+ M-": each kind held, needed or not
+    int parWalledUp;    // of the first kind
+  } cases[] = {
+      {"the only way leads through the door", {"S K L E"}, "K+", -1},
+      {"a key and a door beside the way", {"S o E", "K L o"}, "K-", 1},
+      {"an enemy stabbed on the only way", {"S o M> o E"}, "M+", -1},
+      {"an enemy beside the way", {"S o o E", "# # M< #"}, "M-", 1},
+      {"a spike row to cross", {"S P E"}, "P+", -1},
+      {"the cell a hammer strikes", {"S o o E", "# H^ # #"}, "H+", -1},
+      // The blade and its track go together; the timed spike alone is off the route.
+      {"a saw and a spike off the way", {"S - B E", "# # T #"}, "T- B+", 1},
+      {"gems and diamonds are not judged", {"S o* D E"}, "", 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const BoardMeasures m = MeasureBoard(Board(k.rows));
+    std::string needs;
+    for (const KindNeed& n : m.kinds) needs += (needs.empty() ? "" : " ") + std::string(1, n.code) + (n.needed ? "+" : "-");
+    EXPECT_EQ(needs, k.needs);
+    if (!m.kinds.empty()) {
+      EXPECT_EQ(m.kinds[0].parWalledUp, k.parWalledUp);
+    }
+  }
+}
+
+TEST(MeasuresTest, RandomPlayersWinShareIsExactAndCountsOnlySwipesThatMove) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    int swipes;
+    double share;
+  } cases[] = {
+      // Left or right; from the left cell only right moves, and wins.
+      {"half win at once", {"o S E"}, 1, 0.5},
+      {"the rest win with the second swipe", {"o S E"}, 2, 1.0},
+      // Up, down and left move nothing and do not count.
+      {"the only swipe that moves wins", {"S E"}, 1, 1.0},
+      // Up wins; left and right lead into a pair of cells that lead to each other only.
+      {"a trap keeps what it takes", {"# E #", "o S o", "# # #"}, 9, 1.0 / 3.0},
+      // Down wins; right ends on the cell the enemy guards: a loss.
+      {"a guarded cell loses", {"S o o", "E # M^"}, 6, 0.5},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_NEAR(RandomWinShare(Board(k.rows), k.swipes), k.share, 1e-12);
+  }
+}
+
+class LevelFixturesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { RegisterGameClasses(); }
+  static LevelReport Report(const std::string& name) {
+    const TemplateCatalogue catalogue = TemplateCatalogue::Load(kCatalogue);
+    const auto level = LevelLoader(catalogue).LoadLevel(std::string(OSTRA_SOURCE_DIR) + "/tests/data/levels/" + name);
+    return MeasureLevel(*level, false);
+  }
+};
+
+TEST_F(LevelFixturesTest, AnIdeaIsIntroducedOnlyOnALevelThatNeedsIt) {
+  const LevelReport needed = Report("key-needed.json"), spare = Report("key-not-needed.json");
+  ASSERT_EQ(needed.measures.kinds.size(), 1u);
+  EXPECT_TRUE(needed.measures.kinds[0].needed);
+  EXPECT_EQ(needed.measures.kinds[0].parWalledUp, -1);
+  ASSERT_EQ(spare.measures.kinds.size(), 1u);
+  EXPECT_FALSE(spare.measures.kinds[0].needed);
+  EXPECT_EQ(spare.measures.kinds[0].parWalledUp, spare.measures.solution.Par());
+
+  // Met first where it is not needed, the idea is a problem; met later, it is not.
+  EXPECT_EQ(PackProblems({spare, needed}),
+            std::vector<std::string>{"1 Key Beside The Way: introduces keys and doors but does not need them (par 2, "
+                                     "par 2 with them walled up)"});
+  EXPECT_EQ(PackProblems({needed, spare}), std::vector<std::string>{});
+}
+
+TEST_F(LevelFixturesTest, RandomSwipingWinsTheOpenRoomEasilyAndTheMazeRarely) {
+  const LevelReport easy = Report("random-easy.json"), hard = Report("random-hard.json");
+  // Two of the spawn's two swipes lead next to the end, which half the swipes there reach: 1 - 1/8 in six.
+  EXPECT_NEAR(easy.measures.randomWin, 0.875, 1e-9);
+  EXPECT_GT(hard.measures.solution.traps, 0);
+  EXPECT_LT(hard.measures.randomWin, 0.05);
+  EXPECT_GT(hard.measures.randomWin, 0.0);
+}
+
+// The drafter reads the measures as JSON: one object per level, then what a pack must not have.
+TEST_F(LevelToolTest, StatsJsonCarriesEveryMeasure) {
+  const std::string levels = std::string(OSTRA_SOURCE_DIR) + "/tests/data/levels/";
+  ToolRun r = Tool({"--catalogue", kCatalogue, "stats", "--json", levels + "key-not-needed.json", levels + "random-easy.json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  ASSERT_EQ(j.at("levels").size(), 2u);
+  const nlohmann::json& key = j["levels"][0];
+  EXPECT_EQ(key.at("name"), "Key Beside The Way");
+  EXPECT_EQ(key.at("par"), 2);
+  EXPECT_EQ(key.at("kinds").at("K"), (nlohmann::json{{"cells", 2}, {"parWalledUp", 2}, {"needed", false}}));
+  EXPECT_GT(key.at("view").at("placements").get<int>(), 3);
+  EXPECT_TRUE(key["view"].at("hidden").is_array());
+  EXPECT_DOUBLE_EQ(j["levels"][1].at("randomWin").get<double>(), 0.875);
+  EXPECT_NE(j.at("problems").at(0).get<std::string>().find("introduces keys and doors"), std::string::npos);
+
+  // Without the camera the view is left out, and the table says so.
+  ToolRun fast = Tool({"--catalogue", kCatalogue, "stats", "--no-view", "--json", levels + "random-easy.json"});
+  EXPECT_FALSE(nlohmann::json::parse(fast.out)["levels"][0].contains("view"));
+  ToolRun table = Tool({"--catalogue", kCatalogue, "stats", "--no-view", levels + "random-easy.json"});
+  EXPECT_NE(table.out.find("  1  Any Way Wins            4x4      2      4      0   0/0   87.5%       ?  -            -\n"),
+            std::string::npos)
+      << table.out;
+}
+
+// Random players in the game itself: the hazard-free fixture is won about as
+// often as the static figure says, and an enemy stabbed in place is a swipe
+// taken (the player does not set off, yet the swipe did something).
+TEST_F(LevelToolTest, RandomPlayersInTheGameAgreeWithTheStaticRulesWithoutHazards) {
+  RegisterGameClasses();
+  const TemplateCatalogue catalogue = TemplateCatalogue::Load(kCatalogue);
+  const LevelLoader loader(catalogue);
+  const auto easy = loader.LoadLevel(std::string(OSTRA_SOURCE_DIR) + "/tests/data/levels/random-easy.json");
+  const PlayedShare played = PlayRandomGames(*easy, 24, 7);
+  EXPECT_EQ(played.games, 24);
+  EXPECT_EQ(played.stuck, 0);
+  EXPECT_GT(played.Share(), 0.6);  // 0.875 exactly, over 24 games
+
+  const auto stab = loader.LoadLevel(Write("stab.json", R"({"format": 1, "name": "Stab",
+    "rows": ["#  #  #  #  #  #", "#  S> M> o  E  #", "#  #  #  #  #  #"]})"));
+  const PlayedShare stabbed = PlayRandomGames(*stab, 3, 7);
+  EXPECT_EQ(stabbed.won, 3);
+  EXPECT_EQ(stabbed.stuck, 0);
+
+  ToolRun r = Tool({"--catalogue", kCatalogue, "random", "--games", "2", (dir_ / "stab.json").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  1  Stab "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("100.0%  100.0%      2      0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(Tool({"random", "--games", "0", "a.json"}).status, 2);
+}
+
 TEST_F(LevelToolTest, SolveAndStatsPrintThePlanAndTheTable) {
   const std::string f = Write("door.json", R"({"format": 1, "name": "Door",
     "rows": ["o  K  P  #", "S> o* L  E"]})");
@@ -318,7 +460,7 @@ TEST_F(LevelToolTest, SolveAndStatsPrintThePlanAndTheTable) {
   // The gem beside the spawn lies on a longer route only: right, then up for the key.
   ToolRun stats = Tool({"--catalogue", kCatalogue, "stats", f});
   EXPECT_EQ(stats.status, 0);
-  EXPECT_NE(stats.out.find("  1  Door                    4x2      4      7      0   1/1  P1\n"), std::string::npos) << stats.out;
+  EXPECT_NE(stats.out.find("  1  Door                    4x2      4      7      0   1/1   71.1%       0  P- K+        P1\n"), std::string::npos) << stats.out;
   EXPECT_NE(stats.out.find("1 level, all solvable with every gem"), std::string::npos);
   // Enemies are counted beside the hazards.
   const std::string guard = Write("guard.json", R"({"format": 1, "name": "Guard", "rows": ["#  #  o   #", "S  o  M^  E"]})");

@@ -15,7 +15,11 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/UI.h"
 #include "game/blocks/EndBlock.h"
+#include "game/blocks/HammerBlock.h"
 #include "game/blocks/ObstacleBlock.h"
+#include "game/blocks/PathBlock.h"
+#include "game/blocks/SawBlade.h"
+#include "game/characters/SkinnedMeshRig.h"
 #include "game/themes/CameraController.h"
 #include "game/themes/ThemeManager.h"
 #include "tests/support/LevelSceneFixture.h"
@@ -83,6 +87,33 @@ class FramingTest : public TestSupport::LevelSceneTest {
       return out;
     }
   };
+  static bool Playable(const Halvik::Ostra::Blocks::Block* b) {
+    return b && typeid(*b) != typeid(Halvik::Ostra::Blocks::ObstacleBlock);
+  }
+  // Where the player is put: its spawn and a playable cell at each of the board's four extremes.
+  static std::vector<glm::vec3> Stands() {
+    auto* level = Level();
+    const glm::vec3 spawn = PlayerController::Instance()->GetTransform().Position();
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (int c = 0; c < level->ColumnLength(); ++c)
+      for (int r = 0; r < level->RowLength(); ++r)
+        if (const auto* b = level->GetBlockAt(c, r); Playable(b)) {
+          lo = glm::min(lo, b->GetTransform().Position());
+          hi = glm::max(hi, b->GetTransform().Position());
+        }
+    std::vector<glm::vec3> stands{spawn};
+    for (int side = 0; side < 4; ++side)
+      for (int c = 0; c < level->ColumnLength(); ++c)
+        for (int r = 0; r < level->RowLength(); ++r) {
+          const auto* b = level->GetBlockAt(c, r);
+          if (!Playable(b)) continue;
+          const glm::vec3 p = b->GetTransform().Position();
+          const float extreme[] = {lo.x, hi.x, lo.z, hi.z};
+          if ((side < 2 ? p.x : p.z) == extreme[side] && stands.size() == static_cast<size_t>(side + 1))
+            stands.push_back({p.x, spawn.y, p.z});
+        }
+    return stands;
+  }
   // Runs the camera target and the brain until both rest.
   static void Settle() {
     auto* target = CameraController::Instance()->m_PlayerFollowObject.Get();
@@ -138,32 +169,17 @@ TEST_F(FramingTest, EveryCameraStyleShowsEveryPlayableCellAndThePlayerOfEveryShi
 
       // The floor of every cell that is not a plain wall, at the height the player stands.
       const float ground = player->GetTransform().Position().y;
-      std::vector<glm::vec3> cells, stands;
-      glm::vec3 lo(1e9f), hi(-1e9f);
+      std::vector<glm::vec3> cells;
       for (int c = 0; c < level->ColumnLength(); ++c)
-        for (int r = 0; r < level->RowLength(); ++r) {
-          const auto* b = level->GetBlockAt(c, r);
-          if (!b || typeid(*b) == typeid(Halvik::Ostra::Blocks::ObstacleBlock)) continue;
-          const glm::vec3 p = b->GetTransform().Position();
-          for (float dx : {-0.35f, 0.35f})
-            for (float dz : {-0.35f, 0.35f}) cells.push_back({p.x + dx, ground, p.z + dz});
-          lo = glm::min(lo, p);
-          hi = glm::max(hi, p);
-        }
+        for (int r = 0; r < level->RowLength(); ++r)
+          if (const auto* b = level->GetBlockAt(c, r); Playable(b)) {
+            const glm::vec3 p = b->GetTransform().Position();
+            for (float dx : {-0.35f, 0.35f})
+              for (float dz : {-0.35f, 0.35f}) cells.push_back({p.x + dx, ground, p.z + dz});
+          }
       const PlayerMeshes figure;
       ASSERT_FALSE(figure.boxes.empty()) << where;
-      // Where the player is put: its spawn and a playable cell at each of the board's four extremes.
-      stands.push_back(player->GetTransform().Position());
-      for (int side = 0; side < 4; ++side)
-        for (int c = 0; c < level->ColumnLength(); ++c)
-          for (int r = 0; r < level->RowLength(); ++r) {
-            const auto* b = level->GetBlockAt(c, r);
-            if (!b || typeid(*b) == typeid(Halvik::Ostra::Blocks::ObstacleBlock)) continue;
-            const glm::vec3 p = b->GetTransform().Position();
-            const float extreme[] = {lo.x, hi.x, lo.z, hi.z};
-            if ((side < 2 ? p.x : p.z) == extreme[side] && stands.size() == static_cast<size_t>(side + 1))
-              stands.push_back({p.x, ground, p.z});
-          }
+      const std::vector<glm::vec3> stands = Stands();
 
       for (CameraStyle style : {CameraStyle::FrontView, CameraStyle::TiltedView, CameraStyle::TiltedZoomedView})
         for (FollowMode mode : {FollowMode::Follow, FollowMode::LightFollow, FollowMode::LightFollow2, FollowMode::Static}) {
@@ -200,6 +216,100 @@ TEST_F(FramingTest, EveryCameraStyleShowsEveryPlayableCellAndThePlayerOfEveryShi
         ADD_FAILURE() << where << ", victory: " << out << " (next button from " << next.y << ", box from " << box.y
                       << ")";
     }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+// Nothing on the board stands in the way of the middle of a floor cell: for
+// every shipped level, camera style, follow mode and place of the player, the
+// line from the camera to the middle of each floor tile of the board misses
+// every mesh of every other cell (walls, doors, hammer mounts, spikes,
+// tracks). The figures on the board (the player, the enemies), the travelling
+// blades and the swinging hammers are left out: they move. Meshes are taken as
+// their bounding boxes, which is strict for the round ones.
+TEST_F(FramingTest, NoStandingPartOfTheBoardHidesTheMiddleOfAFloorCell) {
+  struct Box {
+    glm::mat4 toLocal;
+    glm::vec3 lo, hi;
+    const GameObject* block;
+    const char* name;
+  };
+  // Where the segment from `from` to `to` enters the box, as a fraction of it (or > 1 for a miss).
+  auto enters = [](const Box& b, glm::vec3 from, glm::vec3 to) {
+    const glm::vec3 o = glm::vec3(b.toLocal * glm::vec4(from, 1.0f)), d = glm::vec3(b.toLocal * glm::vec4(to, 1.0f)) - o;
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+      if (std::abs(d[i]) < 1e-9f) {
+        if (o[i] < b.lo[i] || o[i] > b.hi[i]) return 2.0f;
+        continue;
+      }
+      float a = (b.lo[i] - o[i]) / d[i], c = (b.hi[i] - o[i]) / d[i];
+      if (a > c) std::swap(a, c);
+      t0 = std::max(t0, a);
+      t1 = std::min(t1, c);
+      if (t0 > t1) return 2.0f;
+    }
+    return t0;
+  };
+  const auto levels = ShippedLevels();
+  int failures = 0;
+  for (const std::string& path : levels) {
+    Fresh();
+    Screen::Set(1080, 1920, 420.0f);
+    StartLevel(path);
+    const std::string where = path.substr(path.rfind('/') + 1);
+    auto* level = Level();
+    auto* cameras = CameraController::Instance();
+    auto* player = PlayerController::Instance();
+    ASSERT_TRUE(level && cameras && player) << where;
+    std::vector<Box> boxes;
+    std::vector<std::pair<glm::vec3, const GameObject*>> cells;
+    for (int c = 0; c < level->ColumnLength(); ++c)
+      for (int r = 0; r < level->RowLength(); ++r) {
+        const auto* b = level->GetBlockAt(c, r);
+        if (!b) continue;
+        // A cell the player stops on or slides over: a hair above the middle of its floor tile.
+        if (const auto* path = dynamic_cast<const Halvik::Ostra::Blocks::PathBlock*>(b); path && path->m_PathBlockMeshRenderer) {
+          const MeshRenderer* tile = path->m_PathBlockMeshRenderer.Get();
+          cells.push_back({tile->GetTransform().TransformPoint({0, tile->GetMesh()->BoundsMax().y, 0}) + glm::vec3(0, 0.01f, 0),
+                           b->GetGameObject()});
+        }
+        const auto* hammer = dynamic_cast<const Halvik::Ostra::Blocks::HammerBlock*>(b);
+        const Transform* swinging = hammer && hammer->m_Hammer ? &hammer->m_Hammer.Get()->GetTransform() : nullptr;
+        auto swings = [swinging](const Transform* t) {
+          for (; t; t = t->Parent())
+            if (t == swinging) return true;
+          return false;
+        };
+        std::vector<MeshRenderer*> meshes;
+        b->GetGameObject()->GetComponentsInChildren(meshes);
+        for (const MeshRenderer* m : meshes) {
+          if (!m->IsActiveAndEnabled() || !m->GetMesh() || m->GetGameObject()->GetComponentInParent<Halvik::Ostra::Utilities::SawBlade>() ||
+              m->GetGameObject()->GetComponentInParent<Halvik::Ostra::SkinnedMeshRig>() || swings(&m->GetTransform()))
+            continue;
+          boxes.push_back({m->GetTransform().WorldToLocal(), m->GetMesh()->BoundsMin(), m->GetMesh()->BoundsMax(), b->GetGameObject(),
+                           m->GetGameObject()->Name().c_str()});
+        }
+      }
+    ASSERT_FALSE(cells.empty()) << where;
+    const std::vector<glm::vec3> stands = Stands();
+    for (CameraStyle style : {CameraStyle::FrontView, CameraStyle::TiltedView, CameraStyle::TiltedZoomedView})
+      for (FollowMode mode : {FollowMode::Follow, FollowMode::LightFollow, FollowMode::LightFollow2, FollowMode::Static}) {
+        ThemeManager::Instance()->ChangeCameraStyle(style);
+        cameras->SetCameraFollowMode(mode);
+        for (const glm::vec3& at : stands) {
+          player->GetTransform().SetPosition(at);
+          Settle();
+          const glm::vec3 eye = Camera::Main()->GetTransform().Position();
+          for (const auto& [cell, own] : cells)
+            for (const Box& box : boxes)
+              if (box.block != own && enters(box, eye, cell) < 1.0f && ++failures <= 8)
+                ADD_FAILURE() << where << ", " << Halvik::Ostra::EnumName(style) << ", " << EnumName(mode) << ", player at ("
+                              << at.x << " " << at.z << "): the cell at (" << cell.x << " " << cell.z << ") is hidden by "
+                              << box.name << " of the cell at (" << box.block->GetTransform().Position().x << " "
+                              << box.block->GetTransform().Position().z << ")";
+        }
+      }
   }
   EXPECT_EQ(failures, 0);
 }
