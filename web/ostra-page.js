@@ -230,6 +230,7 @@
     },
     ostraFirstFrame() { return firstFrame; },
     ostraFrames() { return frames; },  // frames shown so far
+    ostraAudioStates() { return audioContexts.map((c) => c.state); },
   };
   const game = document.createElement("script");
   game.src = "ostra.js";

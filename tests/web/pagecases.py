@@ -170,6 +170,9 @@ def case_play(args, levels):
         not_blank(page)
         first_number = first["number"]
         done = solve(page, levels, first, i)
+        audio = page.evaluate("Module.ostraAudioStates()")
+        if not audio or any(state != "running" for state in audio):
+            raise Failure("the sound is not on after the first touches: %s" % audio)
         out = tap_next(page, done)
         i, second = started(page, out)
         if second["number"] != first_number + 1:
@@ -229,9 +232,14 @@ def case_storage_refused(args, levels):
         solve(page, levels, chosen, i)
 
 
+def canvas_size(page):
+    return page.evaluate("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
+
+
 def case_query(args, levels):
     """?level= plays a level file beside the page as the test level; a bad
-    value is refused with a message on the page and the game does not start."""
+    value is refused with a message on the page and the game does not start.
+    The canvas draws at the device's resolution, and follows a rotation."""
     overlay = tempfile.mkdtemp(prefix="ostra-web-levels-")
     try:
         first = sorted(os.listdir(os.path.join(ROOT, "assets", "levels")))[0]
@@ -243,6 +251,13 @@ def case_query(args, levels):
             _, chosen = started(page)
             if chosen["test"] is not True:
                 raise Failure("?level= did not play the file as the test level: %s" % chosen)
+            w, h, dpr = devtools.PHONE["width"], devtools.PHONE["height"], devtools.PHONE["deviceScaleFactor"]
+            for width, height in [(w, h), (h, w), (w, h)]:
+                page.phone(width, height)
+                page.pump(1.5)
+                if canvas_size(page) != [width * dpr, height * dpr]:
+                    raise Failure("at %dx%d CSS px the canvas is %s device px" % (width, height, canvas_size(page)))
+                not_blank(page)
             for query, words in [("seed=x1", "seed must be"), ("dpi=0", "dpi must be"), ("data=../x", "data must be"),
                                  ("level=missing.json", "could not be loaded"), ("colour=1", "Unknown page parameter"),
                                  ("seed=1&seed=2", "given 2 times")]:
