@@ -254,7 +254,11 @@ def case_query(args, levels):
             w, h, dpr = devtools.PHONE["width"], devtools.PHONE["height"], devtools.PHONE["deviceScaleFactor"]
             for width, height in [(w, h), (h, w), (w, h)]:
                 page.phone(width, height)
-                page.pump(1.5)
+                # The page hears of the new size at its next frame, which a
+                # loaded machine may take a while to reach.
+                deadline = time.time() + 15
+                while canvas_size(page) != [width * dpr, height * dpr] and time.time() < deadline:
+                    page.pump(0.5)
                 if canvas_size(page) != [width * dpr, height * dpr]:
                     raise Failure("at %dx%d CSS px the canvas is %s device px" % (width, height, canvas_size(page)))
                 not_blank(page)
