@@ -1,10 +1,12 @@
-// Autoplay: the built game plays the first levels of the shipped pack by
-// itself, headless, and wins each of them in order; and the saw blade's run
-// ahead that its waits rely on.
+// Autoplay: the built game plays the shipped pack by itself, headless, and
+// wins each of its levels in order; and the saw blade's run ahead that its
+// waits rely on.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,15 +36,49 @@ PlayedRun PlayHeadless(const std::string& args) {
   return r;
 }
 
-TEST(AutoplayTest, WinsTheFirstTenLevelsInOrderFromAFreshStart) {
-  const fs::path dir = fs::temp_directory_path() / "ostra-autoplay-test";
+// The shipped pack's level files, in order.
+std::vector<std::string> ShippedLevels() {
+  std::ifstream in(std::string(OSTRA_SOURCE_DIR) + "/assets/levels/pack.json");
+  std::vector<std::string> out;
+  const nlohmann::json pack = nlohmann::json::parse(in);  // kept: the loop reads into it
+  for (const auto& name : pack.at("levels")) out.push_back(name.get<std::string>());
+  return out;
+}
+
+constexpr int kWorld = 12;
+constexpr int kWorlds = 10;  // the worlds played below, one test each so that they run side by side
+
+TEST(AutoplayTest, EveryShippedLevelIsInAWorldPlayedBelow) {
+  EXPECT_LE(ShippedLevels().size(), static_cast<size_t>(kWorld * kWorlds));
+}
+
+// The solver's plans, played through the game's own input with the hazards
+// running, win every level: the levels are made to be won by real play. Each
+// world is played as a pack of its own (copies of its levels), from a fresh
+// start, so the worlds run side by side.
+class AutoplayWorldTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutoplayWorldTest, WinsEveryLevelOfTheWorldInOrderFromAFreshStart) {
+  const std::vector<std::string> shipped = ShippedLevels();
+  const size_t first = static_cast<size_t>(GetParam() * kWorld);
+  if (first >= shipped.size()) GTEST_SKIP() << "the pack has no world " << GetParam() + 1;
+  const fs::path dir = fs::temp_directory_path() / ("ostra-autoplay-test-" + std::to_string(GetParam()));
   fs::remove_all(dir);
-  fs::create_directories(dir);
+  fs::create_directories(dir / "levels");
+  nlohmann::json pack{{"format", 1}, {"levels", nlohmann::json::array()}};
+  for (size_t i = first; i < std::min(shipped.size(), first + kWorld); ++i) {
+    fs::copy_file(std::string(OSTRA_SOURCE_DIR) + "/assets/levels/" + shipped[i], dir / "levels" / shipped[i]);
+    pack["levels"].push_back(shipped[i]);
+  }
+  std::ofstream(dir / "levels" / "pack.json") << pack.dump();
+  const int levels = static_cast<int>(pack["levels"].size());
   // Game time: the headless runner steps 1/60 s a frame whatever the machine.
-  // The ten levels take about 45 s when every first try wins.
-  constexpr double kLimit = 240;
-  const PlayedRun r = PlayHeadless("--headless --autoplay --levels 10 --seconds " + std::to_string(kLimit) +
-                             " --data-dir " + (dir / "data").string() + " --trace -");
+  // A level takes about 10 s when every first try wins; a level of hazards
+  // may take a few tries.
+  const double limit = 60.0 * levels;
+  const PlayedRun r = PlayHeadless("--headless --autoplay --pack " + (dir / "levels" / "pack.json").string() +
+                                   " --levels " + std::to_string(levels) + " --seconds " + std::to_string(limit) +
+                                   " --data-dir " + (dir / "data").string() + " --trace -");
   fs::remove_all(dir);
   EXPECT_EQ(r.status, 0);
 
@@ -57,10 +93,13 @@ TEST(AutoplayTest, WinsTheFirstTenLevelsInOrderFromAFreshStart) {
     if (l.at("result") == "Completed") ++next;
     else EXPECT_EQ(l.at("result"), "Failed") << l.dump();
   }
-  EXPECT_EQ(next, 10) << "levels won within " << kLimit << " s of game time";
+  EXPECT_EQ(next, levels) << "levels of world " << GetParam() + 1 << " won within " << limit << " s of game time";
   ASSERT_FALSE(r.levels.empty());
-  EXPECT_LT(r.levels.back().at("t").get<double>(), kLimit);
+  EXPECT_LT(r.levels.back().at("t").get<double>(), limit);
 }
+
+INSTANTIATE_TEST_SUITE_P(World, AutoplayWorldTest, ::testing::Range(0, kWorlds),
+                         [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param + 1); });
 
 // A track of four cells: 1.5 s end to end, a 0.35 s rest at each end.
 TEST(AutoplayTest, BladeAheadRunsEndToEndAndRestsBeforeTurning) {

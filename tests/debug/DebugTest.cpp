@@ -268,6 +268,8 @@ TEST_F(DebugSceneTest, TheSettersAndThePanelsPathRefuseAValueOutsideTheEnumerati
 
 TEST_F(DebugSceneTest, AScriptIsCheckedAgainstTheButtonsAndDebugStepsOfTheBuiltScene) {
   Start();
+  // The select makes its level buttons when it first opens.
+  ASSERT_TRUE(FramesUntil([] { return Press(Ostra::App::LevelButtons::kSelect); }));
   // Every button of the level scene is one a script may name, and no other.
   std::vector<Button*> buttons;
   Scene* scene = SceneManager::ActiveScene();

@@ -46,9 +46,9 @@ const std::string kCatalogue = std::string(OSTRA_SOURCE_DIR) + "/assets/template
 
 TEST_F(LevelToolTest, CheckPassesTheShippedPackAndItsLevels) {
   const std::string levels = std::string(OSTRA_SOURCE_DIR) + "/assets/levels/";
-  ToolRun r = Tool({"check", levels + "pack.json", levels + "01-first-steps.json"});
+  ToolRun r = Tool({"check", levels + "pack.json", levels + "001-first-steps.json"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("pack.json: ok, 48 levels"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pack.json: ok, 120 levels"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
 }
 
