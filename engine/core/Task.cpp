@@ -6,24 +6,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Poison.h"
 #include "engine/core/Time.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define OSTRA_HAS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OSTRA_HAS_ASAN 1
-#endif
-#endif
-#ifdef OSTRA_HAS_ASAN
-#include <sanitizer/asan_interface.h>
-// The list link stays readable; the rest of a freed frame is poisoned.
-#define OSTRA_ASAN_POISON(p, n) ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(p) + sizeof(void*), (n) - sizeof(void*))
-#define OSTRA_ASAN_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define OSTRA_ASAN_POISON(p, n) ((void)(p), (void)(n))
-#define OSTRA_ASAN_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace Engine {
 
@@ -141,7 +126,7 @@ void* Task::promise_type::operator new(std::size_t size) {
   const std::size_t c = FrameClass(size);
   if (c >= kFrameClasses) return ::operator new(size);
   if (FreeFrame* f = freeFrames[c]) {
-    OSTRA_ASAN_UNPOISON(f, c * kFrameStep);
+    UnpoisonMemory(f, c * kFrameStep);
     freeFrames[c] = f->next;
     return f;
   }
@@ -158,7 +143,8 @@ void Task::promise_type::operator delete(void* frame, std::size_t size) noexcept
   f->next = freeFrames[c];
   freeFrames[c] = f;
   // A resumed dangling handle must still be caught in the sanitizer build.
-  OSTRA_ASAN_POISON(f, c * kFrameStep);
+  // The list link stays readable; the rest of a freed frame is poisoned.
+  PoisonMemory(reinterpret_cast<char*>(f) + sizeof(void*), c * kFrameStep - sizeof(void*));
 }
 
 void Task::promise_type::unhandled_exception() {

@@ -7,23 +7,8 @@
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define OSTRA_HAS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OSTRA_HAS_ASAN 1
-#endif
-#endif
-#ifdef OSTRA_HAS_ASAN
-#include <sanitizer/asan_interface.h>
-// A pooled block given back stays poisoned until it is handed out again, so
-// Bullet reading a freed block is still caught in the sanitizer build.
-#define OSTRA_ASAN_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define OSTRA_ASAN_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define OSTRA_ASAN_POISON(p, n) ((void)(p), (void)(n))
-#define OSTRA_ASAN_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
+#include "engine/core/Poison.h"
+
 
 namespace Engine::PhysicsDetail::BulletPools {
 
@@ -89,7 +74,7 @@ bool Refill(State& s, std::size_t c) {
     auto* f = reinterpret_cast<FreeBlock*>(reinterpret_cast<char*>(h) + kHeader);
     f->next = s.free[c];
     s.free[c] = f;
-    OSTRA_ASAN_POISON(reinterpret_cast<char*>(f) + sizeof(FreeBlock), kClassSizes[c] - sizeof(FreeBlock));
+    PoisonMemory(reinterpret_cast<char*>(f) + sizeof(FreeBlock), kClassSizes[c] - sizeof(FreeBlock));
   }
   return true;
 }
@@ -139,7 +124,7 @@ void* Allocate(std::size_t size, std::size_t alignment) {
   std::lock_guard<std::mutex> hold(s.lock);
   if (!s.free[c] && !Refill(s, c)) return nullptr;
   FreeBlock* f = s.free[c];
-  OSTRA_ASAN_UNPOISON(reinterpret_cast<char*>(f) + sizeof(FreeBlock), kClassSizes[c] - sizeof(FreeBlock));
+  UnpoisonMemory(reinterpret_cast<char*>(f) + sizeof(FreeBlock), kClassSizes[c] - sizeof(FreeBlock));
   s.free[c] = f->next;
   ++s.stats.liveBlocks;
   return f;
@@ -160,7 +145,9 @@ void Free(void* block) {
   f->next = s.free[c];
   s.free[c] = f;
   --s.stats.liveBlocks;
-  OSTRA_ASAN_POISON(reinterpret_cast<char*>(f) + sizeof(FreeBlock), kClassSizes[c] - sizeof(FreeBlock));
+  // A block given back stays poisoned until it is handed out again, so Bullet
+  // reading a freed block is still caught in the sanitizer build.
+  PoisonMemory(reinterpret_cast<char*>(f) + sizeof(FreeBlock), kClassSizes[c] - sizeof(FreeBlock));
 }
 
 Stats CurrentStats() {
