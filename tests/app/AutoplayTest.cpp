@@ -13,6 +13,7 @@
 
 #include "app/Autoplay.h"
 #include "tests/support/Command.h"
+#include "tests/support/Scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -39,8 +40,8 @@ PlayedRun PlayHeadless(const std::string& args) {
 // The shipped pack's level files, in order.
 std::vector<std::string> ShippedLevels() {
   std::ifstream in(std::string(OSTRA_SOURCE_DIR) + "/assets/levels/pack.json");
+  const nlohmann::json pack = nlohmann::json::parse(in);
   std::vector<std::string> out;
-  const nlohmann::json pack = nlohmann::json::parse(in);  // kept: the loop reads into it
   for (const auto& name : pack.at("levels")) out.push_back(name.get<std::string>());
   return out;
 }
@@ -62,7 +63,7 @@ TEST_P(AutoplayWorldTest, WinsEveryLevelOfTheWorldInOrderFromAFreshStart) {
   const std::vector<std::string> shipped = ShippedLevels();
   const size_t first = static_cast<size_t>(GetParam() * kWorld);
   if (first >= shipped.size()) GTEST_SKIP() << "the pack has no world " << GetParam() + 1;
-  const fs::path dir = fs::temp_directory_path() / ("ostra-autoplay-test-" + std::to_string(GetParam()));
+  const fs::path dir = TestSupport::ScratchPath("ostra-autoplay-test");
   fs::remove_all(dir);
   fs::create_directories(dir / "levels");
   nlohmann::json pack{{"format", 1}, {"levels", nlohmann::json::array()}};
