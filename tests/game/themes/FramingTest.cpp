@@ -114,6 +114,23 @@ class FramingTest : public TestSupport::LevelSceneTest {
         }
     return stands;
   }
+  // Every camera style and follow mode, with the player put at each of its
+  // stands and the cameras settled there: calls see(style, mode, stand).
+  template <class See>
+  static void ForEachView(See see) {
+    const std::vector<glm::vec3> stands = Stands();
+    auto* player = PlayerController::Instance();
+    for (CameraStyle style : {CameraStyle::FrontView, CameraStyle::TiltedView, CameraStyle::TiltedZoomedView})
+      for (FollowMode mode : {FollowMode::Follow, FollowMode::LightFollow, FollowMode::LightFollow2, FollowMode::Static}) {
+        ThemeManager::Instance()->ChangeCameraStyle(style);
+        CameraController::Instance()->SetCameraFollowMode(mode);
+        for (const glm::vec3& at : stands) {
+          player->GetTransform().SetPosition(at);
+          Settle();
+          see(style, mode, at);
+        }
+      }
+  }
   // Runs the camera target and the brain until both rest.
   static void Settle() {
     auto* target = CameraController::Instance()->m_PlayerFollowObject.Get();
@@ -179,22 +196,13 @@ TEST_F(FramingTest, EveryCameraStyleShowsEveryPlayableCellAndThePlayerOfEveryShi
           }
       const PlayerMeshes figure;
       ASSERT_FALSE(figure.boxes.empty()) << where;
-      const std::vector<glm::vec3> stands = Stands();
-
-      for (CameraStyle style : {CameraStyle::FrontView, CameraStyle::TiltedView, CameraStyle::TiltedZoomedView})
-        for (FollowMode mode : {FollowMode::Follow, FollowMode::LightFollow, FollowMode::LightFollow2, FollowMode::Static}) {
-          ThemeManager::Instance()->ChangeCameraStyle(style);
-          cameras->SetCameraFollowMode(mode);
-          for (const glm::vec3& at : stands) {
-            player->GetTransform().SetPosition(at);
-            Settle();
-            std::string out = Outside(cells, play);
-            if (out.empty()) out = Outside(figure.Corners(), play);
-            if (!out.empty() && ++failures <= 8)
-              ADD_FAILURE() << where << ", " << Halvik::Ostra::EnumName(style) << ", " << EnumName(mode)
-                            << ", player at (" << at.x << " " << at.z << "): " << out;
-          }
-        }
+      ForEachView([&](CameraStyle style, FollowMode mode, const glm::vec3& at) {
+        std::string out = Outside(cells, play);
+        if (out.empty()) out = Outside(figure.Corners(), play);
+        if (!out.empty() && ++failures <= 8)
+          ADD_FAILURE() << where << ", " << Halvik::Ostra::EnumName(style) << ", " << EnumName(mode) << ", player at ("
+                        << at.x << " " << at.z << "): " << out;
+      });
 
       // Won on its end block: the victory camera shows the dancing player below the next button.
       auto* end = level->m_LevelBuilder->EndBlock();
@@ -292,24 +300,16 @@ TEST_F(FramingTest, NoStandingPartOfTheBoardHidesTheMiddleOfAFloorCell) {
         }
       }
     ASSERT_FALSE(cells.empty()) << where;
-    const std::vector<glm::vec3> stands = Stands();
-    for (CameraStyle style : {CameraStyle::FrontView, CameraStyle::TiltedView, CameraStyle::TiltedZoomedView})
-      for (FollowMode mode : {FollowMode::Follow, FollowMode::LightFollow, FollowMode::LightFollow2, FollowMode::Static}) {
-        ThemeManager::Instance()->ChangeCameraStyle(style);
-        cameras->SetCameraFollowMode(mode);
-        for (const glm::vec3& at : stands) {
-          player->GetTransform().SetPosition(at);
-          Settle();
-          const glm::vec3 eye = Camera::Main()->GetTransform().Position();
-          for (const auto& [cell, own] : cells)
-            for (const Box& box : boxes)
-              if (box.block != own && enters(box, eye, cell) < 1.0f && ++failures <= 8)
-                ADD_FAILURE() << where << ", " << Halvik::Ostra::EnumName(style) << ", " << EnumName(mode) << ", player at ("
-                              << at.x << " " << at.z << "): the cell at (" << cell.x << " " << cell.z << ") is hidden by "
-                              << box.name << " of the cell at (" << box.block->GetTransform().Position().x << " "
-                              << box.block->GetTransform().Position().z << ")";
-        }
-      }
+    ForEachView([&](CameraStyle style, FollowMode mode, const glm::vec3& at) {
+      const glm::vec3 eye = Camera::Main()->GetTransform().Position();
+      for (const auto& [cell, own] : cells)
+        for (const Box& box : boxes)
+          if (box.block != own && enters(box, eye, cell) < 1.0f && ++failures <= 8)
+            ADD_FAILURE() << where << ", " << Halvik::Ostra::EnumName(style) << ", " << EnumName(mode) << ", player at ("
+                          << at.x << " " << at.z << "): the cell at (" << cell.x << " " << cell.z << ") is hidden by "
+                          << box.name << " of the cell at (" << box.block->GetTransform().Position().x << " "
+                          << box.block->GetTransform().Position().z << ")";
+    });
   }
   EXPECT_EQ(failures, 0);
 }
