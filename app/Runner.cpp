@@ -39,14 +39,14 @@ struct FrameStats {
   long drawCallsTotal = 0, shadowTotal = 0, overlayTotal = 0;
   int drawCallsMax = 0;
   // Windowed: how long each frame's work took (update, draw and present,
-  // not the wait for the next), in tenths of a millisecond up to 100 ms.
-  std::array<long, 1001> frameTenths{};
+  // not the wait for the next), in tenths of a millisecond up to 250 ms.
+  std::array<long, 2501> frameTenths{};
   long timedFrames = 0;
   double frameSecondsTotal = 0;
 
   void FrameTook(double seconds) {
     if (!on) return;
-    ++frameTenths[static_cast<size_t>(std::clamp(seconds * 1e4, 0.0, 1000.0))];
+    ++frameTenths[static_cast<size_t>(std::clamp(seconds * 1e4, 0.0, 2500.0))];
     ++timedFrames;
     frameSecondsTotal += seconds;
   }

@@ -1,7 +1,7 @@
 # Our own code builds with warnings as errors; third-party headers are included as SYSTEM.
 # -Wrestrict is off: GCC 12 reports false overlaps inside libstdc++'s string
 # concatenation at -O3 (GCC bug 105329).
-# The fuzz tree (clang) keeps warnings but does not fail on them: the GCC trees
+# The fuzz and web trees (clang) keep warnings but do not fail on them: the GCC trees
 # are where our code's warnings are held to zero.
 option(OSTRA_WERROR "Treat warnings in our code as errors" ON)
 function(ostra_warnings target)

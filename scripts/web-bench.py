@@ -14,7 +14,9 @@
    start-up, loading and compilation taken out. (Node's own threads, the
    compiler's and the collector's, count in its time.) Each pair of runs is repeated and the
    median taken; native and WebAssembly runs alternate so that a busy machine
-   slows both alike.
+   slows both alike, and every run is pinned to the same core.
+3. The first frame in headless Chromium (bench/web/first_frame.py, the
+   page's own figure), when that benchmark is there.
 """
 import argparse
 import gzip
@@ -47,12 +49,20 @@ def transfer_size(site):
     return sorted(rows, key=lambda r: -r[2])
 
 
+def pin():
+    """Runs the child on one core, the same for every run: the figure then
+    moves less with what else the machine is doing."""
+    if hasattr(os, "sched_setaffinity"):
+        os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
+
+
 def timed_run(cmd, seconds, level, script, data_dir):
     """The processor time (user and system) the run took: on a machine shared
     with other work this moves far less than the wall time."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     subprocess.run(cmd + ["--headless", "--level", level, "--script", script, "--seconds", str(seconds),
-                          "--data-dir", data_dir], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                          "--data-dir", data_dir], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   preexec_fn=pin)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
@@ -118,7 +128,12 @@ def main():
           f"by difference, median of {args.repeats}:")
     for name in cmds:
         print(f"  {name:<7} {medians[name]:8.1f} us/frame   runs: {', '.join(f'{c:.1f}' for c in all_costs[name])}")
-    print(f"  WebAssembly / native: {ratio:.2f}x (target <= 2x: {'met' if ratio <= 2.0 else 'NOT MET'})")
+    print(f"  WebAssembly / native: {ratio:.2f}x (target <= 2x: {'met' if ratio <= 2.0 else 'NOT MET'})", flush=True)
+
+    first_frame = os.path.join(root, "bench", "web", "first_frame.py")
+    if os.path.isfile(first_frame):
+        print("First frame in headless Chromium (bench/web/first_frame.py):", flush=True)
+        return subprocess.run([sys.executable, first_frame, "--site", site]).returncode
     return 0
 
 

@@ -196,7 +196,7 @@
   window.addEventListener("pagehide", saveNow);
 
   // --- The game --------------------------------------------------------------
-  let firstFrame = null;
+  let firstFrame = null, frames = 0;
   window.Module = {
     canvas: document.getElementById("canvas"),
     arguments: args,
@@ -221,6 +221,7 @@
     },
     ostraStorage: storage,
     ostraFrameDone() {
+      ++frames;
       if (firstFrame === null) {
         firstFrame = performance.now();
         console.log("first_frame ms=" + firstFrame.toFixed(1));
@@ -228,6 +229,8 @@
       storage.saveIfChanged();
     },
     ostraFirstFrame() { return firstFrame; },
+    ostraFrames() { return frames; },  // frames shown so far
+    ostraAudioStates() { return audioContexts.map((c) => c.state); },
   };
   const game = document.createElement("script");
   game.src = "ostra.js";

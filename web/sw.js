@@ -1,7 +1,8 @@
-// The offline copy: every file the game needs is cached at install, and
-// answered from the cache from then on, so after one visit the game starts
-// with the network off. Each answer from the cache is refreshed from the
-// network behind it, so a new build reaches the player at the next start.
+// The offline copy: every file the game needs is cached at install. Requests
+// go to the network first, and each answer refreshes the copy; when the
+// network is gone the copy answers, so after one visit the game starts
+// offline. (Answering from the copy first could pair one build's script with
+// another's WebAssembly while a new build comes in.)
 "use strict";
 
 const CACHE = "ostra-v1";
@@ -30,18 +31,15 @@ self.addEventListener("fetch", (event) => {
   event.respondWith((async () => {
     const cache = await caches.open(CACHE);
     // The page's query (?trace=1, ?level=...) does not change the page itself.
-    const cached = await cache.match(request, { ignoreSearch: request.mode === "navigate" });
-    const fresh = fetch(request).then((response) => {
-      if (response.ok && response.type === "basic") {
-        const key = request.mode === "navigate" ? new URL("./", self.location.href).href : request;
-        cache.put(key, response.clone());
-      }
+    const key = request.mode === "navigate" ? new URL("./", self.location.href).href : request;
+    try {
+      const response = await fetch(request);
+      if (response.ok && response.type === "basic") event.waitUntil(cache.put(key, response.clone()));
       return response;
-    });
-    if (cached) {
-      event.waitUntil(fresh.catch(() => {}));
-      return cached;
+    } catch (offline) {
+      const cached = await cache.match(key, { ignoreSearch: request.mode === "navigate" });
+      if (cached) return cached;
+      throw offline;
     }
-    return fresh;
   })());
 });

@@ -609,7 +609,8 @@ GameObject* MenuCard(const PanelParts& parts, Halvik::Ostra::UI::MenuPanelUI* me
 }
 
 // The level select: a page per world of the pack, 12 levels each in a grid
-// of three by four, with page arrows and a dot per world under the grid.
+// of three by four, with page arrows and a dot per world under the grid. The
+// pages are made when the select first opens.
 void BuildLevelSelect(Transform* ui, const Tunables& t, Button* open, int levelCount) {
   using Halvik::Ostra::UI::LevelSelectUI;
   namespace Slider = Halvik::UI::Slider;
@@ -628,38 +629,6 @@ void BuildLevelSelect(Transform* ui, const Tunables& t, Button* open, int levelC
   carousel->SetActive(false);
   auto* slides = carousel->AddComponent<Slider::Slides>();
   slides->m_SlideAnimationDuration = t.F("/screens/select/pageDuration", 0.4f);
-  const int worlds = std::max(1, (levelCount + LevelSelectUI::LEVELS_PER_WORLD - 1) / LevelSelectUI::LEVELS_PER_WORLD);
-  const glm::vec2 tile(250, 215);
-  for (int w = 0; w < worlds; ++w) {
-    GameObject* page = Box("World" + std::to_string(w + 1), &carousel->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40},
-                           {900, 1100});
-    const int first = w * LevelSelectUI::LEVELS_PER_WORLD;
-    const int last = std::min(levelCount, first + LevelSelectUI::LEVELS_PER_WORLD);
-    Label(Box("WorldTitle", &page->GetTransform(), {0.5f, 1}, {0.5f, 1}, {0, 0}, {900, 90}),
-          "World " + std::to_string(w + 1) + "   " + std::to_string(first + 1) + "-" + std::to_string(last), 56,
-          {1, 1, 1, 0.8f});
-    for (int i = first; i < last; ++i) {
-      const int cell = i - first;
-      const glm::vec2 at(static_cast<float>(cell % 3 - 1) * 285.0f, 300.0f - static_cast<float>(cell / 3) * 240.0f);
-      Button* b = MakeButton(LevelButtons::LevelName(i), &page->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, at, tile,
-                             kWhite, false);
-      LevelSelectUI::LevelButton lb;
-      lb.button = b;
-      lb.plate = b->GetComponent<Image>();
-      lb.number = Label(Box("Number", &b->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 25}, {240, 110}),
-                        std::to_string(i + 1), 76, kWhite);
-      GameObject* lock = Box("Lock", &b->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96});
-      Picture(lock, Pictures().lock, {1, 1, 1, 0.55f});
-      lb.lock = lock;
-      for (int s = 0; s < 3; ++s)
-        lb.stars[static_cast<size_t>(s)] =
-            Picture(Box("Star" + std::to_string(s + 1), &b->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f},
-                        {static_cast<float>(s - 1) * 58.0f, -58}, {52, 52}),
-                    Pictures().star, kNoStar);
-      menu->m_LevelButtons.push_back(lb);
-    }
-    slides->m_Slides.emplace_back(page->AddComponent<Slider::Slide>());
-  }
   auto arrow = [&](const char* name, const char* glyph, float x) {
     Button* b = MakeButton(name, &carousel->GetTransform(), {0.5f, 0}, {0.5f, 0}, {x, 0}, {150, 110}, kTile, false);
     Label(Box("Glyph", &b->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {150, 110}), glyph, 72, kWhite);
@@ -681,12 +650,50 @@ void BuildLevelSelect(Transform* ui, const Tunables& t, Button* open, int levelC
                          }});
   slides->m_SliderIndicatorTemplate = "WorldDot";
   carousel->SetActive(true);
-  slides->Init();
-  const float spacing = std::min(48.0f, 420.0f / static_cast<float>(worlds));
-  for (size_t i = 0; i < slides->Indicators().size(); ++i)
-    slides->Indicators()[i]->GetComponent<RectTransform>()->SetAnchoredPosition(
-        {(static_cast<float>(i) - 0.5f * static_cast<float>(worlds - 1)) * spacing, 0});
   menu->m_Slides = slides;
+  menu->m_BuildPages = [levelCount](LevelSelectUI& select) {
+    Slider::Slides* slides = select.m_Slides.Get();
+    if (!slides) return;
+    GameObject* carousel = slides->GetGameObject();
+    LevelSelectUI* menu = &select;
+    const int worlds = std::max(1, (levelCount + LevelSelectUI::LEVELS_PER_WORLD - 1) / LevelSelectUI::LEVELS_PER_WORLD);
+    const glm::vec2 tile(250, 215);
+    for (int w = 0; w < worlds; ++w) {
+      GameObject* page = Box("World" + std::to_string(w + 1), &carousel->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40},
+                             {900, 1100});
+      const int first = w * LevelSelectUI::LEVELS_PER_WORLD;
+      const int last = std::min(levelCount, first + LevelSelectUI::LEVELS_PER_WORLD);
+      Label(Box("WorldTitle", &page->GetTransform(), {0.5f, 1}, {0.5f, 1}, {0, 0}, {900, 90}),
+            "World " + std::to_string(w + 1) + "   " + std::to_string(first + 1) + "-" + std::to_string(last), 56,
+            {1, 1, 1, 0.8f});
+      for (int i = first; i < last; ++i) {
+        const int cell = i - first;
+        const glm::vec2 at(static_cast<float>(cell % 3 - 1) * 285.0f, 300.0f - static_cast<float>(cell / 3) * 240.0f);
+        Button* b = MakeButton(LevelButtons::LevelName(i), &page->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, at, tile,
+                               kWhite, false);
+        LevelSelectUI::LevelButton lb;
+        lb.button = b;
+        lb.plate = b->GetComponent<Image>();
+        lb.number = Label(Box("Number", &b->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 25}, {240, 110}),
+                          std::to_string(i + 1), 76, kWhite);
+        GameObject* lock = Box("Lock", &b->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96});
+        Picture(lock, Pictures().lock, {1, 1, 1, 0.55f});
+        lb.lock = lock;
+        for (int s = 0; s < 3; ++s)
+          lb.stars[static_cast<size_t>(s)] =
+              Picture(Box("Star" + std::to_string(s + 1), &b->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                          {static_cast<float>(s - 1) * 58.0f, -58}, {52, 52}),
+                      Pictures().star, kNoStar);
+        menu->m_LevelButtons.push_back(lb);
+      }
+      slides->m_Slides.emplace_back(page->AddComponent<Slider::Slide>());
+    }
+    slides->Init();
+    const float spacing = std::min(48.0f, 420.0f / static_cast<float>(worlds));
+    for (size_t i = 0; i < slides->Indicators().size(); ++i)
+      slides->Indicators()[i]->GetComponent<RectTransform>()->SetAnchoredPosition(
+          {(static_cast<float>(i) - 0.5f * static_cast<float>(worlds - 1)) * spacing, 0});
+  };
 }
 
 // The settings: a tab of switches (sound, music, vibration) and a tab that

@@ -1,9 +1,12 @@
-// Solving the shipped pack: the level tool's solve and stats and the autoplay
-// do this work; the whole pack is to take well under a second.
+// Solving and measuring the shipped pack: the level tool's solve and stats
+// and the autoplay do this work. Solving the whole pack is to take well under
+// a second, the designer's measures of a 120-level pack well under a minute.
 #include <benchmark/benchmark.h>
 
 #include "game/flow/LevelLoader.h"
+#include "game/solver/Measures.h"
 #include "game/solver/Solver.h"
+#include "tools/ostra-levels/LevelMeasures.h"
 
 namespace {
 
@@ -47,6 +50,31 @@ void BM_SolveLargestLevel(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Tools::Solve(board).plan.data());
 }
 BENCHMARK(BM_SolveLargestLevel)->Unit(benchmark::kMicrosecond);
+
+// The measures without the camera: each kind walled up and solved again, and
+// the random players' share (`stats --no-view`).
+void BM_MeasureBoardsOfWholePack(benchmark::State& state) {
+  const LevelCollection& pack = Pack();
+  for (auto _ : state)
+    for (const auto& level : pack.LevelList)
+      benchmark::DoNotOptimize(Tools::MeasureBoard(Tools::SolverBoard::FromLevel(*level)).randomWin);
+  state.counters["levels"] = static_cast<double>(pack.LevelList.size());
+}
+BENCHMARK(BM_MeasureBoardsOfWholePack)->Unit(benchmark::kMillisecond);
+
+// Every measure, the camera's among them: each level built headless and
+// looked at from every camera placement (`stats`).
+void BM_MeasureWholePack(benchmark::State& state) {
+  const LevelCollection& pack = Pack();
+  int placements = 0;
+  for (auto _ : state) {
+    placements = 0;
+    for (const auto& level : pack.LevelList) placements += Tools::MeasureLevel(*level).view->placements;
+  }
+  state.counters["levels"] = static_cast<double>(pack.LevelList.size());
+  state.counters["placements"] = placements;
+}
+BENCHMARK(BM_MeasureWholePack)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -48,15 +48,27 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
 // ---- Transform --------------------------------------------------------------
 
 glm::vec3 Transform::Position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  if (!(cached_ & kPosition)) {
+    worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    Keep(kPosition);
+  }
+  return worldPosition_;
 }
 
 glm::quat Transform::Rotation() const {
-  return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+  if (!(cached_ & kRotation)) {
+    worldRotation_ = parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+    Keep(kRotation);
+  }
+  return worldRotation_;
 }
 
 glm::vec3 Transform::LossyScale() const {
-  return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+  if (!(cached_ & kScale)) {
+    worldScale_ = parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+    Keep(kScale);
+  }
+  return worldScale_;
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
@@ -90,13 +102,15 @@ void Transform::WatchNextMove() {
 }
 
 void Transform::MarkDirty() {
-  worldDirty_ = true;
+  cached_ = 0;
+  stale_ = true;
+  ++moves_;
   if (watched_) {
     watched_ = false;
     if (moveHook) moveHook(this);
   }
   for (Transform* c : children_)
-    if (!c->worldDirty_) c->MarkDirty();
+    if (!c->stale_) c->MarkDirty();
 }
 
 void Transform::RefreshWorld() const {
@@ -106,7 +120,7 @@ void Transform::RefreshWorld() const {
   m[2] *= localScale_.z;
   m[3] = glm::vec4(localPosition_, 1.0f);
   world_ = parent_ ? parent_->LocalToWorld() * m : m;
-  worldDirty_ = false;
+  Keep(kMatrix);
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {

@@ -79,7 +79,7 @@ class Transform {
   // Kept until this transform or one above it changes: a still object's
   // matrix costs a flag test.
   const glm::mat4& LocalToWorld() const {
-    if (worldDirty_) RefreshWorld();
+    if (!(cached_ & kMatrix)) RefreshWorld();
     return world_;
   }
   glm::mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
@@ -96,16 +96,25 @@ class Transform {
   // changes after the call (it or a transform above it moves or is
   // reparented). The renderer's static batches watch their members so.
   void WatchNextMove();
+  // Counts the changes of this transform's world pose (a change while none
+  // of its world values was read since the last may count with it).
+  uint32_t MoveCount() const { return moves_; }
   static void SetMoveHook(void (*hook)(Transform*));
 
  private:
   friend class GameObject;
   friend class Scene;
   friend class Lifecycle;
-  // A dirty transform's descendants are all dirty too, so marking stops at
-  // the first one that already is.
+  // World values are kept until this transform or one above it changes. A
+  // stale transform (nothing kept) has only stale ones below it, so marking
+  // stops at the first stale one; keeping a value unstales the way up.
+  enum : uint8_t { kMatrix = 1, kPosition = 2, kRotation = 4, kScale = 8 };
   void Moved() {
-    if (!worldDirty_) MarkDirty();
+    if (!stale_) MarkDirty();
+  }
+  void Keep(uint8_t what) const {
+    cached_ |= what;
+    for (const Transform* t = this; t && t->stale_; t = t->parent_) t->stale_ = false;
   }
   // Compares bits: -0 and 0 stay apart, as they can in what is derived.
   template <class V>
@@ -124,7 +133,12 @@ class Transform {
   glm::quat localRotation_{1, 0, 0, 0};
   glm::vec3 localScale_{1.0f};
   mutable glm::mat4 world_{1.0f};
-  mutable bool worldDirty_ = true;
+  mutable glm::vec3 worldPosition_{0.0f};
+  mutable glm::quat worldRotation_{1, 0, 0, 0};
+  mutable glm::vec3 worldScale_{1.0f};
+  mutable uint8_t cached_ = 0;
+  mutable bool stale_ = true;
+  uint32_t moves_ = 0;
   bool watched_ = false;
 };
 
@@ -178,6 +192,8 @@ class Component : public Entity {
   bool startQueued_ = false;
   uint8_t skip_ = 0;
   size_t loopIndex_ = SIZE_MAX;  // slot in the frame loop's component list
+  // Slots in the lists of those that take Update, LateUpdate, FixedUpdate.
+  size_t phaseIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
 };
 
 class GameObject : public Entity {

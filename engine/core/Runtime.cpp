@@ -26,6 +26,10 @@ struct Hook {
 
 struct LoopState {
   std::vector<Component*> all;  // every live component, creation order; null = removed
+  // Per call (Update, LateUpdate, FixedUpdate): the components that still
+  // take it, creation order, null = removed. A component that turns out not
+  // to need a call leaves its list, so a still board costs these loops nothing.
+  std::vector<Component*> phase[3];
   bool holes = false;
   std::vector<Ref<Component>> startQueue;
   std::vector<Ref<Component>> startScratch;
@@ -41,6 +45,7 @@ struct LoopState {
 
   LoopState() {
     all.reserve(4096);
+    for (auto& p : phase) p.reserve(4096);
     startQueue.reserve(1024);
     startScratch.reserve(1024);
     destroyQueue.reserve(256);
@@ -62,13 +67,37 @@ void RunHooks(Phase p) {
 // Calls one lifecycle method on every component that has started and is active.
 }  // namespace
 
+namespace {
+constexpr size_t PhaseOf(uint8_t skipBit) {
+  return skipBit == Component::kSkipUpdate ? 0 : skipBit == Component::kSkipLateUpdate ? 1 : 2;
+}
+}  // namespace
+
 template <class Fn>
 void Lifecycle::ForEachRunning(uint8_t skipBit, Fn&& fn) {
-  auto& all = L().all;
-  const size_t n = all.size();  // components added during the pass wait for the next one
+  auto& s = L();
+  const size_t p = PhaseOf(skipBit);
+  auto& list = s.phase[p];
+  const size_t n = list.size();  // components added during the pass wait for the next one
   for (size_t i = 0; i < n; ++i) {
-    Component* c = all[i];
-    if (c && !(c->skip_ & skipBit) && c->started_ && c->IsActiveAndEnabled()) fn(c);
+    Component* c = list[i];
+    if (!c) continue;
+    if (c->skip_ & skipBit) {
+      list[i] = nullptr;
+      c->phaseIndex_[p] = SIZE_MAX;
+      s.holes = true;
+      continue;
+    }
+    if (c->started_ && c->IsActiveAndEnabled()) {
+      fn(c);
+      // The empty default marked it: it needs the call no more. A component
+      // destroyed by its call has left the slot (read it first).
+      if (list[i] == c && (c->skip_ & skipBit)) {
+        list[i] = nullptr;
+        c->phaseIndex_[p] = SIZE_MAX;
+        s.holes = true;
+      }
+    }
   }
 }
 
@@ -142,6 +171,17 @@ void Lifecycle::Compact() {
     s.all[w++] = c;
   }
   s.all.resize(w);
+  for (size_t p = 0; p < 3; ++p) {
+    auto& list = s.phase[p];
+    w = 0;
+    for (size_t r = 0; r < list.size(); ++r) {
+      Component* c = list[r];
+      if (!c) continue;
+      c->phaseIndex_[p] = w;
+      list[w++] = c;
+    }
+    list.resize(w);
+  }
   s.holes = false;
 }
 
@@ -168,6 +208,10 @@ void Lifecycle::Register(Component* c) {
   auto& all = L().all;
   c->loopIndex_ = all.size();
   all.push_back(c);
+  for (size_t p = 0; p < 3; ++p) {
+    c->phaseIndex_[p] = L().phase[p].size();
+    L().phase[p].push_back(c);
+  }
 }
 
 void Lifecycle::Unregister(Component* c) {
@@ -177,6 +221,14 @@ void Lifecycle::Unregister(Component* c) {
     s.holes = true;
   }
   c->loopIndex_ = SIZE_MAX;
+  for (size_t p = 0; p < 3; ++p) {
+    auto& list = s.phase[p];
+    if (c->phaseIndex_[p] < list.size() && list[c->phaseIndex_[p]] == c) {
+      list[c->phaseIndex_[p]] = nullptr;
+      s.holes = true;
+    }
+    c->phaseIndex_[p] = SIZE_MAX;
+  }
 }
 
 void Lifecycle::Awaken(Component* c) {

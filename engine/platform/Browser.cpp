@@ -64,7 +64,8 @@ EM_JS(void, ostra_store_refusal, (char* out, int size), {
   stringToUTF8(Module["ostraRefusal"], out, size);
 });
 
-// After each frame shown: the page times its first frame and saves the data
+// After each frame shown (not after a step that only found the page hidden):
+// the page counts the frames, times its first frame and saves the data
 // folder again when something other than the store changed it (the
 // analytics log).
 EM_JS(void, ostra_frame_done, (), {
@@ -115,10 +116,7 @@ std::unique_ptr<Frames> frames_;
 
 void OnAnimationFrame() {
   if (!frames_) return;
-  if (frames_->frame()) {
-    ostra_frame_done();
-    return;
-  }
+  if (frames_->frame()) return;
   emscripten_cancel_main_loop();
   // The loop's functions go once `done` has run (it may drop what they hold).
   std::unique_ptr<Frames> ending = std::move(frames_);
@@ -134,6 +132,9 @@ void RunFrames(Platform&, std::function<std::optional<double>()> frame, std::fun
   // returns at once; the page's own event loop runs the frames from here on.
   emscripten_set_main_loop(OnAnimationFrame, 0, false);
 }
+
+// Called by the SDL backend each time a frame is shown.
+void BrowserFrameShown() { ostra_frame_done(); }
 
 bool VibrateDevice(const std::vector<int64_t>& pattern) {
   std::vector<double> ms(pattern.begin(), pattern.end());

@@ -11,6 +11,10 @@
 
 namespace Engine {
 
+#ifdef __EMSCRIPTEN__
+void BrowserFrameShown();  // Browser.cpp: tells the page
+#endif
+
 namespace {
 
 Key MapKey(SDL_Scancode sc) {
@@ -133,7 +137,12 @@ class SdlPlatform final : public Platform {
     ev.backgrounded = background_ || wentBackground;
   }
 
-  void Present() override { SDL_GL_SwapWindow(window_); }
+  void Present() override {
+    SDL_GL_SwapWindow(window_);
+#ifdef __EMSCRIPTEN__
+    BrowserFrameShown();
+#endif
+  }
 
   bool SaveScreenshot(const std::string& path, std::string* error) override {
     const glm::ivec2 size = DrawableSize();

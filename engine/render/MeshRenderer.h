@@ -51,6 +51,15 @@ class MeshRenderer : public Component {
     int32_t sphere;  // its shadow bounds in the group, -1 for none
   };
   std::vector<StaticPart> staticParts;
+  // Renderer side: this renderer's bounds in the shadow light's space, and
+  // what they were computed for.
+  struct ShadowBounds {
+    uint32_t moves = UINT32_MAX, lightGen = 0;
+    const Mesh* mesh = nullptr;
+    uint64_t meshVersion = 0;
+    glm::vec3 lo{0.0f}, hi{0.0f};
+  };
+  ShadowBounds shadowBounds;
   // Leaves the static batches and, when enabled, draws itself again.
   void LeaveStaticBatch();
 

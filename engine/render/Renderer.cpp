@@ -111,6 +111,7 @@ struct DrawItem {
   float distance;
   bool castShadows;
   StaticGroup* group;  // the static batch drawn, or null
+  MeshRenderer* renderer;  // or null for a static batch
 };
 
 // Instances [instanceFirst, instanceFirst + instanceCount) of one index range
@@ -120,7 +121,6 @@ struct Batch {
   const Mesh* mesh;
   uint32_t first, count;
   uint32_t instanceFirst, instanceCount;
-  StaticGroup* group = nullptr;  // a static batch's merged mesh (its own batch)
   bool Holds(const DrawItem& it) const { return mesh == it.mesh && first == it.first && count == it.count; }
 };
 
@@ -162,6 +162,8 @@ struct OrderCache {
 struct State {
   std::vector<MeshRenderer*> renderers;
   std::vector<OrderCache> orders;  // one per camera drawn lately
+  glm::mat4 lastToLight{0.0f};
+  uint32_t lightGen = 1;  // changes with the light's turn
   std::vector<DrawItem> sorted;
   CallbackList<std::function<void()>> pre;
   CallbackList<std::function<void(Overlay&)>> overlaySources;
@@ -404,7 +406,7 @@ bool SameBatch(const DrawItem& a, const DrawItem& b) {
 
 // One draw item per material slot of a mesh drawn with this model matrix.
 void AddItems(const Mesh* mesh, const std::shared_ptr<Material>* mats, size_t matCount, const glm::mat4& model,
-              bool castShadows, const glm::vec3& eye, StaticGroup* group) {
+              bool castShadows, const glm::vec3& eye, StaticGroup* group, MeshRenderer* renderer) {
   auto& s = S();
   const uint32_t modelIndex = static_cast<uint32_t>(s.models.size());
   s.models.push_back(model);
@@ -426,8 +428,10 @@ void AddItems(const Mesh* mesh, const std::shared_ptr<Material>* mats, size_t ma
     if (it.count == 0) continue;
     it.castShadows = castShadows && !mat->Transparent();
     it.model = modelIndex;
-    it.distance = glm::length(glm::vec3(model[3]) - eye);
+    // Only blended items sort by distance.
+    it.distance = mat->Transparent() ? glm::length(glm::vec3(model[3]) - eye) : 0.0f;
     it.group = group;
+    it.renderer = renderer;
     auto& list = mat->Transparent() ? s.transparent : s.opaque;
     it.order = static_cast<uint32_t>(list.size());
     list.push_back(it);
@@ -493,12 +497,12 @@ void Collect(const Camera& cam) {
     const Mesh* mesh = r->GetMesh().get();
     if (!mesh || mesh->Indices().empty() || !cam.Renders(r->GetGameObject()->Layer())) continue;
     const auto& mats = r->SharedMaterials();
-    AddItems(mesh, mats.data(), mats.size(), r->GetTransform().LocalToWorld(), r->castShadows, eye, nullptr);
+    AddItems(mesh, mats.data(), mats.size(), r->GetTransform().LocalToWorld(), r->castShadows, eye, nullptr, r);
   }
   // Static batches: their geometry is in world space already.
   static const glm::mat4 identity(1.0f);
   for (const auto& g : StaticBatches::Groups())
-    if (g->live && cam.Renders(g->layer)) AddItems(g->mesh.get(), &g->material, 1, identity, g->castShadows, eye, g.get());
+    if (g->live && cam.Renders(g->layer)) AddItems(g->mesh.get(), &g->material, 1, identity, g->castShadows, eye, g.get(), nullptr);
   SortOpaque(cam);
   // std::sort with a full order: stable_sort would allocate every frame.
   std::sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -537,7 +541,7 @@ void MakeShadowBatches() {
     if (out.empty() || !out[last].Holds(it)) {
       last = 0;
       while (last < out.size() && !out[last].Holds(it)) ++last;
-      if (last == out.size()) out.push_back({nullptr, it.mesh, it.first, it.count, 0, 0, it.group});
+      if (last == out.size()) out.push_back({nullptr, it.mesh, it.first, it.count, 0, 0});
     }
     it.shadowBatch = last;
     ++out[last].instanceCount;
@@ -630,22 +634,32 @@ bool PlanShadows(Frame& f) {
   const glm::mat4 toLight = glm::transpose(lightRot);  // rotation only
   glm::vec3 lo(1e30f), hi(-1e30f);
   bool any = false;
-  for (const Batch& b : s.shadowBatches) {
-    if (b.group) {
-      any = b.group->LightBounds(toLight, lo, hi) || any;
+  if (toLight != s.lastToLight) {
+    s.lastToLight = toLight;
+    ++s.lightGen;
+  }
+  // Each caster's sphere in light space, kept by its renderer while the
+  // renderer, its mesh and the light stay where they are.
+  for (const DrawItem& it : s.opaque) {
+    if (!it.castShadows) continue;
+    if (it.group) {
+      any = it.group->LightBounds(toLight, lo, hi) || any;
       continue;
     }
-    const glm::vec3 bmin = b.mesh->BoundsMin(), bmax = b.mesh->BoundsMax();
-    const glm::vec3 c = 0.5f * (bmin + bmax);
-    const float r = 0.5f * glm::length(bmax - bmin);
-    for (uint32_t i = 0; i < b.instanceCount; ++i) {
-      const glm::mat4& m = s.instances[b.instanceFirst + i].model;
+    MeshRenderer::ShadowBounds& c = it.renderer->shadowBounds;
+    const uint32_t moves = it.renderer->GetTransform().MoveCount();
+    if (c.moves != moves || c.lightGen != s.lightGen || c.mesh != it.mesh || c.meshVersion != it.mesh->Version()) {
+      const glm::vec3 bmin = it.mesh->BoundsMin(), bmax = it.mesh->BoundsMax();
+      const glm::vec3 centre = 0.5f * (bmin + bmax);
+      const float r = 0.5f * glm::length(bmax - bmin);
+      const glm::mat4& m = s.models[it.model];
       const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-      const glm::vec3 p = glm::vec3(toLight * (m * glm::vec4(c, 1.0f)));
-      lo = glm::min(lo, p - glm::vec3(r * scale));
-      hi = glm::max(hi, p + glm::vec3(r * scale));
-      any = true;
+      const glm::vec3 p = glm::vec3(toLight * (m * glm::vec4(centre, 1.0f)));
+      c = {moves, s.lightGen, it.mesh, it.mesh->Version(), p - glm::vec3(r * scale), p + glm::vec3(r * scale)};
     }
+    lo = glm::min(lo, c.lo);
+    hi = glm::max(hi, c.hi);
+    any = true;
   }
   if (!any) return false;
   // Keep the box within reach of the camera so one map keeps its detail.

@@ -43,7 +43,8 @@ void Gather(GameObject* o, std::vector<MeshRenderer*>& out) {
   if (!o->ActiveInHierarchy() || o->IsDestroyed()) return;
   MeshRenderer* r = nullptr;
   for (const auto& c : o->Components()) {
-    if (typeid(*c) != typeid(MeshRenderer)) return;
+    const Component& component = *c;
+    if (typeid(component) != typeid(MeshRenderer)) return;
     r = static_cast<MeshRenderer*>(c.get());
   }
   if (r && Mergeable(*r)) out.push_back(r);

@@ -218,16 +218,16 @@ void Hammer(GameObject& o, Engine::Component* c) {
   GameObject* body = Part(o, "Obstacle", Shapes().cube, Colours().mount, {0, (kGround + top) * 0.5f, 0}, {kEdge, top - kGround, kEdge});
   Part(*body, "Stripe", Shapes().cube, Colours().danger, {0, 0.5f, 0}, {1.02f, 0.1f, 1.02f});
   hammer->m_ObstacleTransform = body;
-  constexpr float pivotY = -0.05f;
+  constexpr float pivotY = -0.13f;
   GameObject* holder = Part(o, "HammerHolder", nullptr, nullptr, {0, pivotY, 0}, {1, 1, 1});
-  // From the mount up to just over the pivot.
-  const float postFrom = top - pivotY, postTo = 0.05f;
+  // From the mount up to the pivot.
+  const float postFrom = top - pivotY, postTo = 0.0f;
   Part(*holder, "Post", Shapes().cylinder, Colours().mount, {0, (postFrom + postTo) * 0.5f, 0}, {0.12f, postTo - postFrom, 0.12f});
   GameObject* pivot = Part(*holder, "Pivot", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
   pivot->GetTransform().SetLocalEulerAngles({0, 90, 0});
   GameObject* arm = Part(*pivot, "Hammer", nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
   Part(*arm, "Handle", Shapes().cylinder, Colours().wood, {0, 0.33f, 0}, {0.07f, 0.66f, 0.07f});
-  GameObject* head = Part(*arm, "Head", Shapes().cube, Colours().steel, {0, 0.7f, 0}, {0.42f, 0.24f, 0.26f});
+  GameObject* head = Part(*arm, "Head", Shapes().cube, Colours().steel, {0, 0.7f, 0}, {0.3f, 0.2f, 0.2f});
   Part(*head, "Band", Shapes().cube, Colours().danger, {0, 0, 0}, {0.3f, 1.04f, 1.04f});
   hammer->m_HammerHolder = holder;
   hammer->m_Hammer = arm;
@@ -239,7 +239,7 @@ GameObject* Spikes(GameObject& o, const char* name, float y) {
   const float d = kEdge * 0.26f;
   for (int i = 0; i < 9; ++i) {
     const float x = static_cast<float>(i % 3 - 1) * d, z = static_cast<float>(i / 3 - 1) * d;
-    Part(*spikes, "Cone", Shapes().cone, Colours().steel, {x, -0.27f, z}, {0.12f, 0.3f, 0.12f});
+    Part(*spikes, "Cone", Shapes().cone, Colours().steel, {x, -0.32f, z}, {0.12f, 0.24f, 0.12f});
   }
   return spikes;
 }
@@ -264,7 +264,7 @@ void SpikeTile(GameObject& o, Engine::Component* c) {
 // Armed at rest: the tips stand just out of their holes, ready to spring.
 void ProximitySpike(GameObject& o, Engine::Component* c) {
   SpikeTile(o, c);
-  static_cast<ProximitySpikeBlock*>(c)->m_Spike = Spikes(o, "Spike", -0.14f);
+  static_cast<ProximitySpikeBlock*>(c)->m_Spike = Spikes(o, "Spike", -0.12f);
 }
 
 void TimedSpike(GameObject& o, Engine::Component* c) {

@@ -252,6 +252,10 @@ Visibility MeasureVisibility(const SolverBoard& board, const Solution& solution)
         auto key = [](float v) { return std::lround(v * 1000.0f); };
         if (!placed.emplace(key(eye.x), key(eye.y), key(eye.z), key(ahead.x), key(ahead.y), key(ahead.z)).second) continue;
         const glm::mat4 viewProjection = cam->ViewProjection();
+        // What the screens in play leave free: the live camera's frame (the
+        // whole view without one), a hair wider for rounding.
+        const Engine::VirtualCamera* live = cameras->CurrentlyActiveCamera();
+        const glm::vec4 frame = (live ? live->frameRect : glm::vec4(0, 0, 1, 1)) + glm::vec4(-0.005f, -0.005f, 0.005f, 0.005f);
         char where[96];
         if (stop < 0) std::snprintf(where, sizeof where, "%s, %s", EnumName(style), EnumName(mode));
         else
@@ -261,7 +265,9 @@ Visibility MeasureVisibility(const SolverBoard& board, const Solution& solution)
           int seen = 0;
           for (const glm::vec3& p : points[k]) {
             const glm::vec4 clip = viewProjection * glm::vec4(p, 1.0f);
-            if (clip.w <= cam->nearClipPlane || std::abs(clip.x) > clip.w || std::abs(clip.y) > clip.w) continue;
+            if (clip.w <= cam->nearClipPlane) continue;
+            const glm::vec2 at = (glm::vec2(clip) / clip.w + 1.0f) * 0.5f;  // viewport fractions
+            if (at.x < frame.x || at.y < frame.y || at.x > frame.z || at.y > frame.w) continue;
             const glm::vec3 d = p - eye;
             const float tMax = 1.0f - 0.005f / glm::length(d);
             seen += !grid.Covered(eye, d, tMax, cells[k]);

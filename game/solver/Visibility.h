@@ -8,8 +8,9 @@
 // them). For each camera style and each follow mode, with the player put on
 // each cell it can stop on (the camera target follows it), the camera is
 // settled and rays are cast from its eye to a grid of points on each open
-// cell's top, at the height the player stands. A point is seen when
-// it lies in the camera's view and no mesh of another cell's block crosses
+// cell's top (what the cell's block draws uppermost there). A point is seen
+// when it lies inside the live camera's frame (the view the screens in play
+// leave free) and no mesh of another cell's block (gems left out) crosses
 // the ray first. A cell's figure is its worst over every placement.
 #include <string>
 #include <vector>

@@ -50,6 +50,8 @@ void FirstLevelHint::Update() {
   if (!level || !player || player->SwipesTaken() > 0 || level->CurrentState() == LevelState::Completed ||
       level->CurrentState() == LevelState::Failed)
     return Stop();
+  // Out of the way while a menu holds the level (game time stands still).
+  if (Engine::GameObject* root = m_Root.Get()) root->SetActive(Engine::Time::TimeScale() > 0.0f);
   const Engine::Camera* camera = Engine::Camera::Main();
   const Blocks::Block* from = level->GetBlockAt(_from.x, _from.y);
   const Blocks::Block* to = level->GetBlockAt(_to.x, _to.y);

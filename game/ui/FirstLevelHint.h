@@ -2,7 +2,8 @@
 // How to play, shown on the first level of the pack until the first swipe:
 // a fingertip strokes from the player towards where the level's first move
 // (the solver's) takes it, over and over, with a line of text. It follows
-// the camera, and goes for good at the first swipe or when the level ends.
+// the camera, steps aside while a menu is open, and goes for good at the
+// first swipe or when the level ends.
 #include <glm/vec2.hpp>
 
 #include "engine/core/Handle.h"

@@ -12,8 +12,10 @@
 
 namespace Halvik::Ostra::UI {
 
-void LevelSelectUI::Awake() {
-  MenuPanelUI::Awake();
+void LevelSelectUI::BeforeShow() {
+  if (_pagesBuilt) return;
+  _pagesBuilt = true;
+  if (m_BuildPages) m_BuildPages(*this);
   Engine::Ref<LevelSelectUI> self(this);
   for (size_t i = 0; i < m_LevelButtons.size(); ++i)
     if (Engine::Button* b = m_LevelButtons[i].button.Get())

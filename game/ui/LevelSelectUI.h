@@ -4,6 +4,7 @@
 // locked; every other shows its best stars and plays when picked. It opens
 // on the world of the furthest level.
 #include <array>
+#include <functional>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -38,6 +39,10 @@ class LevelSelectUI : public MenuPanelUI {
 
   Engine::Ref<Halvik::UI::Slider::Slides> m_Slides;
   std::vector<LevelButton> m_LevelButtons;  // one per level, in pack order
+  // Makes the pages and fills m_LevelButtons, the first time the select
+  // opens: a level scene that never opens it does not pay for a button per
+  // level of the pack at every load.
+  std::function<void(LevelSelectUI&)> m_BuildPages;
   glm::vec4 m_OpenColor{1.0f};
   glm::vec4 m_FurthestColor{1.0f};
   glm::vec4 m_LockedColor{0.5f, 0.5f, 0.5f, 1.0f};
@@ -48,11 +53,14 @@ class LevelSelectUI : public MenuPanelUI {
   bool Pick(int levelIndex);
   bool IsLocked(int levelIndex) const;
 
-  void Awake() override;
 
  protected:
+  void BeforeShow() override;
   void Refresh() override;
   void TraceOpened() const override;
+
+ private:
+  bool _pagesBuilt = false;
 };
 
 }  // namespace Halvik::Ostra::UI

@@ -38,6 +38,7 @@ void MenuPanelUI::Start() {
 void MenuPanelUI::Open() {
   if (_open) return;
   _open = true;
+  BeforeShow();
   Show();  // first, so what the menu holds is awake when it is brought up to date
   Refresh();
   TraceOpened();

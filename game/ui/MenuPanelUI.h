@@ -32,7 +32,9 @@ class MenuPanelUI : public Halvik::UI::UIPanel {
   void Start() override;
 
  protected:
-  // Before the menu shows: bring its content up to date.
+  // Before the menu shows, while its content is still hidden.
+  virtual void BeforeShow() {}
+  // Once it shows: bring its content up to date.
   virtual void Refresh() {}
   // The trace line for the opening, if any.
   virtual void TraceOpened() const {}

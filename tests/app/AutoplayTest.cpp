@@ -9,11 +9,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/Autoplay.h"
 #include "tests/support/Command.h"
+#include "tests/support/Scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -63,8 +63,7 @@ TEST_P(AutoplayWorldTest, WinsEveryLevelOfTheWorldInOrderFromAFreshStart) {
   const std::vector<std::string> shipped = ShippedLevels();
   const size_t first = static_cast<size_t>(GetParam() * kWorld);
   if (first >= shipped.size()) GTEST_SKIP() << "the pack has no world " << GetParam() + 1;
-  const fs::path dir =
-      fs::temp_directory_path() / ("ostra-autoplay-test-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
+  const fs::path dir = TestSupport::ScratchPath("ostra-autoplay-test");
   fs::remove_all(dir);
   fs::create_directories(dir / "levels");
   nlohmann::json pack{{"format", 1}, {"levels", nlohmann::json::array()}};

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/Scratch.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,7 +28,7 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 
 TEST(BadInputTest, EveryBrokenInputEndsWithItsMessageAndStatusTwo) {
   const std::string dir = std::string(OSTRA_SOURCE_DIR) + "/tests/data/broken";
-  const fs::path tmp = fs::temp_directory_path() / "ostra-bad-input";
+  const fs::path tmp = TestSupport::ScratchPath("ostra-bad-input");
   fs::remove_all(tmp);
   std::ifstream cases(dir + "/cases.txt");
   ASSERT_TRUE(cases) << "no case table";

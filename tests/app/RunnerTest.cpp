@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/support/Command.h"
+#include "tests/support/Scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +28,7 @@ std::vector<nlohmann::json> Lines(const std::string& ndjson) {
 class RunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ostra-runner-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = TestSupport::ScratchPath("ostra-runner");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -8,6 +8,7 @@
 
 #include "app/Sandbox.h"
 #include "tests/support/Command.h"
+#include "tests/support/Scratch.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(SandboxTest, EverySandboxRunsASecondHeadlessAndEndsCleanly) {
   for (const auto& n : names) offered += " " + n;
   EXPECT_NE(list.out.find("there are:" + offered), std::string::npos) << list.out;
 
-  const fs::path dir = fs::temp_directory_path() / "ostra-sandbox-test";
+  const fs::path dir = TestSupport::ScratchPath("ostra-sandbox-test");
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     fs::remove_all(dir);

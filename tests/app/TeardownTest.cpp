@@ -17,6 +17,7 @@
 #include "app/Runner.h"
 #include "app/Sandbox.h"
 #include "engine/core/Core.h"
+#include "tests/support/Scratch.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(TeardownTest, AnExceptionEndsTheRunWithStatusOneAndNoSanitizerReport) {
       {"in a scene's build", BodiesThenThrowInTheBuild, "ostra: the scene cannot be built"},
       {"in a frame of the level scene", LevelSceneThenThrowInAFrame, "ostra: a frame failed"},
   };
-  const fs::path dir = fs::temp_directory_path() / "ostra-teardown-test";
+  const fs::path dir = TestSupport::ScratchPath("ostra-teardown-test");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir);

@@ -10,12 +10,13 @@
 #include "tests/support/Command.h"
 #include "tests/support/LevelSceneFixture.h"
 #include "tests/support/Windowed.h"
+#include "tests/support/Scratch.h"
 
 namespace {
 
 TEST(WindowedTest, ScreenshotOfTheWindowIsNotBlank) {
   if (!TestSupport::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
-  const auto dir = std::filesystem::temp_directory_path() / "ostra-windowed-test";
+  const auto dir = TestSupport::ScratchPath("ostra-windowed-test");
   std::filesystem::create_directories(dir);
   TestSupport::Shot shot =
       TestSupport::RunWindowed("--seconds 1.5 --data-dir " + (dir / "data").string(), (dir / "shot.png").string());

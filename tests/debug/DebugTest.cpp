@@ -19,6 +19,7 @@
 #include "game/flow/LevelController.h"
 #include "game/themes/ThemeManager.h"
 #include "tests/support/LevelSceneFixture.h"
+#include "tests/support/Scratch.h"
 
 using namespace Engine;
 using Halvik::Ostra::CameraStyle;
@@ -268,6 +269,8 @@ TEST_F(DebugSceneTest, TheSettersAndThePanelsPathRefuseAValueOutsideTheEnumerati
 
 TEST_F(DebugSceneTest, AScriptIsCheckedAgainstTheButtonsAndDebugStepsOfTheBuiltScene) {
   Start();
+  // The select makes its level buttons when it first opens.
+  ASSERT_TRUE(FramesUntil([] { return Press(Ostra::App::LevelButtons::kSelect); }));
   // Every button of the level scene is one a script may name, and no other.
   std::vector<Button*> buttons;
   Scene* scene = SceneManager::ActiveScene();
@@ -348,7 +351,7 @@ TEST(PropertyChangedTest, BothNotificationsCarryTheContainerAndTheName) {
 }
 
 TEST(HeadlessRunTest, ThreeAttemptsLeaveTheirEventsInTheDataFolder) {
-  const fs::path dir = fs::temp_directory_path() / "ostra-analytics-run";
+  const fs::path dir = TestSupport::ScratchPath("ostra-analytics-run");
   fs::remove_all(dir);
   const std::string cmd = std::string(OSTRA_BIN_DIR) + "/ostra --headless --data-dir " + dir.string() + " --script " +
                           OSTRA_SOURCE_DIR + "/tests/debug/three-attempts.txt > /dev/null 2>&1";
@@ -390,7 +393,7 @@ TEST_F(PanelGestureTest, F1BackQuoteAndAThirdFingerOpenOrCloseThePanel) {
 class FileSinkTest : public TestSupport::EngineTest {};
 
 TEST_F(FileSinkTest, EachEventIsOneFlushedLineAndAnUnwritableFileIsALogLine) {
-  const fs::path dir = fs::temp_directory_path() / "ostra-analytics-sink";
+  const fs::path dir = TestSupport::ScratchPath("ostra-analytics-sink");
   fs::remove_all(dir);
   fs::create_directories(dir);
   Prefs::Open((dir / "prefs.json").string());
@@ -421,7 +424,7 @@ TEST_F(FileSinkTest, EachEventIsOneFlushedLineAndAnUnwritableFileIsALogLine) {
 }
 
 TEST_F(FileSinkTest, AnEventAfterALineCutShortStartsALineOfItsOwn) {
-  const fs::path dir = fs::temp_directory_path() / "ostra-analytics-half-line";
+  const fs::path dir = TestSupport::ScratchPath("ostra-analytics-half-line");
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path file = dir / "analytics.ndjson";

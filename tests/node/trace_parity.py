@@ -122,8 +122,11 @@ def main():
     with tempfile.TemporaryDirectory(prefix="ostra-parity-") as work:
         def one(run):
             name, run_args = run
-            d = trace_of(desktop_cmd, run_args, work, name + "-desktop")
-            n = trace_of(node_cmd, run_args, work, name + "-node")
+            try:
+                d = trace_of(desktop_cmd, run_args, work, name + "-desktop")
+                n = trace_of(node_cmd, run_args, work, name + "-node")
+            except (RuntimeError, subprocess.TimeoutExpired, ValueError) as e:
+                return f"{name}: {e}"
             if len(d) < 5:
                 return f"{name}: only {len(d)} events: the run did not play"
             return compare(name, d, n) or f"ok {name}: {len(d)} events alike"

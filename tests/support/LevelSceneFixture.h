@@ -1,6 +1,10 @@
 #pragma once
 // The real level scene in-process, for the gems and the screens: a private
-// store, the trace collected in memory, helpers to play and to wait.
+// store (in a folder of the test and its process, so suites run from several
+// build trees at once keep apart), the trace collected in memory, helpers to
+// play and to wait.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +20,7 @@
 #include "game/characters/PlayerController.h"
 #include "game/flow/LevelController.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Scratch.h"
 
 namespace TestSupport {
 
@@ -23,9 +28,7 @@ class LevelSceneTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ostra-scene-" + std::string(info->test_suite_name()) + "-" + info->name());
+    dir_ = ScratchPath("ostra-scene");
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     Engine::Screen::Set(1080, 1920, 420.0f);

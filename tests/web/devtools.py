@@ -157,6 +157,7 @@ class Page:
         self.console = []  # every console line of the current document, in order
         self.exceptions = []
         self.navigating = False
+        self.viewport = (PHONE["width"], PHONE["height"])
         self.send("Runtime.enable")
         self.send("Page.enable")
         self.send("Network.enable")
@@ -242,8 +243,10 @@ class Page:
             raise Failure("%s: %s" % (expression, r["exceptionDetails"].get("text")))
         return r["result"].get("value")
 
-    def phone(self):
-        self.send("Emulation.setDeviceMetricsOverride", **PHONE)
+    def phone(self, width=PHONE["width"], height=PHONE["height"]):
+        """The phone's viewport (turned when width > height), with touch."""
+        self.viewport = (width, height)
+        self.send("Emulation.setDeviceMetricsOverride", **dict(PHONE, width=width, height=height))
         self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
     def go(self, url):
@@ -275,7 +278,7 @@ class Page:
         self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def swipe(self, direction, length=110):
-        cx, cy = PHONE["width"] / 2, PHONE["height"] / 2
+        cx, cy = self.viewport[0] / 2, self.viewport[1] / 2
         dx, dy = {"Up": (0, -1), "Down": (0, 1), "Left": (-1, 0), "Right": (1, 0)}[direction]
         self.drag(cx - dx * length / 2, cy - dy * length / 2, cx + dx * length / 2, cy + dy * length / 2)
 
@@ -288,7 +291,7 @@ class Page:
     def screenshot(self):
         # A reduced copy of the whole viewport: enough to tell a drawn frame
         # from a blank one, and quick to decode.
-        clip = {"x": 0, "y": 0, "width": PHONE["width"], "height": PHONE["height"], "scale": 0.1}
+        clip = {"x": 0, "y": 0, "width": self.viewport[0], "height": self.viewport[1], "scale": 0.1}
         data = self.send("Page.captureScreenshot", format="png", clip=clip)["data"]
         return decode_png(base64.b64decode(data))
 

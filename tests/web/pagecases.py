@@ -4,7 +4,7 @@ tests/web/test_*.py runs one case (CTest runs them in the web build):
 
     python3 tests/web/pagecases.py [--site build/web] [--levels-tool PATH] [CASE...]
 
-Cases: play, offline, storage-refused, query, debug-panel (all by default).
+Cases: play, hidden, offline, storage-refused, query, debug-panel (all by default).
 The site is $OSTRA_WEB_SITE or build/web. The level solutions come from the
 level tool (fewest swipes), so the tests follow the pack as it changes: the
 desktop tool of the sanitizer or release tree, or the web build's under Node.
@@ -135,23 +135,50 @@ def not_blank(page):
 
 # --- Cases -----------------------------------------------------------------------
 
+# What the Vibration API is given for each haptic kind: the Android pattern's
+# durations, without its leading wait.
+VIBRATIONS = {"Selection": [30], "LightImpact": [4], "MediumImpact": [30], "HeavyImpact": [40],
+              "Success": [30, 30, 70, 70, 50], "Warning": [5], "Failure": [40, 40, 60]}
+RECORD_VIBRATIONS = ("window.__vibrations = [];"
+                     "Navigator.prototype.vibrate = function(p) { window.__vibrations.push(p); return true; };")
+
+
+def check_vibrations(page):
+    # The page runs on meanwhile: the trace read after the calls holds theirs,
+    # and perhaps a few later ones.
+    given = page.evaluate("window.__vibrations")
+    page.pump(0.5)
+    kinds = [e["kind"] for e in page.trace() if e["ev"] == "haptic"]
+    wanted = [VIBRATIONS[k] for k in kinds]
+    if not given:
+        raise Failure("the levels played without one vibration")
+    if given != wanted[:len(given)] or len(wanted) > len(given) + 2:
+        raise Failure("the Vibration API was given %s for the haptics %s" % (given, kinds))
+
+
 def case_play(args, levels):
     """A level is completed by touch, Next (tapped by touch) brings the next
-    one, and the progress survives a reload made right after a completion."""
+    one, and the progress survives a reload made right after a completion.
+    Each haptic reaches the Vibration API with the Android durations."""
     with devtools.Site(args.site) as site, devtools.Browser() as browser:
         page = browser.page()
         page.phone()
+        page.send("Page.addScriptToEvaluateOnNewDocument", source=RECORD_VIBRATIONS)
         url = site.url + "?trace=1&data=" + data_name()
         page.go(url)
         i, first = started(page)
         not_blank(page)
         first_number = first["number"]
         done = solve(page, levels, first, i)
+        audio = page.evaluate("Module.ostraAudioStates()")
+        if not audio or any(state != "running" for state in audio):
+            raise Failure("the sound is not on after the first touches: %s" % audio)
         out = tap_next(page, done)
         i, second = started(page, out)
         if second["number"] != first_number + 1:
             raise Failure("Next brought level %s after level %s" % (second["number"], first_number))
         solve(page, levels, second, i)
+        check_vibrations(page)
         # At once, as a player closing the tab would.
         page.reload()
         _, again = started(page)
@@ -205,9 +232,14 @@ def case_storage_refused(args, levels):
         solve(page, levels, chosen, i)
 
 
+def canvas_size(page):
+    return page.evaluate("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
+
+
 def case_query(args, levels):
     """?level= plays a level file beside the page as the test level; a bad
-    value is refused with a message on the page and the game does not start."""
+    value is refused with a message on the page and the game does not start.
+    The canvas draws at the device's resolution, and follows a rotation."""
     overlay = tempfile.mkdtemp(prefix="ostra-web-levels-")
     try:
         first = sorted(os.listdir(os.path.join(ROOT, "assets", "levels")))[0]
@@ -219,6 +251,17 @@ def case_query(args, levels):
             _, chosen = started(page)
             if chosen["test"] is not True:
                 raise Failure("?level= did not play the file as the test level: %s" % chosen)
+            w, h, dpr = devtools.PHONE["width"], devtools.PHONE["height"], devtools.PHONE["deviceScaleFactor"]
+            for width, height in [(w, h), (h, w), (w, h)]:
+                page.phone(width, height)
+                # The page hears of the new size at its next frame, which a
+                # loaded machine may take a while to reach.
+                deadline = time.time() + 15
+                while canvas_size(page) != [width * dpr, height * dpr] and time.time() < deadline:
+                    page.pump(0.5)
+                if canvas_size(page) != [width * dpr, height * dpr]:
+                    raise Failure("at %dx%d CSS px the canvas is %s device px" % (width, height, canvas_size(page)))
+                not_blank(page)
             for query, words in [("seed=x1", "seed must be"), ("dpi=0", "dpi must be"), ("data=../x", "data must be"),
                                  ("level=missing.json", "could not be loaded"), ("colour=1", "Unknown page parameter"),
                                  ("seed=1&seed=2", "given 2 times")]:
@@ -231,6 +274,44 @@ def case_query(args, levels):
                     raise Failure("?%s: the game started all the same" % query)
     finally:
         shutil.rmtree(overlay, ignore_errors=True)
+
+
+def case_hidden(args, levels):
+    """While the page is hidden the game runs no frame (its time stands
+    still), and once shown it runs on."""
+    with devtools.Site(args.site) as site, devtools.Browser() as browser:
+        page = browser.page()
+        page.phone()
+        page.go(site.url + "?trace=1&data=" + data_name())
+        started(page)
+
+        def visibility(hidden):
+            page.evaluate("Object.defineProperty(document, 'hidden', {configurable: true, get: () => %s});"
+                          "Object.defineProperty(document, 'visibilityState', {configurable: true,"
+                          " get: () => '%s'}); document.dispatchEvent(new Event('visibilitychange'))" % (
+                              "true" if hidden else "false", "hidden" if hidden else "visible"))
+
+        def frames_over(seconds):
+            before = page.evaluate("Module.ostraFrames()")
+            page.pump(seconds)
+            return page.evaluate("Module.ostraFrames()") - before
+
+        if frames_over(3) < 1:
+            raise Failure("no frame ran in 3 s while the page was visible")
+        visibility(True)
+        page.pump(0.5)  # a frame under way when the page hid
+        hidden = frames_over(5)
+        if hidden > 0:
+            raise Failure("%d frames ran while the page was hidden" % hidden)
+        # Hidden, a swipe is not taken either: the game sees it only once shown.
+        before = len(page.console)
+        page.swipe("Down")
+        page.pump(1)
+        if page.trace(before):
+            raise Failure("the game ran while hidden: %s" % page.trace(before)[:3])
+        visibility(False)
+        if frames_over(3) < 1:
+            raise Failure("no frame ran in 3 s once the page was shown again")
 
 
 def panel_share(page):
@@ -276,7 +357,7 @@ def case_debug_panel(args, levels):
             raise Failure("the back-quote key left the panel open (%.2f, %.2f before it opened)" % (shut, closed))
 
 
-CASES = {"play": case_play, "offline": case_offline, "storage-refused": case_storage_refused,
+CASES = {"play": case_play, "hidden": case_hidden, "offline": case_offline, "storage-refused": case_storage_refused,
          "query": case_query, "debug-panel": case_debug_panel}
 
 

@@ -169,12 +169,23 @@ std::vector<std::string> PackProblems(const std::vector<LevelReport>& levels) {
     if (!sol.solvable) problems.push_back(title + "no route from the spawn to the end");
     else if (!sol.AllGemsReachable())
       problems.push_back(title + std::to_string(sol.unreachableGems.size()) + " gems lie on no winning route");
-    for (const KindNeed& k : r.measures.kinds)
-      if (met.insert(k.code).second && !k.needed)
+    std::vector<std::string> introduced;
+    for (const KindNeed& k : r.measures.kinds) {
+      if (!met.insert(k.code).second) continue;
+      introduced.push_back(KindName(k.code));
+      if (!k.needed)
         problems.push_back(title + "introduces " + KindName(k.code) + " but does not need them (par " +
                            std::to_string(sol.Par()) + ", " +
                            (k.parWalledUp < 0 ? std::string("no route") : "par " + std::to_string(k.parWalledUp)) +
                            " with them walled up)");
+    }
+    // An idea is met alone first; mixes come after.
+    if (introduced.size() > 1) {
+      std::string kinds;
+      for (size_t n = 0; n < introduced.size(); ++n)
+        kinds += (n == 0 ? "" : n + 1 == introduced.size() ? " and " : ", ") + introduced[n];
+      problems.push_back(title + "introduces " + kinds + " together");
+    }
     if (!r.view) continue;
     for (const CellSight& s : r.view->hidden)
       problems.push_back(title + (s.column == r.view->end.column && s.row == r.view->end.row ? "the end" : "cell") + " " +

@@ -49,9 +49,10 @@ struct PlayedShare {
 PlayedShare PlayRandomGames(const LevelData& level, int games, uint64_t seed);
 
 // What a pack must not have, one line per problem ("12 Forge: cell 3,4 hidden
-// (seen 12 %, TiltedView, Static)"): a playable cell or the end hidden from
-// some camera, a kind first met on a level that does not need it, a level
-// with no route or a gem on none. Empty when there is none.
+// (seen 12 %, TiltedView, Static)"): an open cell or the end hidden from some
+// camera, a kind first met on a level that does not need it or together with
+// another new kind, a level with no route or a gem on none. Empty when there
+// is none.
 std::vector<std::string> PackProblems(const std::vector<LevelReport>& levels);
 
 }  // namespace Halvik::Ostra::Tools

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/Scratch.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -16,8 +18,7 @@ namespace {
 class PlayerScenarioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ostra-player-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = TestSupport::ScratchPath("ostra-player");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

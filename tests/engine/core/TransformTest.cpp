@@ -55,3 +55,66 @@ TEST_F(TransformTest, DeactivatingAParentDeactivatesTheSubtree) {
 }
 
 }  // namespace
+
+namespace {
+
+// The world values as the transform defines them, walked up afresh.
+glm::mat4 WorldOf(const Transform& t) {
+  glm::mat4 m = glm::mat4_cast(t.LocalRotation());
+  m[0] *= t.LocalScale().x;
+  m[1] *= t.LocalScale().y;
+  m[2] *= t.LocalScale().z;
+  m[3] = glm::vec4(t.LocalPosition(), 1.0f);
+  return t.Parent() ? WorldOf(*t.Parent()) * m : m;
+}
+glm::quat RotationOf(const Transform& t) {
+  return t.Parent() ? RotationOf(*t.Parent()) * t.LocalRotation() : t.LocalRotation();
+}
+glm::vec3 ScaleOf(const Transform& t) { return t.Parent() ? ScaleOf(*t.Parent()) * t.LocalScale() : t.LocalScale(); }
+
+}  // namespace
+
+// World values are kept between changes: after any change anywhere above,
+// what a transform reports must equal a fresh walk up its parents, bit for bit.
+TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeAbove) {
+  GameObject* root = GameObject::Create("root");
+  GameObject* mid = GameObject::Create("mid", &root->GetTransform());
+  GameObject* leaf = GameObject::Create("leaf", &mid->GetTransform());
+  GameObject* other = GameObject::Create("other");
+  other->GetTransform().SetPosition({5, 0, 0});
+  leaf->GetTransform().SetLocalPosition({0, 1, 2});
+  struct Step {
+    const char* name;
+    void (*change)(GameObject* root, GameObject* mid, GameObject* leaf, GameObject* other);
+  };
+  const Step steps[] = {
+      {"root moves", [](GameObject* r, GameObject*, GameObject*, GameObject*) { r->GetTransform().SetPosition({1, 2, 3}); }},
+      {"root turns", [](GameObject* r, GameObject*, GameObject*, GameObject*) { r->GetTransform().SetEulerAngles({0, 90, 0}); }},
+      {"mid scales", [](GameObject*, GameObject* m, GameObject*, GameObject*) { m->GetTransform().SetLocalScale({2, 1, 3}); }},
+      {"mid turns locally", [](GameObject*, GameObject* m, GameObject*, GameObject*) { m->GetTransform().SetLocalRotation(EulerToQuat({30, 0, 10})); }},
+      {"leaf set in the world", [](GameObject*, GameObject*, GameObject* l, GameObject*) { l->GetTransform().SetPosition({0, 0, 0}); }},
+      {"leaf looks", [](GameObject*, GameObject*, GameObject* l, GameObject*) { l->GetTransform().LookAt({4, 4, 4}); }},
+      {"mid reparented", [](GameObject*, GameObject* m, GameObject*, GameObject* o) { m->GetTransform().SetParent(&o->GetTransform()); }},
+      {"new parent moves", [](GameObject*, GameObject*, GameObject*, GameObject* o) { o->GetTransform().SetLocalEulerAngles({0, 0, 45}); }},
+      {"old parent moves", [](GameObject* r, GameObject*, GameObject*, GameObject*) { r->GetTransform().SetLocalPosition({9, 9, 9}); }},
+      {"mid back to the root", [](GameObject*, GameObject* m, GameObject*, GameObject*) { m->GetTransform().SetParent(nullptr, false); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    // Read everything first, so every value is kept when the change comes.
+    for (GameObject* o : {root, mid, leaf, other}) {
+      (void)o->GetTransform().LocalToWorld();
+      (void)o->GetTransform().Position();
+      (void)o->GetTransform().Rotation();
+      (void)o->GetTransform().LossyScale();
+    }
+    step.change(root, mid, leaf, other);
+    for (GameObject* o : {leaf, mid, root, other}) {
+      const Transform& t = o->GetTransform();
+      EXPECT_EQ(t.LocalToWorld(), WorldOf(t)) << o->Name();
+      EXPECT_EQ(t.Rotation(), RotationOf(t)) << o->Name();
+      EXPECT_EQ(t.LossyScale(), ScaleOf(t)) << o->Name();
+      EXPECT_EQ(t.Position(), t.Parent() ? t.Parent()->TransformPoint(t.LocalPosition()) : t.LocalPosition()) << o->Name();
+    }
+  }
+}

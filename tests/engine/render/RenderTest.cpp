@@ -102,6 +102,36 @@ TEST_F(RenderTest, DynamicMeshRefillsKeepCapacityAndBumpTheVersion) {
   EXPECT_EQ(m.Vertices().capacity(), cap);
 }
 
+// A painted texture draws its pixels once, when they are first needed, and
+// a change made before that lands on the drawn picture, not under it.
+TEST_F(RenderTest, APaintedTextureDrawsOnceWhenItsPixelsAreFirstNeeded) {
+  int draws = 0;
+  auto paint = [&draws](Texture2D& t) {
+    ++draws;
+    for (int y = 0; y < t.Height(); ++y)
+      for (int x = 0; x < t.Width(); ++x) t.SetPixel(x, y, {1, 0, 0, 1});
+  };
+  const auto read = Texture2D::Painted(4, 2, paint);
+  EXPECT_EQ(read->Width(), 4);
+  EXPECT_EQ(read->Height(), 2);
+  EXPECT_EQ(draws, 0) << "nothing is drawn until the pixels are needed";
+  ASSERT_EQ(read->Pixels().size(), 4u * 2u * 4u);
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(read->Pixels()[0], 255);
+  const uint64_t version = read->Version();
+  (void)read->Pixels();
+  EXPECT_EQ(draws, 1) << "drawn once";
+  EXPECT_EQ(read->Version(), version);
+
+  const auto changed = Texture2D::Painted(4, 2, paint);
+  changed->SetPixel(1, 1, {0, 0, 1, 1});
+  EXPECT_EQ(draws, 2);
+  const uint8_t* p = &changed->Pixels()[(1 * 4 + 1) * 4];
+  EXPECT_EQ(p[0], 0);
+  EXPECT_EQ(p[2], 255) << "the change is on top of the picture";
+  EXPECT_EQ(changed->Pixels()[0], 255);
+}
+
 TEST_F(RenderTest, MaterialsAreSharedUntilARendererAsksForItsOwn) {
   auto shared = std::make_shared<Material>("Gem", "Lit", glm::vec4(0, 1, 0, 1));
   shared->SetFloat("_Radius", 0.25f);
@@ -276,3 +306,86 @@ TEST_F(RenderTest, SubMeshesDrawWithTheirOwnSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// A board's worth of still parts under cell objects, as a builder makes them.
+struct StillBoard {
+  std::vector<GameObject*> cells;
+  std::vector<MeshRenderer*> parts;
+  std::shared_ptr<Material> a = std::make_shared<Material>("A", "Lit", glm::vec4(1, 0, 0, 1));
+  std::shared_ptr<Material> b = std::make_shared<Material>("B", "Lit", glm::vec4(0, 1, 0, 1));
+  explicit StillBoard(int n) {
+    auto cube = Mesh::Cube();
+    GameObject* holder = GameObject::Create("Holder");
+    for (int i = 0; i < n; ++i) {
+      GameObject* cell = GameObject::Create("Cell", &holder->GetTransform());
+      cell->GetTransform().SetLocalPosition({static_cast<float>(i), 0, 0});
+      GameObject* part = GameObject::Create("Part", &cell->GetTransform());
+      parts.push_back(part->AddComponent<MeshRenderer>(cube, i % 2 ? a : b));
+      cells.push_back(cell);
+    }
+  }
+};
+
+}  // namespace
+
+// Still parts draw as one item per material; a part that stops being still
+// (moves, or something above it does; switches off; takes another material)
+// leaves its group; setting what it already holds is no move.
+TEST_F(RenderTest, StaticBatchKeepsOnlyWhatStaysStill) {
+  struct Case {
+    const char* name;
+    void (*change)(StillBoard&);
+    size_t renderersAfter;  // drawing themselves
+    int instancesAfter;     // items of the frame
+  };
+  const Case cases[] = {
+      {"nothing", [](StillBoard&) {}, 0, 2},
+      {"a part moves", [](StillBoard& s) { s.parts[3]->GetTransform().SetLocalPosition({0, 1, 0}); }, 1, 3},
+      {"its cell moves", [](StillBoard& s) { s.cells[3]->GetTransform().SetLocalScale({2, 2, 2}); }, 1, 3},
+      {"set where it is", [](StillBoard& s) { s.cells[3]->GetTransform().SetLocalPosition({3, 0, 0}); }, 0, 2},
+      {"switched off", [](StillBoard& s) { s.parts[3]->GetGameObject()->SetActive(false); }, 0, 2},
+      {"disabled", [](StillBoard& s) { s.parts[3]->SetEnabled(false); }, 0, 2},
+      {"another material", [](StillBoard& s) { s.parts[3]->SetSharedMaterial(s.b); }, 0, 2},
+      {"its own material", [](StillBoard& s) { s.parts[3]->Material()->SetColor({0, 0, 1, 1}); }, 0, 3},
+      {"another mesh", [](StillBoard& s) { s.parts[3]->SetMesh(Mesh::Sphere()); }, 1, 3},
+      {"destroyed", [](StillBoard& s) { GameObject::DestroyImmediate(s.cells[3]); }, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Statics::ResetAll();
+    Screen::Set(1080, 1920, 420.0f);
+    CameraAt({4, 6, -8}, {4, 0, 0});
+    StillBoard board(8);
+    Frames(1);
+    ASSERT_EQ(Renderer::LastFrame().instances, 8);
+    Renderer::CombineStatic(board.cells);
+    Frames(1);
+    EXPECT_EQ(Renderer::RendererCount(), 0u);
+    EXPECT_EQ(Renderer::LastFrame().instances, 2);
+    c.change(board);
+    Frames(1);
+    EXPECT_EQ(Renderer::RendererCount(), c.renderersAfter);
+    EXPECT_EQ(Renderer::LastFrame().instances, c.instancesAfter);
+  }
+}
+
+// Only objects that carry nothing but a renderer merge, and nothing below an
+// object with behaviour of its own; blended materials never merge.
+TEST_F(RenderTest, StaticBatchLeavesBehaviourAndBlendingAlone) {
+  struct Spin : Component {
+    void Update() override {}
+  };
+  CameraAt({4, 6, -8}, {4, 0, 0});
+  StillBoard board(4);
+  GameObject* gem = GameObject::Create("Gem", &board.cells[0]->GetTransform());
+  gem->AddComponent<Spin>();
+  GameObject::Create("Facet", &gem->GetTransform())->AddComponent<MeshRenderer>(Mesh::Cube(), board.a);
+  auto glass = std::make_shared<Material>("Glass", "Lit", glm::vec4(1, 1, 1, 0.5f));
+  glass->SetTransparent(true);
+  board.parts[1]->SetSharedMaterial(glass);
+  Renderer::CombineStatic(board.cells);
+  Frames(1);
+  EXPECT_EQ(Renderer::RendererCount(), 2u) << "the gem's facet and the glass part draw themselves";
+}

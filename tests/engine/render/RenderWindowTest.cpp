@@ -121,6 +121,45 @@ TEST_F(RenderWindowTest, ShadowFallsAwayFromTheLight) {
   EXPECT_EQ(Renderer::LastFrame().shadowDrawCalls, 1);
 }
 
+// Merging still renderers into world-space meshes must not show: the same
+// lit, shadowed scene of scaled, turned and parented blocks draws the same
+// pixels before and after, up to rounding of the vertex transform.
+TEST_F(RenderWindowTest, StaticBatchDrawsWhatItsMembersDrew) {
+  MakeCamera({0, 5, -4}, {0, 0, 0.5f});
+  RenderSettings::fog = false;
+  GameObject* sun = GameObject::Create("Sun");
+  sun->GetTransform().SetEulerAngles({50, 30, 0});
+  sun->AddComponent<Light>()->shadowStrength = 1.0f;
+  auto warm = std::make_shared<Material>("Warm", "Lit", glm::vec4(0.9f, 0.6f, 0.3f, 1));
+  auto cool = std::make_shared<Material>("Cool", "Lit", glm::vec4(0.3f, 0.5f, 0.9f, 1));
+  GameObject* board = GameObject::Create("Board");
+  board->GetTransform().SetEulerAngles({0, 20, 0});
+  auto sphere = Mesh::Sphere(10, 6, true);
+  for (int i = 0; i < 12; ++i) {
+    GameObject* cell = GameObject::Create("Cell", &board->GetTransform());
+    cell->GetTransform().SetLocalPosition({static_cast<float>(i % 4) - 1.5f, 0, static_cast<float>(i / 4) - 1.0f});
+    GameObject* part = GameObject::Create("Part", &cell->GetTransform());
+    part->GetTransform().SetLocalScale({0.8f, 0.3f + 0.1f * static_cast<float>(i % 3), 0.6f});
+    part->GetTransform().SetLocalEulerAngles({0, 15.0f * static_cast<float>(i), 0});
+    part->AddComponent<MeshRenderer>(i % 2 ? cube_ : sphere, i % 3 ? warm : cool);
+  }
+  Draw();
+  std::vector<glm::ivec4> before;
+  for (int y = 0; y < window_.Height(); ++y)
+    for (int x = 0; x < window_.Width(); ++x) before.push_back(window_.Pixel(x, y));
+  std::vector<GameObject*> cells;
+  for (Transform* t : board->GetTransform().Children()) cells.push_back(t->GetGameObject());
+  Renderer::CombineStatic(cells);
+  ASSERT_EQ(Renderer::RendererCount(), 0u);
+  Draw();
+  int differing = 0;
+  for (int y = 0, i = 0; y < window_.Height(); ++y)
+    for (int x = 0; x < window_.Width(); ++x, ++i)
+      if (!Near(window_.Pixel(x, y), before[static_cast<size_t>(i)], 3)) ++differing;
+  // A handful of edge pixels may round the other way.
+  EXPECT_LE(differing, window_.Width() * window_.Height() / 1000);
+}
+
 // The circular wipe as a full-screen material pass: radius 0 covers every
 // pixel, 1 shows every pixel, in between the middle opens first.
 TEST_F(RenderWindowTest, WipeCoversAtZeroAndShowsAtOne) {

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "game/flow/LevelLoader.h"
 #include "tools/ostra-levels/LevelTool.h"
 #include "game/solver/Measures.h"
 #include "game/solver/Solver.h"
 #include "tools/ostra-levels/LevelMeasures.h"
+#include "tests/support/Scratch.h"
 
 namespace {
 
@@ -29,9 +31,9 @@ ToolRun Tool(std::vector<std::string> args) {
 class LevelToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // One folder per test: CTest runs the cases of this suite in parallel.
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ostra_level_tool_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // One folder per test and process: CTest runs the cases of this suite in
+    // parallel, and suites of several build trees may run at once.
+    dir_ = TestSupport::ScratchPath("ostra_level_tool");
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -382,6 +384,13 @@ TEST_F(LevelFixturesTest, AnIdeaIsIntroducedOnlyOnALevelThatNeedsIt) {
             std::vector<std::string>{"1 Key Beside The Way: introduces keys and doors but does not need them (par 2, "
                                      "par 2 with them walled up)"});
   EXPECT_EQ(PackProblems({needed, spare}), std::vector<std::string>{});
+
+  // Two ideas met first on one level: a mix before either was met alone.
+  LevelReport mix = needed;
+  mix.name = "Mix";
+  mix.measures.kinds.push_back({'M', 1, -1, true});
+  EXPECT_EQ(PackProblems({mix}), std::vector<std::string>{"1 Mix: introduces keys and doors and enemies together"});
+  EXPECT_EQ(PackProblems({needed, mix}), std::vector<std::string>{});
 }
 
 TEST_F(LevelFixturesTest, RandomSwipingWinsTheOpenRoomEasilyAndTheMazeRarely) {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "tests/game/GameFixture.h"
+#include "tests/support/Scratch.h"
 
 using namespace Halvik::Ostra;
 
@@ -266,8 +267,7 @@ class PackTest : public LoaderTest {
  protected:
   void SetUp() override {
     LoaderTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ostra_pack_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = TestSupport::ScratchPath("ostra_pack");
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "sub");
   }

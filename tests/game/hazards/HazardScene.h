@@ -16,6 +16,7 @@
 #include "game/characters/PlayerController.h"
 #include "game/flow/LevelController.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Scratch.h"
 
 namespace TestSupport {
 
@@ -25,8 +26,7 @@ class HazardScene : public EngineTest {
 
   void SetUp() override {
     EngineTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ostra-hazard-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = TestSupport::ScratchPath("ostra-hazard");
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     Engine::Prefs::Open((dir_ / "prefs.json").string());

@@ -263,6 +263,12 @@ TEST_F(PlayerLayerTest, TheFirstLevelShowsHowToSwipeUntilTheFirstSwipe) {
   EXPECT_GT(high.y - low.y, 200.0f);
   EXPECT_LT(high.x - low.x, 5.0f);
   EXPECT_GT(rise, 0.0f);
+  ASSERT_TRUE(PressWhenLive("SettingsButton"));
+  Frames(2);
+  EXPECT_FALSE(hint->IsShowing()) << "out of the menu's way";
+  ASSERT_TRUE(PressWhenLive("SettingsClose"));
+  Frames(2);
+  EXPECT_TRUE(hint->IsShowing());
   Move(Direction::Down);
   Frames(2);
   EXPECT_FALSE(hint->IsShowing()) << "any swipe ends it";
