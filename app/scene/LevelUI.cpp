@@ -78,6 +78,12 @@ glm::vec2 Unit(int x, int y, int n) {
   return {(static_cast<float>(x) + 0.5f) / fn * 2 - 1, 1 - (static_cast<float>(y) + 0.5f) / fn * 2};
 }
 
+// Signed distance to a box with rounded corners, given q = |p - centre| -
+// (half size - radius) (negative inside).
+float RoundedBoxDistance(const glm::vec2& q, float radius) {
+  return glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - radius;
+}
+
 // Signed distance to a convex polygon given counter-clockwise (negative inside).
 float ConvexDistance(const glm::vec2& p, const glm::vec2* v, int count) {
   float d = -1e9f;
@@ -170,7 +176,7 @@ std::shared_ptr<Texture2D> RoundedTexture(int w, int h, float radius) {
       for (int x = 0; x < w; ++x) {
         const glm::vec2 p(static_cast<float>(x) + 0.5f - halfSize.x, static_cast<float>(y) + 0.5f - halfSize.y);
         const glm::vec2 q = glm::abs(p) - (halfSize - radius);
-        const float d = glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - radius;
+        const float d = RoundedBoxDistance(q, radius);
         tex.SetPixel(x, y, {1, 1, 1, std::clamp(0.5f - d, 0.0f, 1.0f)});
       }
   });
@@ -208,7 +214,7 @@ void PaintLock(Texture2D& tex) {
     for (int x = 0; x < n; ++x) {
       const glm::vec2 p = Unit(x, y, n);
       const glm::vec2 q = glm::abs(p - glm::vec2(0.0f, -0.32f)) - glm::vec2(0.62f - 0.12f, 0.5f - 0.12f);
-      const float body = glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - 0.12f;
+      const float body = RoundedBoxDistance(q, 0.12f);
       const glm::vec2 s = p - glm::vec2(0.0f, 0.25f);
       const float ring = s.y > 0 ? std::abs(glm::length(s) - 0.38f) - 0.1f : std::abs(std::abs(s.x) - 0.38f) - 0.1f;
       const float hole = glm::length(p - glm::vec2(0.0f, -0.28f)) - 0.1f;
@@ -227,7 +233,7 @@ void PaintGrid(Texture2D& tex) {
       const glm::vec2 cell = p - glm::round(p / 0.66f) * 0.66f;  // nearest of the 3 x 3 centres
       const bool inside = std::abs(p.x) < 0.99f && std::abs(p.y) < 0.99f;
       const glm::vec2 q = glm::abs(cell) - glm::vec2(0.2f - 0.06f);
-      const float d = inside ? glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - 0.06f : 1.0f;
+      const float d = inside ? RoundedBoxDistance(q, 0.06f) : 1.0f;
       tex.SetPixel(x, y, {1, 1, 1, Smooth(px, -px, d)});
     }
 }
