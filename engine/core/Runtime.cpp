@@ -205,12 +205,12 @@ void Lifecycle::Teardown(GameObject* obj) {
 
 void Lifecycle::Register(Component* c) {
   ENGINE_ASSERT(c->loopIndex_ == SIZE_MAX, "component registered with the frame loop twice");
-  auto& all = L().all;
-  c->loopIndex_ = all.size();
-  all.push_back(c);
+  auto& s = L();
+  c->loopIndex_ = s.all.size();
+  s.all.push_back(c);
   for (size_t p = 0; p < 3; ++p) {
-    c->phaseIndex_[p] = L().phase[p].size();
-    L().phase[p].push_back(c);
+    c->phaseIndex_[p] = s.phase[p].size();
+    s.phase[p].push_back(c);
   }
 }
 

@@ -582,7 +582,9 @@ GameObject* BlockLooks::Build(std::string_view look, const std::string& template
   const Engine::ClassInfo* cls = Engine::Classes::Find(className);
   Engine::Component* main = cls && cls->add ? cls->add(*obj) : nullptr;
   // A look wires parts into its class's fields, so it only serves that class and its kinds.
-  if (main && Suits(look, className)) Looks().find(look)->second.build(*obj, main);
+  if (!main) return obj;
+  auto it = Looks().find(look);
+  if (it != Looks().end() && Engine::Classes::IsA(className, it->second.forClass)) it->second.build(*obj, main);
   return obj;
 }
 

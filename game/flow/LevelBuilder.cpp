@@ -1,6 +1,7 @@
 #include "game/flow/LevelBuilder.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 #include <stdexcept>
 #include <string_view>
 #include <typeinfo>
@@ -25,13 +26,19 @@ glm::vec3 LevelBuilder::CellLocalPosition(int c, int r, int columns, int rows) {
 }
 
 std::string LevelBuilder::BlockObjectName(const Block& block, int c, int r) {
-  // One allocation: this runs for every cell of the board.
+  // "<type>: <c> - <r>" in one allocation, without a format string to parse:
+  // this runs for every cell of the board.
   const std::string_view type = block.TypeName();
   char numbers[32];
-  const int n = std::snprintf(numbers, sizeof numbers, ": %d - %d", c, r);
+  char* end = numbers;
+  auto put = [&](std::string_view s) { end = std::copy(s.begin(), s.end(), end); };
+  put(": ");
+  end = std::to_chars(end, numbers + sizeof numbers, c).ptr;
+  put(" - ");
+  end = std::to_chars(end, numbers + sizeof numbers, r).ptr;
   std::string name;
-  name.reserve(type.size() + static_cast<size_t>(n));
-  name.append(type).append(numbers, static_cast<size_t>(n));
+  name.reserve(type.size() + static_cast<size_t>(end - numbers));
+  name.append(type).append(numbers, end);
   return name;
 }
 

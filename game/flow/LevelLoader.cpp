@@ -309,31 +309,48 @@ class LevelParser {
     } spawn, end;
     int firstKeyRow = 0, firstKeyCol = 0;
     bool door = false;
+    // What the rules ask of a cell's class, worked out once per template: a
+    // board has thousands of cells and a handful of templates.
+    struct Kinds {
+      const BlockTemplate* block;
+      bool spawn, end, needsFacing, canHaveGem, path, enemy, door, item;
+    };
+    std::vector<Kinds> known;
+    auto kindsOf = [&known](const BlockTemplate* b) -> const Kinds& {
+      for (const Kinds& k : known)
+        if (k.block == b) return k;
+      const std::string& cls = b->className;
+      auto isA = [&cls](const char* base) { return Engine::Classes::IsA(cls, base); };
+      return known.emplace_back(Kinds{b, cls == "PlayerSpawnBlock", cls == "EndBlock", NeedsFacing(cls),
+                                      Blocks::PathBlock::ClassCanHaveGem(cls), isA("PathBlock"), isA("EnemySpawnBlock"),
+                                      isA("LockedDoorBlock"), isA("ItemBlock")});
+    };
     for (int r = cells.Rows() - 1; r >= 0; --r)
       for (int c = 0; c < cells.Columns(); ++c) {
         const Cell& cell = cells.At(c, r);
         if (!cell.block) continue;
         const std::string& cls = cell.block->className;
-        if (cls == "PlayerSpawnBlock") spawn = {spawn.count + 1, c, r};
-        if (cls == "EndBlock") end = {end.count + 1, c, r};
-        if (NeedsFacing(cls) && cell.facing == Direction::None)
+        const Kinds& kind = kindsOf(cell.block.get());
+        if (kind.spawn) spawn = {spawn.count + 1, c, r};
+        if (kind.end) end = {end.count + 1, c, r};
+        if (kind.needsFacing && cell.facing == Direction::None)
           ctx_.FailAtCell(r + 1, c + 1, "a " + cls + " needs a facing (^ > v <)");
-        if (cell.gem && !Blocks::PathBlock::ClassCanHaveGem(cls)) {
+        if (cell.gem && !kind.canHaveGem) {
           // The player never enters a block that is no path: its gem could never be taken.
-          if (!Engine::Classes::IsA(cls, "PathBlock"))
+          if (!kind.path)
             ctx_.FailAtCell(r + 1, c + 1, "gem on " + Quote(cell.block->name) + " (" + cls +
                                               "): it could never be taken, the player never enters this block");
           Warn(ctx_.WhereCell(r + 1, c + 1), "gem on " + Quote(cell.block->name) + " (" + cls +
                                                  "): this kind of block carries no gem, the game leaves it out");
         }
-        if (Engine::Classes::IsA(cls, "EnemySpawnBlock")) {
+        if (kind.enemy) {
           const GridStep s = StepOf(cell.facing);
           if (!cells.Contains(c + s.dc, r + s.dr))
             ctx_.FailAtCell(r + 1, c + 1, std::string("the enemy faces ") + std::string(DirectionName(cell.facing)) +
                                               " off the board: the cell it guards lies outside");
         }
-        if (Engine::Classes::IsA(cls, "LockedDoorBlock")) door = true;
-        if (Engine::Classes::IsA(cls, "ItemBlock") && HoldsKey(*cell.block) && firstKeyRow == 0) {
+        if (kind.door) door = true;
+        if (kind.item && HoldsKey(*cell.block) && firstKeyRow == 0) {
           firstKeyRow = r + 1;
           firstKeyCol = c + 1;
         }
