@@ -119,6 +119,56 @@ std::shared_ptr<Mesh> Faceted(int sides) {
   return Mesh::FromArrays(pos, idx);
 }
 
+// Where a copy of a shape stands in a look, and its size.
+struct Placement {
+  glm::vec3 at, size;
+};
+
+// One mesh of copies of a shape, each where its own part would stand: pieces
+// that never move apart from each other draw as one part. A copy's normals
+// turn as the vertex shader turns a part's (by the inverse transpose of its
+// scale) and stay unnormalised, as there.
+std::shared_ptr<Mesh> Copies(const Mesh& shape, const std::vector<Placement>& placements) {
+  std::vector<Engine::Vertex> vertices;
+  std::vector<uint32_t> indices;
+  vertices.reserve(shape.Vertices().size() * placements.size());
+  indices.reserve(shape.Indices().size() * placements.size());
+  for (const Placement& p : placements) {
+    const auto base = static_cast<uint32_t>(vertices.size());
+    for (Engine::Vertex v : shape.Vertices()) {
+      v.position = p.at + p.size * v.position;
+      v.normal = v.normal / p.size;  // the inverse transpose of a scale
+      vertices.push_back(v);
+    }
+    for (uint32_t i : shape.Indices()) indices.push_back(base + i);
+  }
+  auto mesh = std::make_shared<Mesh>();
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetIndices(std::move(indices));
+  return mesh;
+}
+
+// The spikes' three by three grid, a little over a quarter cell apart.
+template <class Fn>
+std::vector<Placement> SpikeGrid(Fn place) {
+  constexpr float d = kEdge * 0.26f;
+  std::vector<Placement> out;
+  for (int i = 0; i < 9; ++i) out.push_back(place(static_cast<float>(i % 3 - 1) * d, static_cast<float>(i / 3 - 1) * d));
+  return out;
+}
+
+// The red frame round a spike tile: two bars along z, two along x.
+std::vector<Placement> SpikeBorders() {
+  constexpr float edge = kEdge * 0.42f, bar = kEdge * 0.06f;
+  std::vector<Placement> out;
+  for (int i = 0; i < 4; ++i) {
+    const float sign = i % 2 ? 1.0f : -1.0f;
+    out.push_back(i < 2 ? Placement{{sign * edge, -0.385f, 0}, {bar, 0.02f, edge * 2 + bar}}
+                        : Placement{{0, -0.385f, sign * edge}, {edge * 2 + bar, 0.02f, bar}});
+  }
+  return out;
+}
+
 struct Meshes {
   std::shared_ptr<Mesh> cube = Mesh::Cube();
   std::shared_ptr<Mesh> cylinder = Mesh::Cylinder(8);
@@ -128,6 +178,12 @@ struct Meshes {
   std::shared_ptr<Mesh> cone = Mesh::Cone(8);
   std::shared_ptr<Mesh> keyBow = Mesh::Torus(0.5f, 0.18f, 16, 6);
   std::shared_ptr<Mesh> sphere = Mesh::Sphere(10, 6);
+  // A spike tile's holes, its frame and the spikes that rise through it.
+  std::shared_ptr<Mesh> spikeHoles =
+      Copies(*cylinder, SpikeGrid([](float x, float z) { return Placement{{x, -0.389f, z}, {0.1f, 0.003f, 0.1f}}; }));
+  std::shared_ptr<Mesh> spikeBorders = Copies(*cube, SpikeBorders());
+  std::shared_ptr<Mesh> spikes =
+      Copies(*cone, SpikeGrid([](float x, float z) { return Placement{{x, -0.32f, z}, {0.12f, 0.24f, 0.12f}}; }));
 };
 const Meshes& Shapes() {
   static const Meshes m;
@@ -233,14 +289,11 @@ void Hammer(GameObject& o, Engine::Component* c) {
   hammer->m_Hammer = arm;
 }
 
-// A ring of cones under a tile with holes: out at local height 0, hidden below.
+// A three by three grid of cones under a tile with holes: out at local height
+// 0, hidden below. The cones move together, so they are one part.
 GameObject* Spikes(GameObject& o, const char* name, float y) {
   GameObject* spikes = Part(o, name, nullptr, nullptr, {0, y, 0}, {1, 1, 1});
-  const float d = kEdge * 0.26f;
-  for (int i = 0; i < 9; ++i) {
-    const float x = static_cast<float>(i % 3 - 1) * d, z = static_cast<float>(i / 3 - 1) * d;
-    Part(*spikes, "Cone", Shapes().cone, Colours().steel, {x, -0.32f, z}, {0.12f, 0.24f, 0.12f});
-  }
+  Part(*spikes, "Cones", Shapes().spikes, Colours().steel, {0, 0, 0}, {1, 1, 1});
   return spikes;
 }
 
@@ -248,17 +301,8 @@ GameObject* Spikes(GameObject& o, const char* name, float y) {
 void SpikeTile(GameObject& o, Engine::Component* c) {
   Tile(o, c);
   Flat(Part(o, "Holes", Shapes().cube, Colours().spikeTile, {0, -0.395f, 0}, {kEdge * 0.8f, 0.01f, kEdge * 0.8f}));
-  const float d = kEdge * 0.26f;
-  for (int i = 0; i < 9; ++i)
-    Flat(Part(o, "Hole", Shapes().cylinder, Colours().groove, {static_cast<float>(i % 3 - 1) * d, -0.389f, static_cast<float>(i / 3 - 1) * d},
-              {0.1f, 0.003f, 0.1f}));
-  const float edge = kEdge * 0.42f, bar = kEdge * 0.06f;
-  for (int i = 0; i < 4; ++i) {
-    const float sign = i % 2 ? 1.0f : -1.0f;
-    const glm::vec3 at = i < 2 ? glm::vec3(sign * edge, -0.385f, 0) : glm::vec3(0, -0.385f, sign * edge);
-    const glm::vec3 size = i < 2 ? glm::vec3(bar, 0.02f, edge * 2 + bar) : glm::vec3(edge * 2 + bar, 0.02f, bar);
-    Flat(Part(o, "Border", Shapes().cube, Colours().danger, at, size));
-  }
+  Flat(Part(o, "HoleGrid", Shapes().spikeHoles, Colours().groove, {0, 0, 0}, {1, 1, 1}));
+  Flat(Part(o, "Border", Shapes().spikeBorders, Colours().danger, {0, 0, 0}, {1, 1, 1}));
 }
 
 // Armed at rest: the tips stand just out of their holes, ready to spring.
