@@ -109,8 +109,8 @@ void Transform::MarkDirty() {
     watched_ = false;
     if (moveHook) moveHook(this);
   }
-  for (Transform* c : children_)
-    if (!c->stale_) c->MarkDirty();
+  for (const auto& child : owner_->childObjects_)
+    if (Transform* c = &child->transform_; !c->stale_) c->MarkDirty();
 }
 
 void Transform::RefreshWorld() const {
@@ -135,7 +135,7 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
 }
 
 Transform* Transform::Find(std::string_view name) const {
-  for (auto* c : children_)
+  for (Transform* c : Children())
     if (c->owner_->Name() == name) return c;
   return nullptr;
 }
@@ -159,7 +159,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   };
   if (parent_) {
     takeFrom(parent_->owner_->childObjects_);
-    std::erase(parent_->children_, this);
   } else if (obj->scene_) {
     takeFrom(obj->scene_->roots_);
   }
@@ -169,7 +168,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   parent_ = parent;
   Moved();
   if (parent) {
-    parent->children_.push_back(this);
     parent->owner_->childObjects_.push_back(std::move(owned));
     if (parent->owner_->scene_ != obj->scene_) obj->SetSceneRecursive(parent->owner_->scene_);
   } else {
@@ -189,25 +187,22 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 size_t Transform::GetSiblingIndex() const {
-  if (parent_) return static_cast<size_t>(std::find(parent_->children_.begin(), parent_->children_.end(), this) -
-                                          parent_->children_.begin());
-  if (!owner_->scene_) return 0;
-  const auto& roots = owner_->scene_->roots_;
-  for (size_t i = 0; i < roots.size(); ++i)
-    if (roots[i].get() == owner_) return i;
-  return 0;
+  if (!parent_ && !owner_->scene_) return 0;
+  const auto& siblings = parent_ ? parent_->owner_->childObjects_ : owner_->scene_->roots_;
+  for (size_t i = 0; i < siblings.size(); ++i)
+    if (siblings[i].get() == owner_) return i;
+  return parent_ ? siblings.size() : 0;
 }
 
 void Transform::SetAsLastSibling() {
   HierarchyChanged();
-  // Rotating keeps the order of the others; both lists of the parent move alike.
+  // Rotating keeps the order of the others.
   auto toBack = [](auto& v, auto pred) {
     auto it = std::find_if(v.begin(), v.end(), pred);
     if (it != v.end()) std::rotate(it, it + 1, v.end());
   };
   auto isOwner = [this](const std::unique_ptr<GameObject>& o) { return o.get() == owner_; };
   if (parent_) {
-    toBack(parent_->children_, [this](const Transform* t) { return t == this; });
     toBack(parent_->owner_->childObjects_, isOwner);
   } else if (owner_->scene_) {
     toBack(owner_->scene_->roots_, isOwner);
@@ -253,7 +248,6 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
   if (parent) {
     raw->transform_.parent_ = parent;
     raw->activeInHierarchy_ = parent->owner_->activeInHierarchy_;
-    parent->children_.push_back(&raw->transform_);
     parent->owner_->childObjects_.push_back(std::move(obj));
   } else {
     scene->roots_.push_back(std::move(obj));

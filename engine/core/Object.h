@@ -19,6 +19,7 @@
 namespace Engine {
 
 class GameObject;
+class Transform;
 class Component;
 class Scene;
 class Collider;
@@ -37,6 +38,35 @@ inline void HierarchyChanged() { ++HierarchyDetail::version; }
 glm::quat EulerToQuat(const glm::vec3& degrees);
 glm::vec3 QuatToEuler(const glm::quat& q);
 
+// The transforms of an object's children, in their order: a view of the
+// list through which the object owns them, so a child costs its parent one
+// entry in one list.
+class ChildTransforms {
+ public:
+  using Owned = std::vector<std::unique_ptr<GameObject>>;
+  class Iterator {
+   public:
+    explicit Iterator(Owned::const_iterator it) : it_(it) {}
+    Transform* operator*() const;
+    Iterator& operator++() {
+      ++it_;
+      return *this;
+    }
+    bool operator==(const Iterator& o) const { return it_ == o.it_; }
+
+   private:
+    Owned::const_iterator it_;
+  };
+  explicit ChildTransforms(const Owned& owned) : owned_(&owned) {}
+  Iterator begin() const { return Iterator(owned_->begin()); }
+  Iterator end() const { return Iterator(owned_->end()); }
+  size_t Count() const { return owned_->size(); }
+  Transform* operator[](size_t i) const;
+
+ private:
+  const Owned* owned_;
+};
+
 class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -45,12 +75,12 @@ class Transform {
   Transform* Parent() const { return parent_; }
   // Reparents, keeping the world pose when worldPositionStays is set.
   void SetParent(Transform* parent, bool worldPositionStays = true);
-  size_t ChildCount() const { return children_.size(); }
+  size_t ChildCount() const { return Children().Count(); }
   Transform* GetChild(size_t i) const {
-    ENGINE_ASSERT(i < children_.size(), "child index out of range");
-    return children_[i];
+    ENGINE_ASSERT(i < ChildCount(), "child index out of range");
+    return Children()[i];
   }
-  const std::vector<Transform*>& Children() const { return children_; }
+  ChildTransforms Children() const;
   Transform* Find(std::string_view name) const;  // direct children only
   // Place among the parent's children (or the scene's roots); the last draws
   // over its siblings on a canvas.
@@ -128,7 +158,6 @@ class Transform {
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1, 0, 0, 0};
   glm::vec3 localScale_{1.0f};
@@ -278,6 +307,10 @@ class GameObject : public Entity {
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> childObjects_;
 };
+
+inline Transform* ChildTransforms::Iterator::operator*() const { return &(*it_)->GetTransform(); }
+inline Transform* ChildTransforms::operator[](size_t i) const { return &(*owned_)[i]->GetTransform(); }
+inline ChildTransforms Transform::Children() const { return ChildTransforms(owner_->childObjects_); }
 
 template <class T>
 T* Component::GetComponent() const {

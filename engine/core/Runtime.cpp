@@ -287,7 +287,6 @@ void Lifecycle::DestroyNow(GameObject* obj) {
   HierarchyChanged();
   if (Transform* p = obj->transform_.parent_) {
     takeFrom(p->owner_->childObjects_);
-    std::erase(p->children_, &obj->transform_);
   } else if (obj->scene_) {
     takeFrom(obj->scene_->roots_);
   }
@@ -321,7 +320,6 @@ void Lifecycle::DestroyChildrenNow(GameObject* parent) {
       objects[w - 1] = std::move(objects[i]);
   }
   objects.resize(w);
-  std::erase_if(parent->transform_.children_, [](const Transform* t) { return t->owner_->detachPending_; });
   HierarchyChanged();
   owned.clear();
 }

@@ -1,7 +1,7 @@
 // The engine's public functions are PascalCase, getters included: a member
 // function declared in an engine header with a lower-case name is a slip
-// (`position()` beside `Rotation()`). The coroutine protocol's names are the
-// language's, not ours.
+// (`position()` beside `Rotation()`). The names of the coroutine protocol and
+// of a range that range-for walks are the language's, not ours.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,7 +23,7 @@ std::vector<std::string> LowerCaseFunctions(const std::string& line) {
   static const std::set<std::string> language = {"get_return_object", "return_void",   "return_value",
                                                  "unhandled_exception", "initial_suspend", "final_suspend",
                                                  "await_ready",       "await_suspend", "await_resume",
-                                                 "yield_value"};
+                                                 "yield_value",       "begin",         "end"};
   static const std::set<std::string> keywords = {"if", "for", "while", "switch", "return", "sizeof", "decltype"};
   std::smatch m;
   if (!std::regex_search(line, m, decl)) return {};

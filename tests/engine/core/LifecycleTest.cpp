@@ -171,7 +171,7 @@ TEST_F(LifecycleTest, DestroyingAllChildrenAtOnceKeepsTheOrderAndSurvivesOnDestr
   EXPECT_EQ(g_calls, expected);
   ASSERT_EQ(holder->GetTransform().ChildCount(), 1u) << "only the child made during the teardown is left";
   EXPECT_EQ(holder->GetTransform().GetChild(0)->GetGameObject()->Name(), "late");
-  EXPECT_EQ(holder->GetTransform().Children().size(), holder->GetTransform().ChildCount());
+  EXPECT_EQ(holder->GetTransform().Children().Count(), holder->GetTransform().ChildCount());
   EXPECT_EQ(Runtime::ComponentCount(), componentsBefore);
 
 }
