@@ -75,7 +75,7 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
         throw std::invalid_argument("template " + cell->Block()->name + " builds no block");
       }
       obj->GetTransform().SetLocalPosition(CellLocalPosition(c, r, C, R));
-      obj->GetTransform().SetLocalEulerAngles({0, 0, 0});
+      obj->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));  // unturned, without the trigonometry
       obj->SetName(BlockObjectName(*block, c, r));
       block->Init(c, r, cell->FacingDirection());
 
