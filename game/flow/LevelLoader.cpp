@@ -9,6 +9,7 @@
 //   Loader      the default codes, levels and packs (entries confined to the pack's folder)
 #include "game/flow/LevelLoader.h"
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -177,7 +178,15 @@ class LevelParser {
     }
   }
 
-  TemplatePtr Resolve(char code, int row, int col) {
+  // The template of a code, looked up for its first cell and kept for the
+  // rest (the legend is read before the grid).
+  const TemplatePtr& Resolve(char code, int row, int col) {
+    TemplatePtr& known = byCode_[static_cast<unsigned char>(code)];
+    if (!known) known = Look(code, row, col);
+    return known;
+  }
+
+  TemplatePtr Look(char code, int row, int col) {
     auto c = codes_.find(code);
     if (c == codes_.end()) ctx_.FailAtCell(row, col, "unknown code " + CodeText(code));
     const std::string& name = c->second;
@@ -375,6 +384,7 @@ class LevelParser {
   std::map<std::string, TemplatePtr, std::less<>> locals_;
   std::map<std::string, TemplatePtr, std::less<>> fromCatalogue_;
   std::map<char, std::string> codes_;
+  std::array<TemplatePtr, 256> byCode_;
   std::set<char> legendCodes_;
 };
 
