@@ -9,6 +9,7 @@
 //   Loader      the default codes, levels and packs (entries confined to the pack's folder)
 #include "game/flow/LevelLoader.h"
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -177,7 +178,15 @@ class LevelParser {
     }
   }
 
+  // A code names the same template in every cell of the grid: it is looked
+  // up (and checked) at its first cell only.
   TemplatePtr Resolve(char code, int row, int col) {
+    TemplatePtr& known = byCode_[static_cast<unsigned char>(code)];
+    if (!known) known = Lookup(code, row, col);
+    return known;
+  }
+
+  TemplatePtr Lookup(char code, int row, int col) {
     auto c = codes_.find(code);
     if (c == codes_.end()) ctx_.FailAtCell(row, col, "unknown code " + CodeText(code));
     const std::string& name = c->second;
@@ -300,6 +309,24 @@ class LevelParser {
     return false;
   }
 
+  // What the rules ask of a cell's template, answered once per template of
+  // the level rather than once per cell.
+  struct ClassFacts {
+    bool needsFacing, canHaveGem, path, enemySpawn, door, keyHolder;
+  };
+  const ClassFacts& FactsOf(const BlockTemplate& t) {
+    auto known = facts_.find(&t);
+    if (known != facts_.end()) return known->second;
+    const std::string& cls = t.className;
+    const ClassFacts f{NeedsFacing(cls),
+                       Blocks::PathBlock::ClassCanHaveGem(cls),
+                       Engine::Classes::IsA(cls, "PathBlock"),
+                       Engine::Classes::IsA(cls, "EnemySpawnBlock"),
+                       Engine::Classes::IsA(cls, "LockedDoorBlock"),
+                       Engine::Classes::IsA(cls, "ItemBlock") && HoldsKey(t)};
+    return facts_.emplace(&t, f).first->second;
+  }
+
   void CheckRules(const Grid<Cell>& cells) {
     // The builder visits rows from the last to the first, columns left to right;
     // the spawn or end block it visits last is the one that counts.
@@ -314,26 +341,27 @@ class LevelParser {
         const Cell& cell = cells.At(c, r);
         if (!cell.block) continue;
         const std::string& cls = cell.block->className;
+        const ClassFacts& is = FactsOf(*cell.block);
         if (cls == "PlayerSpawnBlock") spawn = {spawn.count + 1, c, r};
         if (cls == "EndBlock") end = {end.count + 1, c, r};
-        if (NeedsFacing(cls) && cell.facing == Direction::None)
+        if (is.needsFacing && cell.facing == Direction::None)
           ctx_.FailAtCell(r + 1, c + 1, "a " + cls + " needs a facing (^ > v <)");
-        if (cell.gem && !Blocks::PathBlock::ClassCanHaveGem(cls)) {
+        if (cell.gem && !is.canHaveGem) {
           // The player never enters a block that is no path: its gem could never be taken.
-          if (!Engine::Classes::IsA(cls, "PathBlock"))
+          if (!is.path)
             ctx_.FailAtCell(r + 1, c + 1, "gem on " + Quote(cell.block->name) + " (" + cls +
                                               "): it could never be taken, the player never enters this block");
           Warn(ctx_.WhereCell(r + 1, c + 1), "gem on " + Quote(cell.block->name) + " (" + cls +
                                                  "): this kind of block carries no gem, the game leaves it out");
         }
-        if (Engine::Classes::IsA(cls, "EnemySpawnBlock")) {
+        if (is.enemySpawn) {
           const GridStep s = StepOf(cell.facing);
           if (!cells.Contains(c + s.dc, r + s.dr))
             ctx_.FailAtCell(r + 1, c + 1, std::string("the enemy faces ") + std::string(DirectionName(cell.facing)) +
                                               " off the board: the cell it guards lies outside");
         }
-        if (Engine::Classes::IsA(cls, "LockedDoorBlock")) door = true;
-        if (Engine::Classes::IsA(cls, "ItemBlock") && HoldsKey(*cell.block) && firstKeyRow == 0) {
+        if (is.door) door = true;
+        if (is.keyHolder && firstKeyRow == 0) {
           firstKeyRow = r + 1;
           firstKeyCol = c + 1;
         }
@@ -359,6 +387,8 @@ class LevelParser {
   std::map<std::string, TemplatePtr, std::less<>> fromCatalogue_;
   std::map<char, std::string> codes_;
   std::set<char> legendCodes_;
+  std::array<TemplatePtr, 256> byCode_;
+  std::map<const BlockTemplate*, ClassFacts> facts_;
 };
 
 }  // namespace
@@ -434,14 +464,15 @@ LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string&
     if (it.key() != "format" && it.key() != "levels")
       pack.Warnings.push_back(ctx.Where(JsonLocator::Child("", it.key())) + ": warning: unknown key " + Quote(it.key()) +
                               " is ignored");
-  const std::filesystem::path dir = std::filesystem::path(file).parent_path();
+  // The pack's folder's real path is found once for all its entries.
+  const Engine::DataFile::Folder dir(std::filesystem::path(file).parent_path().string());
   for (size_t i = 0; i < levels->size(); ++i) {
     const std::string ptr = JsonLocator::Child("/levels", i);
     const json& entry = (*levels)[i];
     if (!entry.is_string()) ctx.FailAt(ptr, "level entry " + std::to_string(i + 1) + " must be a file path");
     // Entries are files inside the pack's folder: nothing else is opened.
     std::string why;
-    const std::optional<std::string> resolved = Engine::DataFile::ResolveInside(dir.string(), entry.get<std::string>(), why);
+    const std::optional<std::string> resolved = dir.Resolve(entry.get<std::string>(), why);
     if (!resolved)
       ctx.FailAt(ptr, "level " + Quote(entry.get<std::string>()) + " " + why +
                           ": a pack's levels are paths inside the pack's folder");
