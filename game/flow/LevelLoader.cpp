@@ -66,8 +66,9 @@ void RefuseLevelAndPack(const FileContext& ctx, const json& doc) {
     ctx.FailAtKey("/levels", "a file holds a level's \"rows\" or a pack's \"levels\", not both");
 }
 
-std::vector<std::string> SplitCells(const std::string& row) {
-  std::vector<std::string> cells;
+// The row's cells, viewing the row's own text.
+std::vector<std::string_view> SplitCells(std::string_view row) {
+  std::vector<std::string_view> cells;
   size_t i = 0;
   while (i < row.size()) {
     while (i < row.size() && row[i] == ' ') ++i;
@@ -82,7 +83,8 @@ std::vector<std::string> SplitCells(const std::string& row) {
 // ---- Parser -----------------------------------------------------------------
 
 struct Cell {
-  TemplatePtr block;  // none for an empty cell
+  const BlockTemplate* block = nullptr;  // none for an empty cell
+  unsigned char code = 0;                // the template's place in the parser's code table
   Direction facing = Direction::None;
   bool gem = false;
 };
@@ -180,7 +182,7 @@ class LevelParser {
 
   // A code names the same template in every cell of the grid: it is looked
   // up (and checked) at its first cell only.
-  TemplatePtr Resolve(char code, int row, int col) {
+  const TemplatePtr& Resolve(char code, int row, int col) {
     TemplatePtr& known = byCode_[static_cast<unsigned char>(code)];
     if (!known) known = Lookup(code, row, col);
     return known;
@@ -212,7 +214,7 @@ class LevelParser {
     return t;
   }
 
-  Cell ParseToken(const std::string& token, int row, int col) {
+  Cell ParseToken(std::string_view token, int row, int col) {
     Cell cell;
     const char code = token[0];
     size_t i = 1;
@@ -232,7 +234,8 @@ class LevelParser {
       if (token.size() > 1) ctx_.FailAtCell(row, col, "an empty cell " + Quote(token) + " takes no facing or gem");
       return cell;
     }
-    cell.block = Resolve(code, row, col);
+    cell.block = Resolve(code, row, col).get();
+    cell.code = static_cast<unsigned char>(code);
     return cell;
   }
 
@@ -245,7 +248,7 @@ class LevelParser {
     if (rows->size() > static_cast<size_t>(L::kMaxRows))
       ctx_.FailAtCell(L::kMaxRows + 1, 1, "the grid has " + std::to_string(rows->size()) + " rows; a board has at most " +
                                               std::to_string(L::kMaxRows));
-    std::vector<std::vector<std::string>> tokens;
+    std::vector<std::vector<std::string_view>> tokens;
     for (size_t r = 0; r < rows->size(); ++r) {
       const json& row = (*rows)[r];
       const int rowNumber = static_cast<int>(r + 1);
@@ -288,7 +291,7 @@ class LevelParser {
       for (int c = 0; c < C; ++c) {
         const Cell& cell = cells.At(c, r);
         if (!cell.block) continue;
-        BlockContainer bc(cell.block);
+        BlockContainer bc(byCode_[cell.code]);
         bc.SetFacingDirection(cell.facing);
         bc.HasGem = cell.gem;
         grid.At(c, r) = std::move(bc);
@@ -309,22 +312,25 @@ class LevelParser {
     return false;
   }
 
-  // What the rules ask of a cell's template, answered once per template of
-  // the level rather than once per cell.
+  // What the rules ask of a cell's template, answered once per code of the
+  // level rather than once per cell.
   struct ClassFacts {
-    bool needsFacing, canHaveGem, path, enemySpawn, door, keyHolder;
+    bool spawn, end, needsFacing, canHaveGem, path, enemySpawn, door, keyHolder;
   };
-  const ClassFacts& FactsOf(const BlockTemplate& t) {
-    auto known = facts_.find(&t);
-    if (known != facts_.end()) return known->second;
+  const ClassFacts& FactsOf(const Cell& cell) {
+    std::optional<ClassFacts>& known = factsByCode_[cell.code];
+    if (known) return *known;
+    const BlockTemplate& t = *cell.block;
     const std::string& cls = t.className;
-    const ClassFacts f{NeedsFacing(cls),
+    const ClassFacts f{cls == "PlayerSpawnBlock",
+                       cls == "EndBlock",
+                       NeedsFacing(cls),
                        Blocks::PathBlock::ClassCanHaveGem(cls),
                        Engine::Classes::IsA(cls, "PathBlock"),
                        Engine::Classes::IsA(cls, "EnemySpawnBlock"),
                        Engine::Classes::IsA(cls, "LockedDoorBlock"),
                        Engine::Classes::IsA(cls, "ItemBlock") && HoldsKey(t)};
-    return facts_.emplace(&t, f).first->second;
+    return *(known = f);
   }
 
   void CheckRules(const Grid<Cell>& cells) {
@@ -341,9 +347,9 @@ class LevelParser {
         const Cell& cell = cells.At(c, r);
         if (!cell.block) continue;
         const std::string& cls = cell.block->className;
-        const ClassFacts& is = FactsOf(*cell.block);
-        if (cls == "PlayerSpawnBlock") spawn = {spawn.count + 1, c, r};
-        if (cls == "EndBlock") end = {end.count + 1, c, r};
+        const ClassFacts& is = FactsOf(cell);
+        if (is.spawn) spawn = {spawn.count + 1, c, r};
+        if (is.end) end = {end.count + 1, c, r};
         if (is.needsFacing && cell.facing == Direction::None)
           ctx_.FailAtCell(r + 1, c + 1, "a " + cls + " needs a facing (^ > v <)");
         if (cell.gem && !is.canHaveGem) {
@@ -388,7 +394,7 @@ class LevelParser {
   std::map<char, std::string> codes_;
   std::set<char> legendCodes_;
   std::array<TemplatePtr, 256> byCode_;
-  std::map<const BlockTemplate*, ClassFacts> facts_;
+  std::array<std::optional<ClassFacts>, 256> factsByCode_;
 };
 
 }  // namespace
