@@ -17,9 +17,11 @@ if(NOT EXISTS "${OSTRA_SDL_SOURCE}/CMakeLists.txt" OR NOT EXISTS "${OSTRA_SDL_TT
                   "library at start")
   find_package(SDL2 REQUIRED)
   pkg_check_modules(SDL2TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+  set(OSTRA_SDL_FROM_SOURCE OFF)
   return()
 endif()
 
+set(OSTRA_SDL_FROM_SOURCE ON)
 include(ExternalProject)
 set(_sdl_prefix "${CMAKE_BINARY_DIR}/third_party/sdl2")
 set(_sdl_library "${_sdl_prefix}/lib/${CMAKE_STATIC_LIBRARY_PREFIX}SDL2${CMAKE_STATIC_LIBRARY_SUFFIX}")
