@@ -9,6 +9,7 @@
 //   Loader      the default codes, levels and packs (entries confined to the pack's folder)
 #include "game/flow/LevelLoader.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -101,8 +102,9 @@ class LevelParser {
     auto level = std::make_shared<LevelData>();
     level->File = ctx_.File();
     warnings_ = &level->Warnings;
+    static constexpr std::string_view kKeys[] = {"format", "name", "legend", "templates", "rows"};
     for (auto it = doc_.begin(); it != doc_.end(); ++it)
-      if (!std::set<std::string>{"format", "name", "legend", "templates", "rows"}.count(it.key()))
+      if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
         Warn(ctx_.Where(JsonLocator::Child("", it.key())), "unknown key " + Quote(it.key()) + " is ignored");
     if (auto n = doc_.find("name"); n != doc_.end()) {
       if (!n->is_string()) ctx_.FailAt("/name", "\"name\" must be a string");
@@ -160,7 +162,7 @@ class LevelParser {
   }
 
   void ReadLegend() {
-    for (auto& d : LevelLoader::DefaultCodes()) codes_[d.code] = d.templateName;
+    for (auto& d : LevelLoader::DefaultCodes()) codes_[static_cast<unsigned char>(d.code)] = d.templateName;
     auto legend = doc_.find("legend");
     if (legend == doc_.end()) return;
     if (!legend->is_object()) ctx_.FailAt("/legend", "\"legend\" must be an object of codes and template names");
@@ -171,11 +173,11 @@ class LevelParser {
           static_cast<unsigned char>(code[0]) > 0x7e)
         ctx_.FailAtKey(ptr, "legend code " + Quote(code) + " must be one printable character");
       if (!it->is_string()) ctx_.FailAt(ptr, "legend code " + CodeText(code[0]) + " must name a template");
-      const std::string name = it->get<std::string>();
+      const std::string& name = it->get_ref<const std::string&>();
       if (!locals_.count(name) && !cat_.Find(name))
         ctx_.FailAt(ptr, "legend code " + CodeText(code[0]) + " names template " + Quote(name) +
                              ", which neither the catalogue nor this file defines");
-      codes_[code[0]] = name;
+      codes_[static_cast<unsigned char>(code[0])] = name;
       legendCodes_.insert(code[0]);
     }
   }
@@ -189,9 +191,9 @@ class LevelParser {
   }
 
   TemplatePtr Lookup(char code, int row, int col) {
-    auto c = codes_.find(code);
-    if (c == codes_.end()) ctx_.FailAtCell(row, col, "unknown code " + CodeText(code));
-    const std::string& name = c->second;
+    const std::optional<std::string_view>& named = codes_[static_cast<unsigned char>(code)];
+    if (!named) ctx_.FailAtCell(row, col, "unknown code " + CodeText(code));
+    const std::string_view name = *named;
     if (auto l = locals_.find(name); l != locals_.end()) return CheckBlock(l->second, row, col);
     if (auto k = fromCatalogue_.find(name); k != fromCatalogue_.end()) return k->second;
     const CatalogueTemplate* t = cat_.Find(name);
@@ -204,7 +206,7 @@ class LevelParser {
                                     ", which neither the catalogue nor this file defines");
     }
     TemplatePtr p = BlockTemplate::FromCatalogue(t->name, t->className);
-    fromCatalogue_[name] = p;
+    fromCatalogue_.emplace(std::string(name), p);
     return CheckBlock(p, row, col);
   }
 
@@ -230,7 +232,7 @@ class LevelParser {
     if (i < token.size())
       ctx_.FailAtCell(row, col, "bad suffix " + Quote(token.substr(1)) + " in cell " + Quote(token) +
                                     ": after the code come an optional facing (^ > v <) and an optional gem (*)");
-    if (code == kEmptyCode && !codes_.count(kEmptyCode)) {
+    if (code == kEmptyCode && !codes_[static_cast<unsigned char>(kEmptyCode)]) {
       if (token.size() > 1) ctx_.FailAtCell(row, col, "an empty cell " + Quote(token) + " takes no facing or gem");
       return cell;
     }
@@ -391,7 +393,9 @@ class LevelParser {
   std::vector<std::string>* warnings_ = nullptr;
   std::map<std::string, TemplatePtr, std::less<>> locals_;
   std::map<std::string, TemplatePtr, std::less<>> fromCatalogue_;
-  std::map<char, std::string> codes_;
+  // The template each code names (a view of the default table or of the
+  // file's legend), by the code's byte.
+  std::array<std::optional<std::string_view>, 256> codes_;
   std::set<char> legendCodes_;
   std::array<TemplatePtr, 256> byCode_;
   std::array<std::optional<ClassFacts>, 256> factsByCode_;
