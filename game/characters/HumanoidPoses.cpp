@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "game/flow/AnimHashes.h"
 
@@ -208,6 +209,15 @@ void HumanoidPoseDriver::DeclareParameters(Engine::Animator& animator) {
   animator.AddParameter("Dance", Engine::AnimatorParameterType::Int);
 }
 
+glm::quat HumanoidPoseDriver::RotationOf(BoneRotation& kept, const glm::vec3& euler) {
+  if (!kept.made || std::memcmp(&kept.euler, &euler, sizeof euler) != 0) {
+    kept.euler = euler;
+    kept.rotation = Engine::EulerToQuat(euler);
+    kept.made = true;
+  }
+  return kept.rotation;
+}
+
 void HumanoidPoseDriver::Evaluate(Engine::Animator& animator, float dt) {
   time_ += dt;
   if (animator.ConsumeTrigger(AnimHashes::DoDance)) {
@@ -226,9 +236,9 @@ void HumanoidPoseDriver::Evaluate(Engine::Animator& animator, float dt) {
   for (size_t i = 0; i < bones_.size(); ++i) {
     Engine::GameObject* bone = bones_[i].Get();
     if (!bone) continue;
-    const glm::quat a = Engine::EulerToQuat(idle.euler[i]);
-    const glm::quat b = Engine::EulerToQuat(lunge.euler[i]);
-    const glm::quat c = Engine::EulerToQuat(dancing.euler[i]);
+    const glm::quat a = RotationOf(kept_[0][i], idle.euler[i]);
+    const glm::quat b = RotationOf(kept_[1][i], lunge.euler[i]);
+    const glm::quat c = dance_ >= 0 ? RotationOf(kept_[2][i], dancing.euler[i]) : a;
     const glm::quat q = glm::slerp(glm::slerp(a, b, attackWeight_), c, danceWeight_);
     bone->GetTransform().SetLocalRotation(restRotation_[i] * q);
   }
