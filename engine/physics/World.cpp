@@ -283,6 +283,7 @@ void World::AddStandalone(ColliderRec& c) {
   c.shapeScale = t.LossyScale();
   c.shape = MakeShape(*c.owner, c.shapeScale);
   c.lastWorld = WorldMatrix(*c.owner);
+  c.lastMoves = t.MoveCount();
   auto obj = std::make_unique<btCollisionObject>();
   obj->setCollisionShape(c.shape.get());
   const glm::quat rot = t.Rotation();
@@ -728,9 +729,13 @@ void World::Rebuild() {
 void World::SyncFromTransforms() {
   for (ColliderRec* c : colliders_) {
     if (!c->object) continue;
+    // Its world matrix was read when lastMoves was taken, so any move since
+    // has counted: a still collider costs this test.
+    const Transform& t = c->owner->GetGameObject()->GetTransform();
+    if (t.MoveCount() == c->lastMoves) continue;
     const glm::mat4 m = WorldMatrix(*c->owner);
+    c->lastMoves = t.MoveCount();
     if (m == c->lastWorld) continue;
-    const Transform& t = c->owner->GetTransform();
     const glm::vec3 scale = t.LossyScale();
     const bool becomesKinematic = !c->kinematic && !c->owner->IsTrigger();
     if (becomesKinematic) c->kinematic = true;

@@ -33,6 +33,7 @@ struct ColliderRec {
   int group = 0;
   bool kinematic = false;  // moved once: kinematic from then on
   glm::mat4 lastWorld{0.0f};
+  uint32_t lastMoves = 0;  // its Transform's MoveCount when lastWorld was read
   // Part of a body's compound shape.
   BodyRec* body = nullptr;
   int child = -1;
