@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "game/flow/AnimHashes.h"
@@ -239,8 +240,15 @@ void HumanoidPoseDriver::Evaluate(Engine::Animator& animator, float dt) {
     const glm::quat a = RotationOf(kept_[0][i], idle.euler[i]);
     const glm::quat b = RotationOf(kept_[1][i], lunge.euler[i]);
     const glm::quat c = dance_ >= 0 ? RotationOf(kept_[2][i], dancing.euler[i]) : a;
-    const glm::quat q = glm::slerp(glm::slerp(a, b, attackWeight_), c, danceWeight_);
-    bone->GetTransform().SetLocalRotation(restRotation_[i] * q);
+    BoneBlend& blend = blends_[i];
+    const BoneBlend now{a, b, c, attackWeight_, danceWeight_, blend.blended, true};
+    // The inputs lie before the result, compared as bytes.
+    constexpr size_t kInputs = offsetof(BoneBlend, blended);
+    if (!blend.made || std::memcmp(&now, &blend, kInputs) != 0) {
+      blend = now;
+      blend.blended = glm::slerp(glm::slerp(a, b, attackWeight_), c, danceWeight_);
+    }
+    bone->GetTransform().SetLocalRotation(restRotation_[i] * blend.blended);
   }
   if (Engine::GameObject* hips = bones_[0].Get()) {
     const glm::vec3 offset = glm::mix(glm::mix(idle.hipsOffset, lunge.hipsOffset, attackWeight_), dancing.hipsOffset, danceWeight_);
