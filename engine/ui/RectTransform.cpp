@@ -132,6 +132,33 @@ void RectTransform::Apply() {
   ApplyBelow();
 }
 
+void RectTransform::CollectBelow(std::vector<RectTransform*>& out) {
+  for (size_t i = 0; i < childRects_.size(); ++i) {
+    RectTransform* child = childRects_[i];
+    out.push_back(child);
+    if (child->linkedAt_ != HierarchyVersion()) child->Link();
+    child->CollectBelow(out);
+  }
+}
+
+void RectTransform::ApplyTree() {
+  ApplySelf();
+  const uint64_t at = HierarchyVersion();
+  if (treeAt_ != at) {
+    tree_.clear();
+    CollectBelow(tree_);
+    treeAt_ = at;
+  }
+  for (RectTransform* r : tree_) {
+    if (HierarchyVersion() != at) {  // changed by a layout write: the rest goes the long way
+      treeAt_ = 0;
+      ApplyBelow();
+      return;
+    }
+    if (!r->Current()) r->ApplySelf();
+  }
+}
+
 void RectTransform::GetWorldCorners(glm::vec3 out[4]) const {
   const Rect r = GetRect();
   const glm::mat4 m = GetTransform().LocalToWorld();

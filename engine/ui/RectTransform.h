@@ -60,6 +60,9 @@ class RectTransform : public Component {
   // as it last left them keeps what it has (its own values only change
   // through the setters, which lay it out at once).
   void Apply();
+  // Apply for the top of a tree laid out every frame (a root canvas): the
+  // same visits over a list of the rects below, made once per hierarchy change.
+  void ApplyTree();
   RectTransform* ParentRect() const;
 
   void Awake() override { Apply(); }
@@ -69,6 +72,7 @@ class RectTransform : public Component {
   void Link();
   void ApplySelf();
   void ApplyBelow();
+  void CollectBelow(std::vector<RectTransform*>& out);
   // Laid out already, and nothing it reads has changed since.
   bool Current() const;
   uint64_t linkedAt_ = 0;
@@ -81,6 +85,9 @@ class RectTransform : public Component {
   uint64_t parentSerial_ = 0;  // the parent's serial when last laid out
   bool laidOut_ = false;
   glm::vec2 laidAt_{0.0f};  // the local position layout last wrote
+  // ApplyTree's list: the rects ApplyBelow reaches, in the order it does.
+  std::vector<RectTransform*> tree_;
+  uint64_t treeAt_ = 0;
   glm::vec2 anchorMin_{0.5f}, anchorMax_{0.5f}, pivot_{0.5f}, anchoredPosition_{0.0f}, sizeDelta_{100.0f};
   glm::vec2 size_{100.0f};
 };
