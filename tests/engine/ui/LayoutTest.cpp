@@ -216,6 +216,11 @@ TEST_F(LayoutTest, ARefreshLaysOutAgainWhatChangedAndOnlyThat) {
          middle.GetTransform().SetParent(&other.GetTransform(), false);
        },
        {20, 20, 520, 1880}},
+      {"another rect destroyed",
+       [](RectTransform&, RectTransform&, RectTransform&, RectTransform& other) {
+         GameObject::DestroyImmediate(other.GetGameObject());
+       },
+       {360, 880, 180, 160}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
