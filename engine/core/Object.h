@@ -279,6 +279,12 @@ class GameObject : public Entity {
   std::vector<std::unique_ptr<GameObject>> childObjects_;
 };
 
+// Inline: the frame loop and every per-frame update ask these.
+inline Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+inline bool Component::IsActiveAndEnabled() const {
+  return enabled_ && !destroying_ && owner_ && owner_->ActiveInHierarchy();
+}
+
 template <class T>
 T* Component::GetComponent() const {
   return owner_->GetComponent<T>();
