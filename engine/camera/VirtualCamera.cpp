@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/camera/CameraBrain.h"
 #include "engine/render/Camera.h"
@@ -89,6 +90,18 @@ float VirtualCamera::FitScale(const glm::vec3& followPos, const glm::vec3& lookA
   return hi;
 }
 
+float VirtualCamera::KeptFitScale(const glm::vec3& followPos, const glm::vec3& lookAt, float aspect) {
+  static_assert(sizeof(FitInputs) == sizeof(float) * 25, "compared as bytes: no padding");
+  const FitInputs in{followPos, lookAt, followOffset, boxMin_, boxMax_, frameRect, GetTransform().Rotation(),
+                     aspect, fieldOfView};
+  if (!fitKept_ || std::memcmp(&in, &fitInputs_, sizeof in) != 0) {
+    fitInputs_ = in;
+    fitScale_ = FitScale(followPos, lookAt, aspect);
+    fitKept_ = true;
+  }
+  return fitScale_;
+}
+
 void VirtualCamera::UpdateState(float dt, bool snap) {
   glm::vec3 pos = GetTransform().Position();
   const Camera* cam = Camera::Main();
@@ -96,7 +109,7 @@ void VirtualCamera::UpdateState(float dt, bool snap) {
   Transform* l = LookAt();
   if (Transform* f = Follow()) {
     framingScale_ =
-        framed_ ? FitScale(f->Position(), l ? l->Position() + lookAtOffset : f->Position(), aspect) : 1.0f;
+        framed_ ? KeptFitScale(f->Position(), l ? l->Position() + lookAtOffset : f->Position(), aspect) : 1.0f;
     const glm::vec3 target = f->Position() + followOffset * framingScale_;
     if (snap || !hasState_ || dt <= 0.0f) {
       pos = target;

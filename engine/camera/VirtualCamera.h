@@ -68,6 +68,18 @@ class VirtualCamera : public Component {
   glm::quat Aim(const glm::vec3& pos, const glm::vec3& lookAt, float aspect) const;
   bool BoxFits(const glm::vec3& pos, const glm::vec3& lookAt, float aspect) const;
   float FitScale(const glm::vec3& followPos, const glm::vec3& lookAt, float aspect) const;
+  // FitScale, searched again only when something it reads has changed (a
+  // still target under a still camera keeps its framing from frame to frame).
+  float KeptFitScale(const glm::vec3& followPos, const glm::vec3& lookAt, float aspect);
+  struct FitInputs {
+    glm::vec3 followPos, lookAt, followOffset, boxMin, boxMax;
+    glm::vec4 frameRect;
+    glm::quat rotation;
+    float aspect, fieldOfView;
+  };
+  FitInputs fitInputs_{};
+  float fitScale_ = 1.0f;
+  bool fitKept_ = false;
 
   CameraPose state_;
   bool hasState_ = false;

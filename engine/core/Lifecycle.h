@@ -22,6 +22,7 @@ class Lifecycle {
   static void DestroyChildrenNow(GameObject* parent);
   static void DestroyComponentNow(Component* c);
   static void RunStarts();
+  static void JoinPhases();
   static void Teardown(GameObject* obj);
   static void Compact();
   template <class Fn>

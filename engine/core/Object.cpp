@@ -211,12 +211,7 @@ void Transform::SetAsLastSibling() {
 
 // ---- Component --------------------------------------------------------------
 
-Transform& Component::GetTransform() const { return owner_->GetTransform(); }
 const std::string& Component::Name() const { return owner_->Name(); }
-
-bool Component::IsActiveAndEnabled() const {
-  return enabled_ && !destroying_ && owner_ && owner_->ActiveInHierarchy();
-}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled || destroying_) return;

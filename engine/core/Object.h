@@ -312,6 +312,12 @@ inline Transform* ChildTransforms::Iterator::operator*() const { return &(*it_)-
 inline Transform* ChildTransforms::operator[](size_t i) const { return &(*owned_)[i]->GetTransform(); }
 inline ChildTransforms Transform::Children() const { return ChildTransforms(owner_->childObjects_); }
 
+// Inline: the frame loop and every per-frame update ask these.
+inline Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+inline bool Component::IsActiveAndEnabled() const {
+  return enabled_ && !destroying_ && owner_ && owner_->ActiveInHierarchy();
+}
+
 template <class T>
 T* Component::GetComponent() const {
   return owner_->GetComponent<T>();

@@ -26,13 +26,16 @@ struct Hook {
 
 struct LoopState {
   std::vector<Component*> all;  // every live component, creation order; null = removed
-  // Per call (Update, LateUpdate, FixedUpdate): the components that still
-  // take it, creation order, null = removed. A component that turns out not
-  // to need a call leaves its list, so a still board costs these loops nothing.
+  // Per call (Update, LateUpdate, FixedUpdate): the started components that
+  // still take it, creation order, null = removed. A component joins the lists
+  // when it starts and leaves one when it turns out not to need that call, so
+  // neither a still board nor the screens not yet shown cost these loops.
   std::vector<Component*> phase[3];
   bool holes = false;
   std::vector<Ref<Component>> startQueue;
   std::vector<Ref<Component>> startScratch;
+  std::vector<Ref<Component>> joining;  // started, not yet in the lists
+  std::vector<Component*> joinScratch;
   std::vector<Ref<GameObject>> destroyQueue;
   std::vector<Ref<GameObject>> destroyScratch;
   std::vector<Ref<Component>> destroyComponents;
@@ -48,6 +51,8 @@ struct LoopState {
     for (auto& p : phase) p.reserve(4096);
     startQueue.reserve(1024);
     startScratch.reserve(1024);
+    joining.reserve(1024);
+    joinScratch.reserve(1024);
     destroyQueue.reserve(256);
     destroyScratch.reserve(256);
   }
@@ -120,9 +125,44 @@ void Lifecycle::RunStarts() {
       }
       c->started_ = true;
       c->startQueued_ = false;
+      s.joining.emplace_back(c);
       c->Start();
     }
     s.startScratch.clear();
+  }
+  JoinPhases();
+}
+
+// Puts the components started since the last call into the phase lists at
+// their places in creation order, as if they had been there all along.
+void Lifecycle::JoinPhases() {
+  auto& s = L();
+  if (s.joining.empty()) return;
+  auto& joiners = s.joinScratch;
+  joiners.clear();
+  for (const Ref<Component>& r : s.joining)
+    if (Component* c = r.Get(); c && !c->destroying_ && c->loopIndex_ != SIZE_MAX) joiners.push_back(c);
+  s.joining.clear();
+  std::sort(joiners.begin(), joiners.end(), [](const Component* a, const Component* b) { return a->loopIndex_ < b->loopIndex_; });
+  Compact();  // the merge below reads every slot's place
+  for (size_t p = 0; p < 3; ++p) {
+    auto& list = s.phase[p];
+    size_t k = 0;
+    for (Component* c : joiners) k += c->phaseIndex_[p] == SIZE_MAX;
+    size_t i = list.size(), w = list.size() + k;
+    list.resize(w);
+    // Backwards, so each element moves once and nothing is overwritten unread.
+    for (size_t j = joiners.size(); j > 0;) {
+      Component* c = joiners[j - 1];
+      if (c->phaseIndex_[p] != SIZE_MAX) {
+        --j;
+        continue;
+      }
+      Component* moved = i > 0 ? list[i - 1] : nullptr;
+      Component* next = moved && moved->loopIndex_ > c->loopIndex_ ? (--i, moved) : (--j, c);
+      list[--w] = next;
+      next->phaseIndex_[p] = w;
+    }
   }
 }
 
@@ -205,13 +245,9 @@ void Lifecycle::Teardown(GameObject* obj) {
 
 void Lifecycle::Register(Component* c) {
   ENGINE_ASSERT(c->loopIndex_ == SIZE_MAX, "component registered with the frame loop twice");
-  auto& s = L();
-  c->loopIndex_ = s.all.size();
-  s.all.push_back(c);
-  for (size_t p = 0; p < 3; ++p) {
-    c->phaseIndex_[p] = s.phase[p].size();
-    s.phase[p].push_back(c);
-  }
+  auto& all = L().all;
+  c->loopIndex_ = all.size();
+  all.push_back(c);
 }
 
 void Lifecycle::Unregister(Component* c) {

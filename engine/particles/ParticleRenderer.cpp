@@ -76,7 +76,11 @@ void ParticleRenderer::SetMaterial(std::shared_ptr<Material> material) {
 
 void ParticleRenderer::Refresh() {
   mesh_->Clear();
-  const auto* ps = GetComponent<ParticleSystem>();
+  if (systemAt_ != HierarchyVersion()) {
+    system_ = GetComponent<ParticleSystem>();
+    systemAt_ = HierarchyVersion();
+  }
+  const ParticleSystem* ps = system_;
   Camera* cam = camera_ ? camera_.Get() : Camera::Main();
   if (!ps || !cam || !IsActiveAndEnabled() || ps->ParticleCount() == 0) return;
   // The mesh renderer draws through this object's matrix; quads are built in

@@ -207,6 +207,9 @@ class ParticleRenderer : public Component {
 
  private:
   void ReserveForSystem();
+  // The system beside it, found once per hierarchy change.
+  const ParticleSystem* system_ = nullptr;
+  uint64_t systemAt_ = 0;
   std::shared_ptr<Mesh> mesh_;
   std::shared_ptr<Material> material_;
   Ref<Camera> camera_;

@@ -143,6 +143,7 @@ World::World() {
   previous_.reserve(256);
   events_.reserve(512);
   writeOrder_.reserve(256);
+  projected_.reserve(256);
 }
 
 World::~World() {
@@ -282,6 +283,7 @@ void World::AddStandalone(ColliderRec& c) {
   c.shapeScale = t.LossyScale();
   c.shape = MakeShape(*c.owner, c.shapeScale);
   c.lastWorld = WorldMatrix(*c.owner);
+  c.lastMoves = t.MoveCount();
   auto obj = std::make_unique<btCollisionObject>();
   obj->setCollisionShape(c.shape.get());
   const glm::quat rot = t.Rotation();
@@ -634,45 +636,55 @@ void World::DestroyJointsOf(BodyRec& b) {
 // After the solver: a limb that drifted too far from its joint, or turned too
 // far past a limit, is put back, parents before children.
 void World::ProjectJoints() {
-  for (BodyRec* b : writeOrder_)
-    for (JointRec* j : joints_) {
-      if (j->own != b || !j->constraint || j->owner->projectionMode != JointProjectionMode::PositionAndRotation ||
-          b->owner->IsKinematic())
-        continue;
-      const btTransform fa = j->constraint->getRigidBodyA().getCenterOfMassTransform() * j->frameA;
-      btTransform com = b->body->getCenterOfMassTransform();
-      btTransform fb = com * j->frameB;
-      bool changed = false;
+  // The joints in the order a walk over the write order, and for each body
+  // over every joint, meets them.
+  projected_.clear();
+  for (size_t i = 0; i < joints_.size(); ++i) {
+    JointRec* j = joints_[i];
+    BodyRec* b = j->own;
+    if (!b || b->orderPass != orderPass_ || !j->constraint ||
+        j->owner->projectionMode != JointProjectionMode::PositionAndRotation || b->owner->IsKinematic())
+      continue;
+    projected_.push_back({b->order, i, j});
+  }
+  std::sort(projected_.begin(), projected_.end());
+  for (const Projected& p : projected_) {
+    JointRec* j = p.joint;
+    BodyRec* b = j->own;
+    const btTransform fa = j->constraint->getRigidBodyA().getCenterOfMassTransform() * j->frameA;
+    btTransform com = b->body->getCenterOfMassTransform();
+    btTransform fb = com * j->frameB;
+    bool changed = false;
 
-      // Relative rotation of the own frame in the connected one, clamped into
-      // the twist range and the swing ellipse.
-      const btQuaternion rel = (fa.getRotation().inverse() * fb.getRotation()).normalized();
-      btQuaternion swing;
-      float twist;
-      SwingTwist(rel, swing, twist);
-      const Limits l = LimitsOf(*j->owner);
-      const float twistClamped = std::clamp(twist, l.twistLow, l.twistHigh);
-      float swingAngle = swing.getAngleShortestPath();
-      btVector3 swingAxis = swingAngle > 1e-6f ? swing.getAxis() : btVector3(0, 1, 0);
-      if (swing.w() < 0) swingAxis = -swingAxis;
-      const float cy = swingAxis.y(), cz = swingAxis.z();
-      const float ey = std::max(l.swingY, 1e-4f), ez = std::max(l.swingZ, 1e-4f);
-      const float limit = 1.0f / std::sqrt(cy * cy / (ey * ey) + cz * cz / (ez * ez) + 1e-12f);
-      const float swingClamped = std::min(swingAngle, limit);
-      const float excess = std::max(std::abs(twist - twistClamped), swingAngle - swingClamped);
-      if (excess > j->owner->projectionAngle * kRad) {
-        const btQuaternion target = btQuaternion(swingAxis, swingClamped) * btQuaternion(btVector3(1, 0, 0), twistClamped);
-        com.setRotation((fa.getRotation() * target * j->frameB.getRotation().inverse()).normalized());
-        fb = com * j->frameB;
-        changed = true;
-      }
-      const btVector3 err = fa.getOrigin() - fb.getOrigin();
-      if (err.length() > j->owner->projectionDistance) {
-        com.setOrigin(com.getOrigin() + err);
-        changed = true;
-      }
-      if (changed) b->body->setCenterOfMassTransform(com);
+    // Relative rotation of the own frame in the connected one, clamped into
+    // the twist range and the swing ellipse.
+    const btQuaternion rel = (fa.getRotation().inverse() * fb.getRotation()).normalized();
+    btQuaternion swing;
+    float twist;
+    SwingTwist(rel, swing, twist);
+    const Limits l = LimitsOf(*j->owner);
+    const float twistClamped = std::clamp(twist, l.twistLow, l.twistHigh);
+    float swingAngle = swing.getAngleShortestPath();
+    btVector3 swingAxis = swingAngle > 1e-6f ? swing.getAxis() : btVector3(0, 1, 0);
+    if (swing.w() < 0) swingAxis = -swingAxis;
+    const float cy = swingAxis.y(), cz = swingAxis.z();
+    const float ey = std::max(l.swingY, 1e-4f), ez = std::max(l.swingZ, 1e-4f);
+    const float limit = 1.0f / std::sqrt(cy * cy / (ey * ey) + cz * cz / (ez * ez) + 1e-12f);
+    const float swingClamped = std::min(swingAngle, limit);
+    const float excess = std::max(std::abs(twist - twistClamped), swingAngle - swingClamped);
+    if (excess > j->owner->projectionAngle * kRad) {
+      const btQuaternion target = btQuaternion(swingAxis, swingClamped) * btQuaternion(btVector3(1, 0, 0), twistClamped);
+      com.setRotation((fa.getRotation() * target * j->frameB.getRotation().inverse()).normalized());
+      fb = com * j->frameB;
+      changed = true;
     }
+    const btVector3 err = fa.getOrigin() - fb.getOrigin();
+    if (err.length() > j->owner->projectionDistance) {
+      com.setOrigin(com.getOrigin() + err);
+      changed = true;
+    }
+    if (changed) b->body->setCenterOfMassTransform(com);
+  }
 }
 
 // ---- The step ---------------------------------------------------------------
@@ -717,9 +729,13 @@ void World::Rebuild() {
 void World::SyncFromTransforms() {
   for (ColliderRec* c : colliders_) {
     if (!c->object) continue;
+    // Its world matrix was read when lastMoves was taken, so any move since
+    // has counted: a still collider costs this test.
+    const Transform& t = c->owner->GetGameObject()->GetTransform();
+    if (t.MoveCount() == c->lastMoves) continue;
     const glm::mat4 m = WorldMatrix(*c->owner);
+    c->lastMoves = t.MoveCount();
     if (m == c->lastWorld) continue;
-    const Transform& t = c->owner->GetTransform();
     const glm::vec3 scale = t.LossyScale();
     const bool becomesKinematic = !c->kinematic && !c->owner->IsTrigger();
     if (becomesKinematic) c->kinematic = true;
@@ -856,6 +872,11 @@ void World::Step(float dt) {
   std::sort(writeOrder_.begin(), writeOrder_.end(), [](const BodyRec* x, const BodyRec* y) {
     return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
   });
+  ++orderPass_;
+  for (size_t i = 0; i < writeOrder_.size(); ++i) {
+    writeOrder_[i]->order = i;
+    writeOrder_[i]->orderPass = orderPass_;
+  }
   // Trigger contacts start afresh each step: a persistent point of a shape
   // that passed through would otherwise outlive the overlap.
   for (int i = 0, n = dispatcher_->getNumManifolds(); i < n; ++i) {

@@ -33,6 +33,7 @@ struct ColliderRec {
   int group = 0;
   bool kinematic = false;  // moved once: kinematic from then on
   glm::mat4 lastWorld{0.0f};
+  uint32_t lastMoves = 0;  // its Transform's MoveCount when lastWorld was read
   // Part of a body's compound shape.
   BodyRec* body = nullptr;
   int child = -1;
@@ -51,6 +52,9 @@ struct BodyRec {
   glm::vec3 lastPos{0.0f};  // pose last written to or read from the Transform
   glm::quat lastRot{1, 0, 0, 0};
   int depth = 0;
+  // Place in the last step's write order, valid while orderPass is the world's.
+  size_t order = 0;
+  uint64_t orderPass = 0;
 };
 
 struct JointRec {
@@ -164,6 +168,13 @@ class World {
   std::vector<std::unique_ptr<BodyRec>> bodyStore_;
   std::vector<BodyRec*> bodies_;
   std::vector<BodyRec*> writeOrder_;
+  uint64_t orderPass_ = 0;
+  struct Projected {
+    size_t order, index;  // the own body's write order, then the joint's place
+    JointRec* joint;
+    bool operator<(const Projected& o) const { return order != o.order ? order < o.order : index < o.index; }
+  };
+  std::vector<Projected> projected_;
   std::vector<std::unique_ptr<JointRec>> jointStore_;
   std::vector<JointRec*> joints_;
   bool dirty_ = true;

@@ -65,18 +65,47 @@ void Canvas::OnEnable() {
 
 void Canvas::OnDisable() { std::erase(Canvases(), this); }
 
+namespace {
+// Folds one group into what the groups below it allow; true when the walk
+// stops here.
+bool Fold(GroupState& s, const CanvasGroup& g) {
+  if (!g.Enabled()) return false;
+  s.alpha *= g.alpha;
+  s.interactable = s.interactable && g.interactable;
+  s.blocksRaycasts = s.blocksRaycasts && g.blocksRaycasts;
+  return g.ignoreParentGroups;
+}
+
+bool IsRootCanvasObject(const GameObject* o) {
+  const Canvas* c = o->GetComponent<Canvas>();
+  return c && c->IsRootCanvas();
+}
+}  // namespace
+
 GroupState GroupStateOf(const GameObject* obj) {
   GroupState s;
   for (const Transform* t = &obj->GetTransform(); t; t = t->Parent()) {
     const GameObject* o = t->GetGameObject();
-    if (auto* g = o->GetComponent<CanvasGroup>(); g && g->Enabled()) {
-      s.alpha *= g->alpha;
-      s.interactable = s.interactable && g->interactable;
-      s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
-      if (g->ignoreParentGroups) break;
-    }
-    if (auto* c = o->GetComponent<Canvas>(); c && c->IsRootCanvas()) break;
+    if (auto* g = o->GetComponent<CanvasGroup>(); g && Fold(s, *g)) break;
+    if (IsRootCanvasObject(o)) break;
   }
+  return s;
+}
+
+GroupState GroupChain::Of(const GameObject* obj) {
+  if (obj != obj_ || at_ != HierarchyVersion()) {
+    obj_ = obj;
+    at_ = HierarchyVersion();
+    groups_.clear();
+    for (const Transform* t = &obj->GetTransform(); t; t = t->Parent()) {
+      const GameObject* o = t->GetGameObject();
+      if (auto* g = o->GetComponent<CanvasGroup>()) groups_.push_back(g);
+      if (IsRootCanvasObject(o)) break;
+    }
+  }
+  GroupState s;
+  for (const CanvasGroup* g : groups_)
+    if (Fold(s, *g)) break;
   return s;
 }
 

@@ -79,4 +79,17 @@ class CanvasGroup : public Component {
 // What the groups above an object allow: alpha product, interactable, blocks raycasts.
 GroupState GroupStateOf(const GameObject* obj);
 
+// GroupStateOf for one object asked every frame: the groups between it and
+// its root canvas are found once per hierarchy change, what they allow is
+// read at each call.
+class GroupChain {
+ public:
+  GroupState Of(const GameObject* obj);
+
+ private:
+  const GameObject* obj_ = nullptr;
+  uint64_t at_ = 0;
+  std::vector<const CanvasGroup*> groups_;
+};
+
 }  // namespace Engine

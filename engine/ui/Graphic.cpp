@@ -5,7 +5,13 @@
 
 namespace Engine {
 
-RectTransform* Graphic::GetRectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::GetRectTransform() const {
+  if (rectAt_ != HierarchyVersion()) {
+    rect_ = GetComponent<RectTransform>();
+    rectAt_ = HierarchyVersion();
+  }
+  return rect_;
+}
 
 Canvas* Graphic::GetCanvas() const {
   for (const Transform* t = &GetTransform(); t; t = t->Parent())

@@ -39,6 +39,8 @@ class Graphic : public Component {
   glm::vec4 color_{1.0f};
   glm::vec4 tint_{1.0f};
   std::shared_ptr<Material> material_;
+  mutable RectTransform* rect_ = nullptr;  // found once per hierarchy change
+  mutable uint64_t rectAt_ = 0;
 };
 
 }  // namespace Engine

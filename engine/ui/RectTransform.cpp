@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
@@ -71,8 +72,18 @@ void RectTransform::Link() {
     if (auto* rt = child->GetGameObject()->GetComponent<RectTransform>()) childRects_.push_back(rt);
 }
 
+namespace {
+uint64_t NextSerial() {
+  static uint64_t n = 0;
+  return ++n;
+}
+
+bool SameBits(const glm::vec2& a, const glm::vec2& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
 void RectTransform::ApplySelf() {
   if (linkedAt_ != HierarchyVersion()) Link();
+  const glm::vec2 oldPivot = pivot_, oldSize = size_;
   if (Canvas* c = canvas_; c && rootCanvas_) {
     // A root canvas covers the screen; its units are pixels over the scale factor.
     const float s = c->ScaleFactor();
@@ -85,20 +96,67 @@ void RectTransform::ApplySelf() {
     GetTransform().SetRotation(glm::quat(1, 0, 0, 0));
     GetTransform().SetLocalScale({s / ps.x, s / ps.y, s / ps.z});
     GetTransform().SetPosition({screen * 0.5f, 0.0f});
-    return;
+    laidOut_ = false;  // laid out again every time
+  } else {
+    const RectTransform* p = parentRect_;
+    const Rect pr = p ? p->GetRect() : Rect{};
+    size_ = glm::vec2(pr.width, pr.height) * (anchorMax_ - anchorMin_) + sizeDelta_;
+    const glm::vec2 anchorRef = pr.Min() + glm::vec2(pr.width, pr.height) * glm::mix(anchorMin_, anchorMax_, pivot_);
+    const glm::vec2 at = anchorRef + anchoredPosition_;
+    GetTransform().SetLocalPosition({at, GetTransform().LocalPosition().z});
+    parentSerial_ = p ? p->serial_ : 0;
+    laidAt_ = at;
+    laidOut_ = true;
   }
-  const RectTransform* p = parentRect_;
-  const Rect pr = p ? p->GetRect() : Rect{};
-  size_ = glm::vec2(pr.width, pr.height) * (anchorMax_ - anchorMin_) + sizeDelta_;
-  const glm::vec2 anchorRef = pr.Min() + glm::vec2(pr.width, pr.height) * glm::mix(anchorMin_, anchorMax_, pivot_);
-  const glm::vec2 at = anchorRef + anchoredPosition_;
-  GetTransform().SetLocalPosition({at, GetTransform().LocalPosition().z});
+  if (serial_ == 0 || !SameBits(pivot_, oldPivot) || !SameBits(size_, oldSize)) serial_ = NextSerial();
+}
+
+bool RectTransform::Current() const {
+  if (!laidOut_ || linkedAt_ != HierarchyVersion()) return false;
+  if ((parentRect_ ? parentRect_->serial_ : 0) != parentSerial_) return false;
+  const glm::vec2 at(GetGameObject()->GetTransform().LocalPosition());
+  return SameBits(at, laidAt_);
+}
+
+void RectTransform::ApplyBelow() {
+  // By index: Link may run again below only for another rect's own list.
+  for (size_t i = 0; i < childRects_.size(); ++i) {
+    RectTransform* child = childRects_[i];
+    if (!child->Current()) child->ApplySelf();
+    child->ApplyBelow();
+  }
 }
 
 void RectTransform::Apply() {
   ApplySelf();
-  // By index: Link may run again below only for another rect's own list.
-  for (size_t i = 0; i < childRects_.size(); ++i) childRects_[i]->Apply();
+  ApplyBelow();
+}
+
+void RectTransform::CollectBelow(std::vector<RectTransform*>& out) {
+  for (size_t i = 0; i < childRects_.size(); ++i) {
+    RectTransform* child = childRects_[i];
+    out.push_back(child);
+    if (child->linkedAt_ != HierarchyVersion()) child->Link();
+    child->CollectBelow(out);
+  }
+}
+
+void RectTransform::ApplyTree() {
+  ApplySelf();
+  const uint64_t at = HierarchyVersion();
+  if (treeAt_ != at) {
+    tree_.clear();
+    CollectBelow(tree_);
+    treeAt_ = at;
+  }
+  for (RectTransform* r : tree_) {
+    if (HierarchyVersion() != at) {  // changed by a layout write: the rest goes the long way
+      treeAt_ = 0;
+      ApplyBelow();
+      return;
+    }
+    if (!r->Current()) r->ApplySelf();
+  }
 }
 
 void RectTransform::GetWorldCorners(glm::vec3 out[4]) const {

@@ -56,7 +56,13 @@ class RectTransform : public Component {
   bool ContainsScreenPoint(const glm::vec2& p) const;
 
   // Recomputes this element and its descendants from the parent's rectangle.
+  // A descendant whose parent's rectangle, links and laid-out position are
+  // as it last left them keeps what it has (its own values only change
+  // through the setters, which lay it out at once).
   void Apply();
+  // Apply for the top of a tree laid out every frame (a root canvas): the
+  // same visits over a list of the rects below, made once per hierarchy change.
+  void ApplyTree();
   RectTransform* ParentRect() const;
 
   void Awake() override { Apply(); }
@@ -65,11 +71,23 @@ class RectTransform : public Component {
   // What layout reads of the objects around, found once per hierarchy change.
   void Link();
   void ApplySelf();
+  void ApplyBelow();
+  void CollectBelow(std::vector<RectTransform*>& out);
+  // Laid out already, and nothing it reads has changed since.
+  bool Current() const;
   uint64_t linkedAt_ = 0;
   Canvas* canvas_ = nullptr;  // on this object
   bool rootCanvas_ = false;
   RectTransform* parentRect_ = nullptr;
   std::vector<RectTransform*> childRects_;
+  // Changes whenever the rectangle the children read (pivot, size) changes.
+  uint64_t serial_ = 0;
+  uint64_t parentSerial_ = 0;  // the parent's serial when last laid out
+  bool laidOut_ = false;
+  glm::vec2 laidAt_{0.0f};  // the local position layout last wrote
+  // ApplyTree's list: the rects ApplyBelow reaches, in the order it does.
+  std::vector<RectTransform*> tree_;
+  uint64_t treeAt_ = 0;
   glm::vec2 anchorMin_{0.5f}, anchorMax_{0.5f}, pivot_{0.5f}, anchoredPosition_{0.0f}, sizeDelta_{100.0f};
   glm::vec2 size_{100.0f};
 };

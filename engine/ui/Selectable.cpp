@@ -9,7 +9,7 @@
 
 namespace Engine {
 
-bool Selectable::IsInteractable() const { return interactable_ && GroupStateOf(GetGameObject()).interactable; }
+bool Selectable::IsInteractable() const { return interactable_ && groups_.Of(GetGameObject()).interactable; }
 
 Graphic* Selectable::TargetGraphic() const { return static_cast<Graphic*>(target_.Get()); }
 void Selectable::SetTargetGraphic(Graphic* g) { target_.Reset(g); }

@@ -11,6 +11,7 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Canvas.h"
 
 namespace Engine {
 
@@ -61,6 +62,7 @@ class Selectable : public Component {
   glm::vec4 fadeFrom_{1.0f}, fadeTo_{1.0f};
   float fadeTime_ = 0.0f;
   bool hasTint_ = false;
+  mutable GroupChain groups_;
 };
 
 // Click listeners; adding or removing during a click is safe.

@@ -109,7 +109,7 @@ void UISystem::Refresh() {
   s.list.clear();
   for (Canvas* c : s.roots) {
     if (c->IsRootCanvas())
-      if (auto* rt = c->GetComponent<RectTransform>()) rt->Apply();
+      if (auto* rt = c->GetComponent<RectTransform>()) rt->ApplyTree();
     const Transform* parent = c->GetTransform().Parent();
     const GroupState above = parent && !c->IsRootCanvas() ? GroupStateOf(parent->GetGameObject()) : GroupState{};
     Visit(c, above, c->SortingOrder());

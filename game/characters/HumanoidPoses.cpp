@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "game/flow/AnimHashes.h"
 
@@ -208,6 +210,15 @@ void HumanoidPoseDriver::DeclareParameters(Engine::Animator& animator) {
   animator.AddParameter("Dance", Engine::AnimatorParameterType::Int);
 }
 
+glm::quat HumanoidPoseDriver::RotationOf(BoneRotation& kept, const glm::vec3& euler) {
+  if (!kept.made || std::memcmp(&kept.euler, &euler, sizeof euler) != 0) {
+    kept.euler = euler;
+    kept.rotation = Engine::EulerToQuat(euler);
+    kept.made = true;
+  }
+  return kept.rotation;
+}
+
 void HumanoidPoseDriver::Evaluate(Engine::Animator& animator, float dt) {
   time_ += dt;
   if (animator.ConsumeTrigger(AnimHashes::DoDance)) {
@@ -226,11 +237,18 @@ void HumanoidPoseDriver::Evaluate(Engine::Animator& animator, float dt) {
   for (size_t i = 0; i < bones_.size(); ++i) {
     Engine::GameObject* bone = bones_[i].Get();
     if (!bone) continue;
-    const glm::quat a = Engine::EulerToQuat(idle.euler[i]);
-    const glm::quat b = Engine::EulerToQuat(lunge.euler[i]);
-    const glm::quat c = Engine::EulerToQuat(dancing.euler[i]);
-    const glm::quat q = glm::slerp(glm::slerp(a, b, attackWeight_), c, danceWeight_);
-    bone->GetTransform().SetLocalRotation(restRotation_[i] * q);
+    const glm::quat a = RotationOf(kept_[0][i], idle.euler[i]);
+    const glm::quat b = RotationOf(kept_[1][i], lunge.euler[i]);
+    const glm::quat c = dance_ >= 0 ? RotationOf(kept_[2][i], dancing.euler[i]) : a;
+    BoneBlend& blend = blends_[i];
+    const BoneBlend now{a, b, c, attackWeight_, danceWeight_, blend.blended, true};
+    // The inputs lie before the result, compared as bytes.
+    constexpr size_t kInputs = offsetof(BoneBlend, blended);
+    if (!blend.made || std::memcmp(&now, &blend, kInputs) != 0) {
+      blend = now;
+      blend.blended = glm::slerp(glm::slerp(a, b, attackWeight_), c, danceWeight_);
+    }
+    bone->GetTransform().SetLocalRotation(restRotation_[i] * blend.blended);
   }
   if (Engine::GameObject* hips = bones_[0].Get()) {
     const glm::vec3 offset = glm::mix(glm::mix(idle.hipsOffset, lunge.hipsOffset, attackWeight_), dancing.hipsOffset, danceWeight_);

@@ -63,6 +63,25 @@ class HumanoidPoseDriver : public Engine::PoseDriver {
   static void DeclareParameters(Engine::Animator& animator);
 
  private:
+  // A pose's bone rotation kept with the angles it came from: most bones of
+  // the idle and attack poses hold still, and their rotations are made again
+  // only when their angles change.
+  struct BoneRotation {
+    glm::vec3 euler{0.0f};
+    glm::quat rotation{1, 0, 0, 0};
+    bool made = false;
+  };
+  static glm::quat RotationOf(BoneRotation& kept, const glm::vec3& euler);
+  std::array<std::array<BoneRotation, kHumanoidBoneCount>, 3> kept_;  // idle, attack, dance
+  // A bone's blend of its three pose rotations, kept with what it came from.
+  struct BoneBlend {
+    glm::quat idle{1, 0, 0, 0}, attack{1, 0, 0, 0}, dance{1, 0, 0, 0};
+    float attackWeight = 0.0f, danceWeight = 0.0f;
+    glm::quat blended{1, 0, 0, 0};
+    bool made = false;
+  };
+  std::array<BoneBlend, kHumanoidBoneCount> blends_;
+
   std::array<Engine::Ref<Engine::GameObject>, kHumanoidBoneCount> bones_;
   std::array<glm::quat, kHumanoidBoneCount> restRotation_;
   glm::vec3 restHips_{0.0f};

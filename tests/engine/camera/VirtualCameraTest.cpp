@@ -162,6 +162,55 @@ TEST_F(VirtualCameraTest, AFramedBoxStaysInsideTheFrameAndTheLookAtPointAtItsMid
   EXPECT_FLOAT_EQ(v->FramingScale(), 1.0f);
 }
 
+TEST_F(VirtualCameraTest, TheFramingFollowsEveryChangeOfWhatItFits) {
+  // The live camera keeps its framing while nothing changes; after each change
+  // it must frame as a camera set up afresh with the same values does.
+  struct Setup {
+    glm::vec3 offset{0, 7, -5};
+    glm::vec4 frame{0.0f, 0.0f, 1.0f, 1.0f};
+    float fov = 60.0f;
+    glm::vec3 lo{-3, 0, 0}, hi{3, 1, 4};
+  };
+  brain_->defaultBlend = 0.0f;
+  GameObject* target = GameObject::Create("Target");
+  auto apply = [&](VirtualCamera& c, const Setup& s) {
+    c.SetFollow(&target->GetTransform());
+    c.SetLookAt(&target->GetTransform());
+    c.followOffset = s.offset;
+    c.frameRect = s.frame;
+    c.fieldOfView = s.fov;
+    c.SetFramedBox(s.lo, s.hi);
+  };
+  struct Case {
+    const char* what;
+    void (*change)(Setup& s, GameObject& target);
+  } cases[] = {
+      {"nothing", [](Setup&, GameObject&) {}},
+      {"a narrower frame", [](Setup& s, GameObject&) { s.frame = {0.2f, 0.1f, 0.8f, 0.9f}; }},
+      {"a longer offset", [](Setup& s, GameObject&) { s.offset = {0, 9, -3}; }},
+      {"a wider box", [](Setup& s, GameObject&) { s.lo.x = -5, s.hi.x = 5; }},
+      {"a narrower view", [](Setup& s, GameObject&) { s.fov = 40.0f; }},
+      {"the target moved", [](Setup&, GameObject& t) { t.GetTransform().SetPosition({1, 0, 3}); }},
+      {"a landscape screen", [](Setup&, GameObject&) { Screen::Set(1920, 1080, 420.0f); }},
+  };
+  Setup setup;
+  auto* v = Vcam("Framing", 10, {});
+  apply(*v, setup);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frames(2);  // settled: the camera has turned to what the last change asked
+    c.change(setup, *target);
+    apply(*v, setup);
+    Frames(1);
+    auto* fresh = Vcam("Fresh", 0, {});
+    apply(*fresh, setup);
+    fresh->UpdateState(0.0f, true);
+    EXPECT_EQ(v->FramingScale(), fresh->FramingScale());
+    EXPECT_GT(v->FramingScale(), 1.0f) << "the box is wider than the view at the offset";
+    GameObject::DestroyImmediate(fresh->GetGameObject());
+  }
+}
+
 TEST_F(VirtualCameraTest, TracesEachChangeOfLiveCameraByObjectName) {
   std::string trace;
   Trace::CaptureTo(&trace);

@@ -48,6 +48,30 @@ TEST_F(LifecycleTest, CreationOrderIsAwakeOrderIsStartOrder) {
                                                "a.LateUpdate", "b.LateUpdate"}));
 }
 
+TEST_F(LifecycleTest, ComponentsStartedLaterStillRunInCreationOrder) {
+  // a and c wait inactive while b and d run; b goes, then c and a start
+  // (in that order) in the same frame: every call keeps creation order.
+  std::vector<GameObject*> o;
+  for (const char* id : {"a", "b", "c", "d"}) {
+    o.push_back(GameObject::Create(id));
+    if (*id == 'a' || *id == 'c') o.back()->SetActive(false);
+    o.back()->AddComponent<Recorder>(id);
+  }
+  Frames(1);
+  GameObject::DestroyImmediate(o[1]);
+  o[2]->SetActive(true);
+  o[0]->SetActive(true);
+  g_calls.clear();
+  Frames(2);
+  std::vector<std::string> calls;
+  for (const std::string& c : g_calls)
+    if (c.find("Awake") == std::string::npos && c.find("OnEnable") == std::string::npos) calls.push_back(c);
+  EXPECT_EQ(calls, (std::vector<std::string>{"c.Start@1", "a.Start@1", "a.Update@1", "c.Update@1", "d.Update@1",
+                                             "a.LateUpdate", "c.LateUpdate", "d.LateUpdate", "a.FixedUpdate",
+                                             "c.FixedUpdate", "d.FixedUpdate", "a.Update@2", "c.Update@2",
+                                             "d.Update@2", "a.LateUpdate", "c.LateUpdate", "d.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, ObjectsCreatedInsideAStartStartInTheSameFrame) {
   auto* builder = GameObject::Create("builder")->AddComponent<Recorder>("builder");
   builder->onStart = [] {

@@ -183,3 +183,67 @@ TEST_F(LayoutTest, UiTweensAnimateRectsGroupsAndColoursAndDieWithThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Layout keeps what it laid out until something it reads changes: each case
+// changes one such thing and the element must land where a fresh layout puts it.
+TEST_F(LayoutTest, ARefreshLaysOutAgainWhatChangedAndOnlyThat) {
+  struct Case {
+    const char* what;
+    void (*change)(RectTransform& outer, RectTransform& middle, RectTransform& leaf, RectTransform& other);
+    Rect expected;  // the leaf's screen rectangle after the change and a refresh
+  };
+  // Outer 400 x 200 at the screen's centre; middle stretched over it with a
+  // 20-pixel margin; the leaf stretched over the middle's left half.
+  const Case cases[] = {
+      {"nothing", [](RectTransform&, RectTransform&, RectTransform&, RectTransform&) {}, {360, 880, 180, 160}},
+      {"the leaf moved by its transform",
+       [](RectTransform&, RectTransform&, RectTransform& leaf, RectTransform&) {
+         leaf.GetTransform().SetLocalPosition({5, 7, 0});
+       },
+       {360, 880, 180, 160}},
+      {"the outer rect resized, two levels up",
+       [](RectTransform& outer, RectTransform&, RectTransform&, RectTransform&) { outer.SetSizeDelta({600, 200}); },
+       {260, 880, 280, 160}},
+      {"the middle re-anchored",
+       [](RectTransform&, RectTransform& middle, RectTransform&, RectTransform&) {
+         middle.SetAnchors({0.5f, 0}, {1, 1});
+       },
+       {560, 880, 80, 160}},
+      {"the middle moved under another parent",
+       [](RectTransform&, RectTransform& middle, RectTransform&, RectTransform& other) {
+         middle.GetTransform().SetParent(&other.GetTransform(), false);
+       },
+       {20, 20, 520, 1880}},
+      {"another rect destroyed",
+       [](RectTransform&, RectTransform&, RectTransform&, RectTransform& other) {
+         GameObject::DestroyImmediate(other.GetGameObject());
+       },
+       {360, 880, 180, 160}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* outer = Element("Outer", canvas, {0, 0}, {400, 200})->GetComponent<RectTransform>();
+    auto* other = Element("Other", canvas, {0, 0}, {0, 0})->GetComponent<RectTransform>();
+    other->Stretch();
+    auto* middle = CreateUIObject("Middle", &outer->GetTransform())->GetComponent<RectTransform>();
+    middle->Stretch();
+    middle->SetSizeDelta({-40, -40});
+    auto* leaf = CreateUIObject("Leaf", &middle->GetTransform())->GetComponent<RectTransform>();
+    leaf->SetAnchors({0, 0}, {0.5f, 1});
+    leaf->SetSizeDelta({0, 0});
+    UISystem::Refresh();
+    c.change(*outer, *middle, *leaf, *other);
+    UISystem::Refresh();
+    const Rect r = leaf->ScreenRect();
+    EXPECT_NEAR(r.x, c.expected.x, 1e-3f);
+    EXPECT_NEAR(r.y, c.expected.y, 1e-3f);
+    EXPECT_NEAR(r.width, c.expected.width, 1e-3f);
+    EXPECT_NEAR(r.height, c.expected.height, 1e-3f);
+    GameObject::DestroyImmediate(canvas->GetGameObject());
+  }
+}
+
+}  // namespace

@@ -99,6 +99,28 @@ TEST_F(PointerTest, NotInteractableStillReceivesPointerCallsButDoesNotClick) {
   EXPECT_EQ(clicks_, 0) << "a group that is not interactable disables its buttons";
 }
 
+TEST_F(PointerTest, TheGroupsAboveAButtonDecideItsStateAsTheyChange) {
+  GameObject* panel = Element("Panel", canvas_, {0, 0}, {800, 800});
+  auto* outer = panel->AddComponent<CanvasGroup>();
+  button_->GetTransform().SetParent(&panel->GetTransform(), false);
+  Frames(1);
+  auto state = [&] { return button_->CurrentSelectionState(); };
+  EXPECT_EQ(state(), SelectionState::Normal);
+  outer->interactable = false;
+  EXPECT_EQ(state(), SelectionState::Disabled) << "a group's switch counts at once";
+  outer->SetEnabled(false);
+  EXPECT_EQ(state(), SelectionState::Normal) << "a disabled group allows everything";
+  outer->SetEnabled(true);
+  auto* own = image_->GetGameObject()->AddComponent<CanvasGroup>();
+  own->ignoreParentGroups = true;
+  EXPECT_EQ(state(), SelectionState::Normal) << "a group that ignores those above";
+  GameObject::Destroy(own);
+  Frames(1);
+  EXPECT_EQ(state(), SelectionState::Disabled) << "the ignoring group is gone";
+  button_->GetTransform().SetParent(&canvas_->GetTransform(), false);
+  EXPECT_EQ(state(), SelectionState::Normal) << "moved out from under the group";
+}
+
 TEST_F(PointerTest, ButtonTintFollowsItsStateThroughTheColourSet) {
   ColorBlock& c = button_->colors;
   c.normalColor = {1, 1, 1, 1};
