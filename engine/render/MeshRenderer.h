@@ -16,7 +16,7 @@
 
 namespace Engine {
 
-struct StaticGroup;
+struct StaticPool;
 
 class MeshRenderer : public Component {
  public:
@@ -44,11 +44,11 @@ class MeshRenderer : public Component {
   // Renderer side: slot in the renderer's list.
   size_t registryIndex = SIZE_MAX;
   // Renderer side: where static batches (Renderer::CombineStatic) draw this
-  // renderer; empty when it draws itself.
+  // renderer, one record per material slot in slot order; empty when it
+  // draws itself.
   struct StaticPart {
-    StaticGroup* group;
-    uint32_t firstIndex, indexCount;
-    int32_t sphere;  // its shadow bounds in the group, -1 for none
+    StaticPool* pool;
+    uint32_t index;  // its record in the pool
   };
   std::vector<StaticPart> staticParts;
   // Renderer side: this renderer's bounds in the shadow light's space, and

@@ -81,24 +81,6 @@ struct CallbackList {
   }
 };
 
-// What a batch shares besides its geometry: materials with the same key draw
-// in one call. A shader that takes the colour per instance lets materials that
-// differ in colour alone share a key; any other material is its own key.
-struct MaterialKey {
-  int queue;
-  const Shader* shader;
-  const void* look;  // the main texture, or the material itself
-  bool cullBack;
-  bool operator==(const MaterialKey&) const = default;
-};
-
-MaterialKey KeyOf(const Material& m) {
-  const bool byColour = m.GetShader()->instanceColor && m.Floats().empty() && m.Colors().empty();
-  return {m.renderQueueOffset, m.GetShader().get(),
-          byColour ? static_cast<const void*>(m.MainTexture().get()) : static_cast<const void*>(&m),
-          m.cull == CullMode::Back};
-}
-
 // Small, as the sort moves them: the world matrix stays in State::models.
 struct DrawItem {
   const Material* material;
@@ -110,8 +92,10 @@ struct DrawItem {
   uint32_t order;        // collection order, the last tie-breaker
   float distance;
   bool castShadows;
-  StaticGroup* group;  // the static batch drawn, or null
-  MeshRenderer* renderer;  // or null for a static batch
+  StaticPool* pool;        // the still members drawn, or null
+  uint32_t segment;        // of the pool
+  bool shadowOwner;        // the pool's item that casts its shadows
+  MeshRenderer* renderer;  // or null for a pool
 };
 
 // Instances [instanceFirst, instanceFirst + instanceCount) of one index range
@@ -121,13 +105,10 @@ struct Batch {
   const Mesh* mesh;
   uint32_t first, count;
   uint32_t instanceFirst, instanceCount;
-  bool Holds(const DrawItem& it) const { return mesh == it.mesh && first == it.first && count == it.count; }
-};
-
-// One instance in the instance buffer: attributes 4-7 and 8 of world shaders.
-struct Instance {
-  glm::mat4 model;
-  glm::vec4 tint;
+  StaticPool* pool;  // whose instance buffer it draws, or null for the frame's
+  bool Holds(const DrawItem& it) const {
+    return !pool && !it.pool && mesh == it.mesh && first == it.first && count == it.count;
+  }
 };
 
 struct GlState {
@@ -151,6 +132,8 @@ struct SortInput {
   MaterialKey key;
   const Mesh* mesh;
   uint32_t first, count;
+  const StaticPool* pool;
+  uint32_t segment;
   bool operator==(const SortInput&) const = default;
 };
 struct OrderCache {
@@ -162,6 +145,7 @@ struct OrderCache {
 struct State {
   std::vector<MeshRenderer*> renderers;
   std::vector<OrderCache> orders;  // one per camera drawn lately
+  size_t orderRoom = 0;            // what each of them has room for
   glm::mat4 lastToLight{0.0f};
   uint32_t lightGen = 1;  // changes with the light's turn
   std::vector<DrawItem> sorted;
@@ -400,13 +384,14 @@ void SetMaterialUniforms(GLuint prog, const Material& m) {
 
 // ---- Planning ---------------------------------------------------------------
 
+// A pool's segment is a call of its own, drawn from the pool's buffer.
 bool SameBatch(const DrawItem& a, const DrawItem& b) {
-  return a.key == b.key && a.mesh == b.mesh && a.first == b.first && a.count == b.count;
+  return !a.pool && !b.pool && a.key == b.key && a.mesh == b.mesh && a.first == b.first && a.count == b.count;
 }
 
 // One draw item per material slot of a mesh drawn with this model matrix.
 void AddItems(const Mesh* mesh, const std::shared_ptr<Material>* mats, size_t matCount, const glm::mat4& model,
-              bool castShadows, const glm::vec3& eye, StaticGroup* group, MeshRenderer* renderer) {
+              bool castShadows, const glm::vec3& eye, MeshRenderer* renderer) {
   auto& s = S();
   const uint32_t modelIndex = static_cast<uint32_t>(s.models.size());
   s.models.push_back(model);
@@ -430,7 +415,9 @@ void AddItems(const Mesh* mesh, const std::shared_ptr<Material>* mats, size_t ma
     it.model = modelIndex;
     // Only blended items sort by distance.
     it.distance = mat->Transparent() ? glm::length(glm::vec3(model[3]) - eye) : 0.0f;
-    it.group = group;
+    it.pool = nullptr;
+    it.segment = 0;
+    it.shadowOwner = false;
     it.renderer = renderer;
     auto& list = mat->Transparent() ? s.transparent : s.opaque;
     it.order = static_cast<uint32_t>(list.size());
@@ -461,22 +448,39 @@ void SortOpaque(const Camera& cam) {
   for (OrderCache& c : s.orders)
     if (c.camera == &cam) cache = &c;
   if (!cache) {
-    if (s.orders.size() == kCameras) s.orders.erase(s.orders.begin());
-    cache = &s.orders.emplace_back();
+    // A camera new to the renderer (one comes with every level) takes over
+    // the oldest cache and its room.
+    if (s.orders.size() < kCameras) {
+      s.orders.emplace_back();
+      s.orders.back().input.reserve(s.orderRoom);
+      s.orders.back().order.reserve(s.orderRoom);
+    } else {
+      std::rotate(s.orders.begin(), s.orders.begin() + 1, s.orders.end());
+    }
+    cache = &s.orders.back();
     cache->camera = &cam;
+    cache->input.clear();
   }
   const size_t n = s.opaque.size();
   bool same = cache->input.size() == n;
   for (size_t i = 0; i < n && same; ++i) {
     const DrawItem& it = s.opaque[i];
-    same = cache->input[i] == SortInput{it.material, it.key, it.mesh, it.first, it.count};
+    same = cache->input[i] == SortInput{it.material, it.key, it.mesh, it.first, it.count, it.pool, it.segment};
   }
   if (!same) {
+    // Every cache grows together, so whichever a camera gets has the room.
+    if (n > s.orderRoom) {
+      s.orderRoom = std::max(n, 2 * s.orderRoom);
+      for (OrderCache& c : s.orders) {
+        c.input.reserve(s.orderRoom);
+        c.order.reserve(s.orderRoom);
+      }
+    }
     cache->input.resize(n);
     cache->order.resize(n);
     for (size_t i = 0; i < n; ++i) {
       const DrawItem& it = s.opaque[i];
-      cache->input[i] = {it.material, it.key, it.mesh, it.first, it.count};
+      cache->input[i] = {it.material, it.key, it.mesh, it.first, it.count, it.pool, it.segment};
       cache->order[i] = static_cast<uint32_t>(i);
     }
     std::sort(cache->order.begin(), cache->order.end(),
@@ -487,22 +491,63 @@ void SortOpaque(const Camera& cam) {
   s.opaque.swap(s.sorted);
 }
 
+// A board's renderers lie all over the heap, each with its game object (and
+// transform) and its material list elsewhere again: walked in turn, a frame
+// of thousands of them waits on memory two or three times per renderer as
+// soon as they outgrow the caches. Fetching a few renderers ahead, then what
+// they point to, lets those waits overlap.
+constexpr size_t kFetchAhead = 8;
+
+void Prefetch(const void* p, size_t bytes) {
+  const char* at = static_cast<const char*>(p);
+  for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(at + b);
+}
+
 void Collect(const Camera& cam) {
   auto& s = S();
   s.opaque.clear();
   s.transparent.clear();
   s.models.clear();
   const glm::vec3 eye = cam.GetTransform().Position();
-  for (MeshRenderer* r : s.renderers) {
+  // First, as a member whose material turned blended draws itself from now on.
+  StaticBatches::Refresh();
+  const size_t count = s.renderers.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 2 * kFetchAhead < count) Prefetch(s.renderers[i + 2 * kFetchAhead], sizeof(MeshRenderer));
+    if (i + kFetchAhead < count) {
+      const MeshRenderer* ahead = s.renderers[i + kFetchAhead];
+      Prefetch(ahead->GetGameObject(), sizeof(GameObject));
+      __builtin_prefetch(ahead->SharedMaterials().data());
+    }
+    MeshRenderer* r = s.renderers[i];
     const Mesh* mesh = r->GetMesh().get();
     if (!mesh || mesh->Indices().empty() || !cam.Renders(r->GetGameObject()->Layer())) continue;
     const auto& mats = r->SharedMaterials();
-    AddItems(mesh, mats.data(), mats.size(), r->GetTransform().LocalToWorld(), r->castShadows, eye, nullptr, r);
+    AddItems(mesh, mats.data(), mats.size(), r->GetTransform().LocalToWorld(), r->castShadows, eye, r);
   }
-  // Static batches: their geometry is in world space already.
-  static const glm::mat4 identity(1.0f);
-  for (const auto& g : StaticBatches::Groups())
-    if (g->live && cam.Renders(g->layer)) AddItems(g->mesh.get(), &g->material, 1, identity, g->castShadows, eye, g.get(), nullptr);
+  // Still members: an item per segment of each pool, whose instances are
+  // the pool's own records; the first casts the whole pool's shadows.
+  for (const auto& p : StaticBatches::Pools()) {
+    if (p->records.empty() || !cam.Renders(p->layer)) continue;
+    bool owner = p->castShadows;
+    for (uint32_t g = 0; g < p->segments.size(); ++g) {
+      const StaticPool::Segment& seg = p->segments[g];
+      if (seg.begin == seg.end) continue;
+      DrawItem it{};
+      it.material = seg.material.get();
+      it.key = seg.key;
+      it.mesh = p->mesh.get();
+      it.first = p->first;
+      it.count = p->count;
+      it.order = static_cast<uint32_t>(s.opaque.size());
+      it.castShadows = p->castShadows;
+      it.pool = p.get();
+      it.segment = g;
+      it.shadowOwner = owner;
+      owner = false;
+      s.opaque.push_back(it);
+    }
+  }
   SortOpaque(cam);
   // std::sort with a full order: stable_sort would allocate every frame.
   std::sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -517,20 +562,32 @@ void MakeBatches(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
   auto& s = S();
   out.clear();
   for (size_t i = 0; i < items.size(); ++i) {
+    // Sorted, the items read the matrices out of their collection order.
+    if (i + kFetchAhead < items.size() && !items[i + kFetchAhead].pool)
+      Prefetch(&s.models[items[i + kFetchAhead].model], sizeof(glm::mat4));
     const DrawItem& it = items[i];
+    if (it.pool) {
+      const StaticPool::Segment& seg = it.pool->segments[it.segment];
+      const uint32_t n = seg.end - seg.begin;
+      out.push_back({it.material, it.mesh, it.first, it.count, seg.begin, n, it.pool});
+      s.stats.triangles += static_cast<int>(it.count / 3 * n);
+      s.stats.instances += static_cast<int>(n);
+      continue;
+    }
     if (out.empty() || !SameBatch(items[i - 1], it))
-      out.push_back({it.material, it.mesh, it.first, it.count, static_cast<uint32_t>(s.instances.size()), 0});
+      out.push_back({it.material, it.mesh, it.first, it.count, static_cast<uint32_t>(s.instances.size()), 0, nullptr});
     s.instances.push_back({s.models[it.model], it.material->Color()});
     ++out.back().instanceCount;
     s.stats.triangles += static_cast<int>(it.count / 3);
+    ++s.stats.instances;
   }
-  s.stats.instances += static_cast<int>(items.size());
 }
 
 // The depth shader reads positions and the model matrix only: every opaque
-// caster of one mesh range joins one call, whatever its material. Casters are
-// counted per range, then placed; a board has a handful of ranges, so the
-// lookup is a short scan that mostly hits the previous item's range.
+// caster of one mesh range joins one call, whatever its material, and a
+// pool's records are one call of their own. Casters are counted per range,
+// then placed; a board has a handful of ranges, so the lookup is a short
+// scan that mostly hits the previous item's range.
 void MakeShadowBatches() {
   auto& s = S();
   auto& out = s.shadowBatches;
@@ -538,23 +595,29 @@ void MakeShadowBatches() {
   uint32_t last = 0;
   for (DrawItem& it : s.opaque) {
     if (!it.castShadows) continue;
+    if (it.pool) {
+      if (it.shadowOwner)
+        out.push_back({nullptr, it.mesh, it.first, it.count, 0, static_cast<uint32_t>(it.pool->records.size()), it.pool});
+      continue;
+    }
     if (out.empty() || !out[last].Holds(it)) {
       last = 0;
       while (last < out.size() && !out[last].Holds(it)) ++last;
-      if (last == out.size()) out.push_back({nullptr, it.mesh, it.first, it.count, 0, 0});
+      if (last == out.size()) out.push_back({nullptr, it.mesh, it.first, it.count, 0, 0, nullptr});
     }
     it.shadowBatch = last;
     ++out[last].instanceCount;
   }
   uint32_t at = static_cast<uint32_t>(s.instances.size());
   for (Batch& b : out) {
+    if (b.pool) continue;
     b.instanceFirst = at;
     at += b.instanceCount;
     b.instanceCount = 0;
   }
   s.instances.resize(at);
   for (const DrawItem& it : s.opaque) {
-    if (!it.castShadows) continue;
+    if (!it.castShadows || it.pool) continue;
     Batch& b = out[it.shadowBatch];
     s.instances[b.instanceFirst + b.instanceCount++] = {s.models[it.model], glm::vec4(1.0f)};
   }
@@ -573,8 +636,8 @@ struct Frame {
   glm::vec3 lightColor{0.0f};
 };
 
-void BindInstances(uint32_t first) {
-  glBindBuffer(GL_ARRAY_BUFFER, S().gl.instanceVbo);
+void BindInstances(GLuint buffer, uint32_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
   const size_t at = static_cast<size_t>(first) * sizeof(Instance);
   for (GLuint a = 0; a < 4; ++a)
     glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
@@ -582,11 +645,37 @@ void BindInstances(uint32_t first) {
   glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(at + offsetof(Instance, tint)));
 }
 
+// A pool's instance buffer, with the records changed since the last upload.
+GLuint UploadPool(StaticPool& p) {
+  Mesh::Gpu& g = p.gpu;
+  if (g.generation != GpuResources::Generation()) g = {};
+  if (!g.vbo) {
+    g.generation = GpuResources::Generation();
+    glGenBuffers(1, &g.vbo);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  const size_t bytes = p.records.size() * sizeof(Instance);
+  if (bytes > g.vboBytes) {
+    // Room for all the pool was made for: members only leave or trade places.
+    g.vboBytes = std::max(bytes, p.records.capacity() * sizeof(Instance));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vboBytes), nullptr, GL_DYNAMIC_DRAW);
+    p.dirtyBegin = 0;
+    p.dirtyEnd = static_cast<uint32_t>(p.records.size());
+  }
+  const uint32_t end = std::min(p.dirtyEnd, static_cast<uint32_t>(p.records.size()));
+  if (p.dirtyBegin < end)
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(p.dirtyBegin * sizeof(Instance)),
+                    static_cast<GLsizeiptr>((end - p.dirtyBegin) * sizeof(Instance)), p.records.data() + p.dirtyBegin);
+  p.dirtyBegin = p.dirtyEnd = 0;
+  return g.vbo;
+}
+
 // Uploads the mesh if it changed and issues the batch's instanced call.
 void SubmitInstanced(const Batch& b) {
   UploadMesh(*b.mesh);
+  const GLuint instances = b.pool ? UploadPool(*b.pool) : S().gl.instanceVbo;
   glBindVertexArray(b.mesh->GpuState().vao);
-  BindInstances(b.instanceFirst);
+  BindInstances(instances, b.instanceFirst);
   glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
                           reinterpret_cast<void*>(static_cast<size_t>(b.first) * sizeof(uint32_t)),
                           static_cast<GLsizei>(b.instanceCount));
@@ -639,11 +728,18 @@ bool PlanShadows(Frame& f) {
     ++s.lightGen;
   }
   // Each caster's sphere in light space, kept by its renderer while the
-  // renderer, its mesh and the light stay where they are.
-  for (const DrawItem& it : s.opaque) {
+  // renderer, its mesh and the light stay where they are. The items are in
+  // draw order, their renderers anywhere: fetched ahead as in Collect.
+  for (size_t i = 0; i < s.opaque.size(); ++i) {
+    if (i + 2 * kFetchAhead < s.opaque.size())
+      if (const MeshRenderer* ahead = s.opaque[i + 2 * kFetchAhead].renderer) Prefetch(ahead, sizeof(MeshRenderer));
+    if (i + kFetchAhead < s.opaque.size())
+      if (const MeshRenderer* ahead = s.opaque[i + kFetchAhead].renderer)
+        Prefetch(&ahead->GetGameObject()->GetTransform(), sizeof(Transform));
+    const DrawItem& it = s.opaque[i];
     if (!it.castShadows) continue;
-    if (it.group) {
-      any = it.group->LightBounds(toLight, lo, hi) || any;
+    if (it.pool) {
+      if (it.shadowOwner) any = it.pool->LightBounds(toLight, lo, hi) || any;
       continue;
     }
     MeshRenderer::ShadowBounds& c = it.renderer->shadowBounds;

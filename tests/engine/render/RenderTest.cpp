@@ -330,27 +330,37 @@ struct StillBoard {
 
 }  // namespace
 
-// Still parts draw as one item per material; a part that stops being still
-// (moves, or something above it does; switches off; takes another material)
-// leaves its group; setting what it already holds is no move.
+// Still parts draw from their pool, one call for both colours of one key; a
+// part that stops being still (moves, or something above it does; changes
+// mesh) leaves its pool and draws itself, one switched off is drawn by
+// nothing; a change of material or colour stays in the pool; setting what it
+// already holds is no move.
 TEST_F(RenderTest, StaticBatchKeepsOnlyWhatStaysStill) {
   struct Case {
     const char* name;
     void (*change)(StillBoard&);
     size_t renderersAfter;  // drawing themselves
-    int instancesAfter;     // items of the frame
+    int instancesAfter;     // objects drawn
+    int callsAfter;
   };
+  auto glow = std::make_shared<Material>("Glow", "Lit", glm::vec4(1, 1, 0, 1));
+  glow->SetFloat("_Glow", 1.0f);  // draws under a key of its own
+  static std::shared_ptr<Material> other;
+  other = glow;
   const Case cases[] = {
-      {"nothing", [](StillBoard&) {}, 0, 2},
-      {"a part moves", [](StillBoard& s) { s.parts[3]->GetTransform().SetLocalPosition({0, 1, 0}); }, 1, 3},
-      {"its cell moves", [](StillBoard& s) { s.cells[3]->GetTransform().SetLocalScale({2, 2, 2}); }, 1, 3},
-      {"set where it is", [](StillBoard& s) { s.cells[3]->GetTransform().SetLocalPosition({3, 0, 0}); }, 0, 2},
-      {"switched off", [](StillBoard& s) { s.parts[3]->GetGameObject()->SetActive(false); }, 0, 2},
-      {"disabled", [](StillBoard& s) { s.parts[3]->SetEnabled(false); }, 0, 2},
-      {"another material", [](StillBoard& s) { s.parts[3]->SetSharedMaterial(s.b); }, 0, 2},
-      {"its own material", [](StillBoard& s) { s.parts[3]->Material()->SetColor({0, 0, 1, 1}); }, 0, 3},
-      {"another mesh", [](StillBoard& s) { s.parts[3]->SetMesh(Mesh::Sphere()); }, 1, 3},
-      {"destroyed", [](StillBoard& s) { GameObject::DestroyImmediate(s.cells[3]); }, 0, 2},
+      {"nothing", [](StillBoard&) {}, 0, 8, 1},
+      {"a part moves", [](StillBoard& s) { s.parts[3]->GetTransform().SetLocalPosition({0, 1, 0}); }, 1, 8, 2},
+      {"its cell moves", [](StillBoard& s) { s.cells[3]->GetTransform().SetLocalScale({2, 2, 2}); }, 1, 8, 2},
+      {"set where it is", [](StillBoard& s) { s.cells[3]->GetTransform().SetLocalPosition({3, 0, 0}); }, 0, 8, 1},
+      {"switched off", [](StillBoard& s) { s.parts[3]->GetGameObject()->SetActive(false); }, 0, 7, 1},
+      {"disabled", [](StillBoard& s) { s.parts[3]->SetEnabled(false); }, 0, 7, 1},
+      {"another material", [](StillBoard& s) { s.parts[3]->SetSharedMaterial(s.b); }, 0, 8, 1},
+      {"a material of another key", [](StillBoard& s) { s.parts[3]->SetSharedMaterial(other); }, 0, 8, 2},
+      {"its own material", [](StillBoard& s) { s.parts[3]->Material()->SetColor({0, 0, 1, 1}); }, 0, 8, 1},
+      {"a shared colour", [](StillBoard& s) { s.a->SetColor({0, 0, 1, 1}); }, 0, 8, 1},
+      {"turned blended", [](StillBoard& s) { s.a->SetTransparent(true); }, 4, 8, 2},
+      {"another mesh", [](StillBoard& s) { s.parts[3]->SetMesh(Mesh::Sphere()); }, 1, 8, 2},
+      {"destroyed", [](StillBoard& s) { GameObject::DestroyImmediate(s.cells[3]); }, 0, 7, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -363,12 +373,15 @@ TEST_F(RenderTest, StaticBatchKeepsOnlyWhatStaysStill) {
     Renderer::CombineStatic(board.cells);
     Frames(1);
     EXPECT_EQ(Renderer::RendererCount(), 0u);
-    EXPECT_EQ(Renderer::LastFrame().instances, 2);
+    EXPECT_EQ(Renderer::LastFrame().instances, 8);
+    EXPECT_EQ(Renderer::DrawCallsLastFrame(), 1);
     c.change(board);
     Frames(1);
     EXPECT_EQ(Renderer::RendererCount(), c.renderersAfter);
     EXPECT_EQ(Renderer::LastFrame().instances, c.instancesAfter);
+    EXPECT_EQ(Renderer::DrawCallsLastFrame(), c.callsAfter);
   }
+  other.reset();
 }
 
 // Only objects that carry nothing but a renderer merge, and nothing below an
