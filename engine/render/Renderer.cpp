@@ -90,11 +90,12 @@ struct DrawItem {
   uint32_t model;        // index into State::models
   uint32_t shadowBatch;  // index into the shadow pass's batches
   uint32_t order;        // collection order, the last tie-breaker
+  uint32_t segment;      // of the pool
   float distance;
   bool castShadows;
-  StaticPool* pool;        // the still members drawn, or null
-  uint32_t segment;        // of the pool
   bool shadowOwner;        // the pool's item that casts its shadows
+  bool ownBuffer;          // drawn from the pool's buffer, not the frame's
+  StaticPool* pool;        // the still members drawn, or null
   MeshRenderer* renderer;  // or null for a pool
 };
 
@@ -107,7 +108,7 @@ struct Batch {
   uint32_t instanceFirst, instanceCount;
   StaticPool* pool;  // whose instance buffer it draws, or null for the frame's
   bool Holds(const DrawItem& it) const {
-    return !pool && !it.pool && mesh == it.mesh && first == it.first && count == it.count;
+    return !pool && !it.ownBuffer && mesh == it.mesh && first == it.first && count == it.count;
   }
 };
 
@@ -143,7 +144,8 @@ struct OrderCache {
 };
 
 struct State {
-  std::vector<MeshRenderer*> renderers;
+  std::vector<MeshRenderer*> renderers;  // with holes where some left
+  size_t holes = 0;
   std::vector<OrderCache> orders;  // one per camera drawn lately
   size_t orderRoom = 0;            // what each of them has room for
   glm::mat4 lastToLight{0.0f};
@@ -384,9 +386,14 @@ void SetMaterialUniforms(GLuint prog, const Material& m) {
 
 // ---- Planning ---------------------------------------------------------------
 
-// A pool's segment is a call of its own, drawn from the pool's buffer.
+// A large pool's segment is a call of its own, drawn from the pool's buffer;
+// a small pool's records are copied into the frame's, and draw in one call
+// with whatever else shares their mesh range and key.
+constexpr size_t kCopiedPool = 64;  // records
+
 bool SameBatch(const DrawItem& a, const DrawItem& b) {
-  return !a.pool && !b.pool && a.key == b.key && a.mesh == b.mesh && a.first == b.first && a.count == b.count;
+  return !a.ownBuffer && !b.ownBuffer && a.key == b.key && a.mesh == b.mesh && a.first == b.first &&
+         a.count == b.count;
 }
 
 // One draw item per material slot of a mesh drawn with this model matrix.
@@ -418,6 +425,7 @@ void AddItems(const Mesh* mesh, const std::shared_ptr<Material>* mats, size_t ma
     it.pool = nullptr;
     it.segment = 0;
     it.shadowOwner = false;
+    it.ownBuffer = false;
     it.renderer = renderer;
     auto& list = mat->Transparent() ? s.transparent : s.opaque;
     it.order = static_cast<uint32_t>(list.size());
@@ -495,12 +503,21 @@ void SortOpaque(const Camera& cam) {
 // transform) and its material list elsewhere again: walked in turn, a frame
 // of thousands of them waits on memory two or three times per renderer as
 // soon as they outgrow the caches. Fetching a few renderers ahead, then what
-// they point to, lets those waits overlap.
+// they point to, lets those waits overlap. A list that fits the caches
+// gains nothing by it.
 constexpr size_t kFetchAhead = 8;
+constexpr size_t kFetchFrom = 2048;  // items in a walk
 
 void Prefetch(const void* p, size_t bytes) {
   const char* at = static_cast<const char*>(p);
   for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(at + b);
+}
+
+void CloseHoles() {
+  auto& s = S();
+  std::erase(s.renderers, nullptr);
+  for (size_t i = 0; i < s.renderers.size(); ++i) s.renderers[i]->registryIndex = i;
+  s.holes = 0;
 }
 
 void Collect(const Camera& cam) {
@@ -511,20 +528,32 @@ void Collect(const Camera& cam) {
   const glm::vec3 eye = cam.GetTransform().Position();
   // First, as a member whose material turned blended draws itself from now on.
   StaticBatches::Refresh();
-  const size_t count = s.renderers.size();
+  // The walk closes the list's holes as it goes (see Renderer::Unregister).
+  auto& list = s.renderers;
+  const size_t count = list.size();
+  const size_t fetched = count >= kFetchFrom ? count : 0;
+  size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (i + 2 * kFetchAhead < count) Prefetch(s.renderers[i + 2 * kFetchAhead], sizeof(MeshRenderer));
-    if (i + kFetchAhead < count) {
-      const MeshRenderer* ahead = s.renderers[i + kFetchAhead];
-      Prefetch(ahead->GetGameObject(), sizeof(GameObject));
-      __builtin_prefetch(ahead->SharedMaterials().data());
+    if (i + 2 * kFetchAhead < fetched) Prefetch(list[i + 2 * kFetchAhead], sizeof(MeshRenderer));
+    if (i + kFetchAhead < fetched)
+      if (const MeshRenderer* ahead = list[i + kFetchAhead]) {
+        Prefetch(ahead->GetGameObject(), sizeof(GameObject));
+        __builtin_prefetch(ahead->SharedMaterials().data());
+      }
+    MeshRenderer* r = list[i];
+    if (!r) continue;
+    if (kept != i) {
+      list[kept] = r;
+      r->registryIndex = kept;
     }
-    MeshRenderer* r = s.renderers[i];
+    ++kept;
     const Mesh* mesh = r->GetMesh().get();
     if (!mesh || mesh->Indices().empty() || !cam.Renders(r->GetGameObject()->Layer())) continue;
     const auto& mats = r->SharedMaterials();
     AddItems(mesh, mats.data(), mats.size(), r->GetTransform().LocalToWorld(), r->castShadows, eye, r);
   }
+  list.resize(kept);
+  s.holes = 0;
   // Still members: an item per segment of each pool, whose instances are
   // the pool's own records; the first casts the whole pool's shadows.
   for (const auto& p : StaticBatches::Pools()) {
@@ -544,6 +573,7 @@ void Collect(const Camera& cam) {
       it.pool = p.get();
       it.segment = g;
       it.shadowOwner = owner;
+      it.ownBuffer = p->records.size() > kCopiedPool;
       owner = false;
       s.opaque.push_back(it);
     }
@@ -561,12 +591,13 @@ void Collect(const Camera& cam) {
 void MakeBatches(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
   auto& s = S();
   out.clear();
+  const size_t fetched = items.size() >= kFetchFrom ? items.size() : 0;
   for (size_t i = 0; i < items.size(); ++i) {
     // Sorted, the items read the matrices out of their collection order.
-    if (i + kFetchAhead < items.size() && !items[i + kFetchAhead].pool)
+    if (i + kFetchAhead < fetched && !items[i + kFetchAhead].pool)
       Prefetch(&s.models[items[i + kFetchAhead].model], sizeof(glm::mat4));
     const DrawItem& it = items[i];
-    if (it.pool) {
+    if (it.ownBuffer) {
       const StaticPool::Segment& seg = it.pool->segments[it.segment];
       const uint32_t n = seg.end - seg.begin;
       out.push_back({it.material, it.mesh, it.first, it.count, seg.begin, n, it.pool});
@@ -576,6 +607,15 @@ void MakeBatches(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
     }
     if (out.empty() || !SameBatch(items[i - 1], it))
       out.push_back({it.material, it.mesh, it.first, it.count, static_cast<uint32_t>(s.instances.size()), 0, nullptr});
+    if (it.pool) {
+      const StaticPool::Segment& seg = it.pool->segments[it.segment];
+      const uint32_t n = seg.end - seg.begin;
+      s.instances.insert(s.instances.end(), it.pool->records.begin() + seg.begin, it.pool->records.begin() + seg.end);
+      out.back().instanceCount += n;
+      s.stats.triangles += static_cast<int>(it.count / 3 * n);
+      s.stats.instances += static_cast<int>(n);
+      continue;
+    }
     s.instances.push_back({s.models[it.model], it.material->Color()});
     ++out.back().instanceCount;
     s.stats.triangles += static_cast<int>(it.count / 3);
@@ -585,7 +625,7 @@ void MakeBatches(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
 
 // The depth shader reads positions and the model matrix only: every opaque
 // caster of one mesh range joins one call, whatever its material, and a
-// pool's records are one call of their own. Casters are counted per range,
+// large pool's records are one call of their own. Casters are counted per range,
 // then placed; a board has a handful of ranges, so the lookup is a short
 // scan that mostly hits the previous item's range.
 void MakeShadowBatches() {
@@ -595,7 +635,7 @@ void MakeShadowBatches() {
   uint32_t last = 0;
   for (DrawItem& it : s.opaque) {
     if (!it.castShadows) continue;
-    if (it.pool) {
+    if (it.ownBuffer) {
       if (it.shadowOwner)
         out.push_back({nullptr, it.mesh, it.first, it.count, 0, static_cast<uint32_t>(it.pool->records.size()), it.pool});
       continue;
@@ -606,7 +646,12 @@ void MakeShadowBatches() {
       if (last == out.size()) out.push_back({nullptr, it.mesh, it.first, it.count, 0, 0, nullptr});
     }
     it.shadowBatch = last;
-    ++out[last].instanceCount;
+    if (it.pool) {
+      const StaticPool::Segment& seg = it.pool->segments[it.segment];
+      out[last].instanceCount += seg.end - seg.begin;
+    } else {
+      ++out[last].instanceCount;
+    }
   }
   uint32_t at = static_cast<uint32_t>(s.instances.size());
   for (Batch& b : out) {
@@ -617,9 +662,15 @@ void MakeShadowBatches() {
   }
   s.instances.resize(at);
   for (const DrawItem& it : s.opaque) {
-    if (!it.castShadows || it.pool) continue;
+    if (!it.castShadows || it.ownBuffer) continue;
     Batch& b = out[it.shadowBatch];
-    s.instances[b.instanceFirst + b.instanceCount++] = {s.models[it.model], glm::vec4(1.0f)};
+    if (!it.pool) {
+      s.instances[b.instanceFirst + b.instanceCount++] = {s.models[it.model], glm::vec4(1.0f)};
+      continue;
+    }
+    const StaticPool::Segment& seg = it.pool->segments[it.segment];
+    for (uint32_t k = seg.begin; k < seg.end; ++k)
+      s.instances[b.instanceFirst + b.instanceCount++] = {it.pool->records[k].model, glm::vec4(1.0f)};
   }
 }
 
@@ -730,10 +781,11 @@ bool PlanShadows(Frame& f) {
   // Each caster's sphere in light space, kept by its renderer while the
   // renderer, its mesh and the light stay where they are. The items are in
   // draw order, their renderers anywhere: fetched ahead as in Collect.
+  const size_t fetched = s.opaque.size() >= kFetchFrom ? s.opaque.size() : 0;
   for (size_t i = 0; i < s.opaque.size(); ++i) {
-    if (i + 2 * kFetchAhead < s.opaque.size())
+    if (i + 2 * kFetchAhead < fetched)
       if (const MeshRenderer* ahead = s.opaque[i + 2 * kFetchAhead].renderer) Prefetch(ahead, sizeof(MeshRenderer));
-    if (i + kFetchAhead < s.opaque.size())
+    if (i + kFetchAhead < fetched)
       if (const MeshRenderer* ahead = s.opaque[i + kFetchAhead].renderer)
         Prefetch(&ahead->GetGameObject()->GetTransform(), sizeof(Transform));
     const DrawItem& it = s.opaque[i];
@@ -962,6 +1014,7 @@ void Renderer::RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   for (Camera* c : s.cameras) RenderCamera(*c, gl);
+  if (s.holes) CloseHoles();  // no camera walked the renderers this frame
   s.overlay.Clear();
   for (size_t i = 0; i < s.overlaySources.entries.size(); ++i) s.overlaySources.entries[i].fn(s.overlay);
   DrawOverlay(gl);
@@ -1006,21 +1059,25 @@ void Renderer::ReleaseGraphics() {
 
 void Renderer::Register(MeshRenderer* r) {
   Install();
+  // Boards built and dropped with no frame between must not grow the list.
+  if (S().holes > 1024 && S().holes > S().renderers.size() / 2) CloseHoles();
   auto& v = S().renderers;
   r->registryIndex = v.size();
   v.push_back(r);
 }
 
+// Leaves a hole, which the next frame's walk closes: filling it from the back
+// would touch another renderer each time, a cache miss each when a board's
+// thousands of still renderers leave the list at once.
 void Renderer::Unregister(MeshRenderer* r) {
   auto& v = S().renderers;
   const size_t i = r->registryIndex;
   if (i >= v.size() || v[i] != r) return;
-  v[i] = v.back();
-  v[i]->registryIndex = i;
-  v.pop_back();
+  v[i] = nullptr;
+  ++S().holes;
   r->registryIndex = SIZE_MAX;
 }
 
-size_t Renderer::RendererCount() { return S().renderers.size(); }
+size_t Renderer::RendererCount() { return S().renderers.size() - S().holes; }
 
 }  // namespace Engine

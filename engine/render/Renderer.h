@@ -90,11 +90,9 @@ class Renderer {
   // Static batching: the enabled opaque renderers below roots (not the
   // roots' own) go into instance pools per mesh range, layer and shadow
   // casting, kept between frames and drawn as one instanced call per
-  // material key each (see StaticBatch.h). Only objects that carry nothing
-  // but a MeshRenderer take part, and what lies below any other component
-  // is left out, as behaviour may move it. A pooled renderer that moves, is
-  // switched off or changes mesh leaves its pool and draws itself again; one
-  // that changes material stays.
+  // material key each (see StaticBatch.h). A pooled renderer that moves (as
+  // behaviour above it may), is switched off or changes mesh leaves its pool
+  // and draws itself again; one that changes material stays.
   static void CombineStatic(const std::vector<GameObject*>& roots);
 
   static void Register(MeshRenderer* r);

@@ -57,20 +57,6 @@ bool Mergeable(const MeshRenderer& r, bool rejoining = false) {
   return true;
 }
 
-// Objects that are only drawn: an object with any other component has
-// behaviour of its own (a gem spinning, a hazard moving), and so may all below it.
-void Gather(GameObject* o, std::vector<MeshRenderer*>& out) {
-  if (!o->ActiveInHierarchy() || o->IsDestroyed()) return;
-  MeshRenderer* r = nullptr;
-  for (const auto& c : o->Components()) {
-    const Component& component = *c;
-    if (typeid(component) != typeid(MeshRenderer)) return;
-    r = static_cast<MeshRenderer*>(c.get());
-  }
-  if (r && Mergeable(*r)) out.push_back(r);
-  for (Transform* child : o->GetTransform().Children()) Gather(child->GetGameObject(), out);
-}
-
 void MovedHook(Transform* t) {
   for (const auto& c : t->GetGameObject()->Components())
     if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && !r->staticParts.empty()) r->LeaveStaticBatch();
@@ -245,6 +231,7 @@ StaticPool& PoolFor(const std::shared_ptr<Mesh>& mesh, uint32_t first, uint32_t 
   p->count = count;
   p->layer = layer;
   p->castShadows = cast;
+  p->meshVersion = mesh->Version();
   p->looks.reserve(kLookRoom);
   p->segments.reserve(kLookRoom);
   AllPools().push_back(std::move(p));
@@ -287,6 +274,23 @@ void Join(MeshRenderer& r) {
   t.WatchNextMove();
 }
 
+// Every plain renderer below the roots joins, behaviour or not: what a
+// behaviour moves (a hazard's arm, a collected gem) leaves its pool when it
+// first moves, and what it never moves (a hazard's mount, a gem lying in
+// wait) stays pooled. Each joins as it is found, parents before children,
+// so the walk visits every object once and finds its parent's world matrix
+// fresh.
+void Gather(GameObject* o) {
+  if (!o->ActiveInHierarchy() || o->IsDestroyed()) return;
+  for (const auto& c : o->Components()) {
+    Component& component = *c;
+    if (typeid(component) != typeid(MeshRenderer)) continue;
+    auto& r = static_cast<MeshRenderer&>(component);
+    if (Mergeable(r)) Join(r);
+  }
+  for (Transform* child : o->GetTransform().Children()) Gather(child->GetGameObject());
+}
+
 }  // namespace
 
 void StaticBatches::Rejoin(MeshRenderer* r) {
@@ -312,6 +316,12 @@ void StaticBatches::Refresh() {
   static std::vector<MeshRenderer*> leaving;
   for (const auto& pp : AllPools()) {
     StaticPool& p = *pp;
+    // A mesh refilled in place (a behaviour's own geometry) no longer has
+    // the index range the pool draws.
+    if (p.mesh->Version() != p.meshVersion) {
+      for (const StaticPool::Member& m : p.members) leaving.push_back(m.renderer);
+      continue;
+    }
     for (uint32_t l = 0; l < p.looks.size(); ++l) {
       StaticPool::Look& look = p.looks[l];
       if (look.users == 0) continue;
@@ -350,27 +360,9 @@ void Renderer::CombineStatic(const std::vector<GameObject*>& roots) {
     Transform::SetMoveHook(MovedHook);
     hooked = true;
   }
-  std::vector<MeshRenderer*> found;
   for (GameObject* root : roots)
     if (root && root->ActiveInHierarchy())
-      for (Transform* child : root->GetTransform().Children()) Gather(child->GetGameObject(), found);
-  // Counted first, so each pool is filled without growing.
-  struct Room {
-    StaticPool* pool;
-    size_t records;
-  };
-  std::vector<Room> room;
-  for (MeshRenderer* r : found)
-    ForEachSlot(*r, [&](StaticPool& p, size_t) {
-      auto it = std::find_if(room.begin(), room.end(), [&](const Room& x) { return x.pool == &p; });
-      if (it == room.end()) it = room.insert(room.end(), {&p, p.records.size()});
-      ++it->records;
-    });
-  for (const Room& x : room) {
-    x.pool->records.reserve(x.records);
-    x.pool->members.reserve(x.records);
-  }
-  for (MeshRenderer* r : found) Join(*r);
+      for (Transform* child : root->GetTransform().Children()) Gather(child->GetGameObject());
 }
 
 }  // namespace Engine

@@ -7,7 +7,8 @@
 // instanced call and the whole pool one call of the shadow pass.
 //
 // A member leaves its pool the moment it stops being still: it moves (or an
-// object above it does), is disabled or switched off, or gets another mesh.
+// object above it does), is disabled or switched off, gets another mesh, or
+// its mesh is refilled.
 // It is drawn on its own again from then on, if it is still enabled. A
 // member that changes material keeps its place in the pool: its record takes
 // the new colour and, when the new material draws under another key, moves
@@ -27,6 +28,7 @@ class MeshRenderer;
 
 struct StaticPool {
   std::shared_ptr<Mesh> mesh;
+  uint64_t meshVersion = 0;       // the contents the range was taken from
   uint32_t first = 0, count = 0;  // the index range drawn
   int layer = 0;
   bool castShadows = false;

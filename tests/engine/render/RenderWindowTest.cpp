@@ -125,7 +125,8 @@ TEST_F(RenderWindowTest, ShadowFallsAwayFromTheLight) {
 // shadowed scene of scaled, turned and parented blocks draws the same pixels
 // pooled and drawn one by one, also after members moved, switched off, took
 // another mesh or material (of the same key or another) and a shared
-// material changed colour.
+// material changed colour. The cubes are enough for a pool drawn from its
+// own buffer, the spheres few enough to be copied into the frame's.
 TEST_F(RenderWindowTest, StaticBatchDrawsWhatItsMembersDrew) {
   MakeCamera({0, 5, -4}, {0, 0, 0.5f});
   RenderSettings::fog = false;
@@ -138,13 +139,13 @@ TEST_F(RenderWindowTest, StaticBatchDrawsWhatItsMembersDrew) {
   board->GetTransform().SetEulerAngles({0, 20, 0});
   auto sphere = Mesh::Sphere(10, 6, true);
   std::vector<MeshRenderer*> parts;
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < 96; ++i) {
     GameObject* cell = GameObject::Create("Cell", &board->GetTransform());
-    cell->GetTransform().SetLocalPosition({static_cast<float>(i % 4) - 1.5f, 0, static_cast<float>(i / 4) - 1.0f});
+    cell->GetTransform().SetLocalPosition({0.45f * static_cast<float>(i % 12) - 2.5f, 0, 0.45f * static_cast<float>(i / 12) - 1.6f});
     GameObject* part = GameObject::Create("Part", &cell->GetTransform());
-    part->GetTransform().SetLocalScale({0.8f, 0.3f + 0.1f * static_cast<float>(i % 3), 0.6f});
+    part->GetTransform().SetLocalScale({0.35f, 0.15f + 0.05f * static_cast<float>(i % 3), 0.3f});
     part->GetTransform().SetLocalEulerAngles({0, 15.0f * static_cast<float>(i), 0});
-    parts.push_back(part->AddComponent<MeshRenderer>(i % 2 ? cube_ : sphere, i % 3 ? warm : cool));
+    parts.push_back(part->AddComponent<MeshRenderer>(i % 4 ? cube_ : sphere, i % 3 ? warm : cool));
   }
   auto pixels = [&] {
     Draw();
@@ -176,13 +177,14 @@ TEST_F(RenderWindowTest, StaticBatchDrawsWhatItsMembersDrew) {
   parts[1]->GetTransform().SetLocalPosition({0, 0.4f, 0});
   parts[2]->GetGameObject()->SetActive(false);
   parts[4]->SetSharedMaterial(green);
+  parts[5]->SetSharedMaterial(green);
   parts[6]->SetSharedMaterial(glow);
   parts[7]->SetMesh(sphere);
   cool->SetColor({0.1f, 0.9f, 0.9f, 1});
   const std::vector<glm::ivec4> changed = pixels();
   EXPECT_EQ(Renderer::RendererCount(), 2u) << "the part that moved and the one with another mesh";
   for (MeshRenderer* r : parts) r->LeaveStaticBatch();
-  EXPECT_EQ(Renderer::RendererCount(), 11u);
+  EXPECT_EQ(Renderer::RendererCount(), 95u);
   {
     SCOPED_TRACE("changed, pooled and alone");
     const std::vector<glm::ivec4> changedAlone = pixels();
