@@ -150,6 +150,12 @@ struct State {
   size_t orderRoom = 0;            // what each of them has room for
   glm::mat4 lastToLight{0.0f};
   uint32_t lightGen = 1;  // changes with the light's turn
+  // The shadow light's turn for this camera, and the light-space box of the
+  // casters drawn by themselves, grown as they are collected.
+  bool castersWanted = false;
+  glm::mat4 toLight{1.0f};
+  glm::vec3 castLo{0.0f}, castHi{0.0f};
+  bool anyCast = false;
   std::vector<DrawItem> sorted;
   CallbackList<std::function<void()>> pre;
   CallbackList<std::function<void(Overlay&)>> overlaySources;
@@ -397,9 +403,30 @@ bool SameBatch(const DrawItem& a, const DrawItem& b) {
 }
 
 // One draw item per material slot of a mesh drawn with this model matrix.
+// A renderer's sphere in light space, kept by it while it, its mesh and the
+// light stay where they are, grows the casters' box. Done as the renderer is
+// collected, while it and its transform are at hand.
+void GrowCasterBounds(MeshRenderer& r, const Mesh& mesh, const glm::mat4& m) {
+  auto& s = S();
+  MeshRenderer::ShadowBounds& c = r.shadowBounds;
+  const uint32_t moves = r.GetTransform().MoveCount();
+  if (c.moves != moves || c.lightGen != s.lightGen || c.mesh != &mesh || c.meshVersion != mesh.Version()) {
+    const glm::vec3 bmin = mesh.BoundsMin(), bmax = mesh.BoundsMax();
+    const glm::vec3 centre = 0.5f * (bmin + bmax);
+    const float radius = 0.5f * glm::length(bmax - bmin);
+    const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    const glm::vec3 p = glm::vec3(s.toLight * (m * glm::vec4(centre, 1.0f)));
+    c = {moves, s.lightGen, &mesh, mesh.Version(), p - glm::vec3(radius * scale), p + glm::vec3(radius * scale)};
+  }
+  s.castLo = glm::min(s.castLo, c.lo);
+  s.castHi = glm::max(s.castHi, c.hi);
+  s.anyCast = true;
+}
+
 void AddItems(const Mesh* mesh, const std::shared_ptr<Material>* mats, size_t matCount, const glm::mat4& model,
               bool castShadows, const glm::vec3& eye, MeshRenderer* renderer) {
   auto& s = S();
+  bool casts = false;
   const uint32_t modelIndex = static_cast<uint32_t>(s.models.size());
   s.models.push_back(model);
   const size_t slots = mesh->SubMeshes().empty() ? 1 : mesh->SubMeshes().size();
@@ -430,7 +457,9 @@ void AddItems(const Mesh* mesh, const std::shared_ptr<Material>* mats, size_t ma
     auto& list = mat->Transparent() ? s.transparent : s.opaque;
     it.order = static_cast<uint32_t>(list.size());
     list.push_back(it);
+    casts = casts || it.castShadows;
   }
+  if (casts && renderer && s.castersWanted) GrowCasterBounds(*renderer, *mesh, model);
 }
 
 bool DrawsBefore(const DrawItem& a, const DrawItem& b) {
@@ -770,45 +799,12 @@ bool PlanShadows(Frame& f) {
   f.lightDir = glm::normalize(light->Direction());
   f.lightColor = light->color * light->intensity;
   if (!light->shadows || light->shadowStrength <= 0.0f) return false;
-  glm::mat4 lightRot = glm::mat4_cast(light->GetTransform().Rotation());
-  const glm::mat4 toLight = glm::transpose(lightRot);  // rotation only
-  glm::vec3 lo(1e30f), hi(-1e30f);
-  bool any = false;
-  if (toLight != s.lastToLight) {
-    s.lastToLight = toLight;
-    ++s.lightGen;
-  }
-  // Each caster's sphere in light space, kept by its renderer while the
-  // renderer, its mesh and the light stay where they are. The items are in
-  // draw order, their renderers anywhere: fetched ahead as in Collect.
-  const size_t fetched = s.opaque.size() >= kFetchFrom ? s.opaque.size() : 0;
-  for (size_t i = 0; i < s.opaque.size(); ++i) {
-    if (i + 2 * kFetchAhead < fetched)
-      if (const MeshRenderer* ahead = s.opaque[i + 2 * kFetchAhead].renderer) Prefetch(ahead, sizeof(MeshRenderer));
-    if (i + kFetchAhead < fetched)
-      if (const MeshRenderer* ahead = s.opaque[i + kFetchAhead].renderer)
-        Prefetch(&ahead->GetGameObject()->GetTransform(), sizeof(Transform));
-    const DrawItem& it = s.opaque[i];
-    if (!it.castShadows) continue;
-    if (it.pool) {
-      if (it.shadowOwner) any = it.pool->LightBounds(toLight, lo, hi) || any;
-      continue;
-    }
-    MeshRenderer::ShadowBounds& c = it.renderer->shadowBounds;
-    const uint32_t moves = it.renderer->GetTransform().MoveCount();
-    if (c.moves != moves || c.lightGen != s.lightGen || c.mesh != it.mesh || c.meshVersion != it.mesh->Version()) {
-      const glm::vec3 bmin = it.mesh->BoundsMin(), bmax = it.mesh->BoundsMax();
-      const glm::vec3 centre = 0.5f * (bmin + bmax);
-      const float r = 0.5f * glm::length(bmax - bmin);
-      const glm::mat4& m = s.models[it.model];
-      const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-      const glm::vec3 p = glm::vec3(toLight * (m * glm::vec4(centre, 1.0f)));
-      c = {moves, s.lightGen, it.mesh, it.mesh->Version(), p - glm::vec3(r * scale), p + glm::vec3(r * scale)};
-    }
-    lo = glm::min(lo, c.lo);
-    hi = glm::max(hi, c.hi);
-    any = true;
-  }
+  const glm::mat4& toLight = s.toLight;
+  glm::vec3 lo = s.castLo, hi = s.castHi;
+  bool any = s.anyCast;
+  // The renderers drawn by themselves grew the box as they were collected.
+  for (const DrawItem& it : s.opaque)
+    if (it.pool && it.shadowOwner && it.castShadows) any = it.pool->LightBounds(toLight, lo, hi) || any;
   if (!any) return false;
   // Keep the box within reach of the camera so one map keeps its detail.
   const glm::mat4 proj = glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, lo.z - 1.0f, hi.z + 1.0f);
@@ -862,8 +858,26 @@ bool SkyUsable(const Camera& cam) {
          RenderSettings::skybox->GetShader()->Kind() == ShaderKind::Sky;
 }
 
+// Whether the shadow light casts this frame, and its turn, before the
+// casters are collected.
+void PrepareLight() {
+  auto& s = S();
+  Light* light = Light::Main();
+  s.castersWanted = light && light->IsActiveAndEnabled() && light->shadows && light->shadowStrength > 0.0f;
+  s.castLo = glm::vec3(1e30f);
+  s.castHi = glm::vec3(-1e30f);
+  s.anyCast = false;
+  if (!s.castersWanted) return;
+  s.toLight = glm::transpose(glm::mat4_cast(light->GetTransform().Rotation()));  // rotation only
+  if (s.toLight != s.lastToLight) {
+    s.lastToLight = s.toLight;
+    ++s.lightGen;
+  }
+}
+
 void RenderCamera(const Camera& cam, bool gl) {
   auto& s = S();
+  PrepareLight();
   Collect(cam);
   s.instances.clear();
   MakeBatches(s.opaque, s.batches);
