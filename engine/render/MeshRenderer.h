@@ -50,7 +50,33 @@ class MeshRenderer : public Component {
     StaticPool* pool;
     uint32_t index;  // its record in the pool
   };
-  std::vector<StaticPart> staticParts;
+  // The first part kept inline: most renderers draw one slot, and a board's
+  // thousands then join their pools without a heap call each.
+  class StaticParts {
+   public:
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    StaticPart& operator[](size_t i) { return i == 0 ? first_ : more_[i - 1]; }
+    const StaticPart& operator[](size_t i) const { return i == 0 ? first_ : more_[i - 1]; }
+    StaticPart& back() { return (*this)[count_ - 1]; }
+    void push_back(const StaticPart& p) {
+      if (count_ == 0)
+        first_ = p;
+      else if (count_ - 1 < more_.size())
+        more_[count_ - 1] = p;
+      else
+        more_.push_back(p);
+      ++count_;
+    }
+    void pop_back() { --count_; }
+    void clear() { count_ = 0; }
+
+   private:
+    StaticPart first_{};
+    std::vector<StaticPart> more_;  // the parts after the first, with room kept
+    size_t count_ = 0;
+  };
+  StaticParts staticParts;
   // Renderer side: this renderer's bounds in the shadow light's space, and
   // what they were computed for.
   struct ShadowBounds {

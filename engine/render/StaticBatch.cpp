@@ -222,9 +222,19 @@ void StaticBatches::Leave(MeshRenderer* r) {
 namespace {
 
 StaticPool& PoolFor(const std::shared_ptr<Mesh>& mesh, uint32_t first, uint32_t count, int layer, bool cast) {
-  for (const auto& p : AllPools())
-    if (p->mesh == mesh && p->first == first && p->count == count && p->layer == layer && p->castShadows == cast)
-      return *p;
+  auto& pools = AllPools();
+  auto fits = [&](const StaticPool& p) {
+    return p.mesh == mesh && p.first == first && p.count == count && p.layer == layer && p.castShadows == cast;
+  };
+  // A board's parts come in runs of one shape: the last pool found first.
+  static size_t last = 0;
+  if (last < pools.size() && fits(*pools[last])) return *pools[last];
+  for (size_t i = 0; i < pools.size(); ++i)
+    if (fits(*pools[i])) {
+      last = i;
+      return *pools[i];
+    }
+  last = pools.size();
   auto p = std::make_unique<StaticPool>();
   p->mesh = mesh;
   p->first = first;
