@@ -54,12 +54,12 @@ class MeshRenderer : public Component {
   // thousands then join their pools without a heap call each.
   class StaticParts {
    public:
-    size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
+    size_t Size() const { return count_; }
+    bool Empty() const { return count_ == 0; }
     StaticPart& operator[](size_t i) { return i == 0 ? first_ : more_[i - 1]; }
     const StaticPart& operator[](size_t i) const { return i == 0 ? first_ : more_[i - 1]; }
-    StaticPart& back() { return (*this)[count_ - 1]; }
-    void push_back(const StaticPart& p) {
+    StaticPart& Back() { return (*this)[count_ - 1]; }
+    void PushBack(const StaticPart& p) {
       if (count_ == 0)
         first_ = p;
       else if (count_ - 1 < more_.size())
@@ -68,8 +68,8 @@ class MeshRenderer : public Component {
         more_.push_back(p);
       ++count_;
     }
-    void pop_back() { --count_; }
-    void clear() { count_ = 0; }
+    void PopBack() { --count_; }
+    void Clear() { count_ = 0; }
 
    private:
     StaticPart first_{};

@@ -27,6 +27,7 @@
 #include "engine/render/GpuResources.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Prefetch.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/StaticBatch.h"
 
@@ -528,19 +529,10 @@ void SortOpaque(const Camera& cam) {
   s.opaque.swap(s.sorted);
 }
 
-// A board's renderers lie all over the heap, each with its game object (and
-// transform) and its material list elsewhere again: walked in turn, a frame
-// of thousands of them waits on memory two or three times per renderer as
-// soon as they outgrow the caches. Fetching a few renderers ahead, then what
-// they point to, lets those waits overlap. A list that fits the caches
-// gains nothing by it.
-constexpr size_t kFetchAhead = 8;
+// The frame's walks fetch ahead (see Prefetch.h) the renderers, then what
+// they point to (game object and transform, material list); a list that
+// fits the caches gains nothing by it.
 constexpr size_t kFetchFrom = 2048;  // items in a walk
-
-void Prefetch(const void* p, size_t bytes) {
-  const char* at = static_cast<const char*>(p);
-  for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(at + b);
-}
 
 void CloseHoles() {
   auto& s = S();
@@ -1093,5 +1085,7 @@ void Renderer::Unregister(MeshRenderer* r) {
 }
 
 size_t Renderer::RendererCount() { return S().renderers.size() - S().holes; }
+
+const std::vector<MeshRenderer*>& Renderer::Registered() { return S().renderers; }
 
 }  // namespace Engine

@@ -98,6 +98,9 @@ class Renderer {
   static void Register(MeshRenderer* r);
   static void Unregister(MeshRenderer* r);
   static size_t RendererCount();
+  // The renderers drawing themselves, in the order they registered, with
+  // null where one left since the last frame.
+  static const std::vector<MeshRenderer*>& Registered();
 };
 
 }  // namespace Engine

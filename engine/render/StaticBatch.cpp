@@ -7,6 +7,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Prefetch.h"
 #include "engine/render/Renderer.h"
 
 namespace Engine {
@@ -44,7 +45,7 @@ void SubRange(const Mesh& mesh, size_t slot, uint32_t& first, uint32_t& count) {
 // draws opaque and not empty (a blended one sorts by distance and cannot stay).
 bool Mergeable(const MeshRenderer& r, bool rejoining = false) {
   const Mesh* mesh = r.GetMesh().get();
-  if (!r.staticParts.empty() || (!rejoining && r.registryIndex == SIZE_MAX) || !mesh || mesh->Indices().empty())
+  if (!r.staticParts.Empty() || (!rejoining && r.registryIndex == SIZE_MAX) || !mesh || mesh->Indices().empty())
     return false;
   const auto& mats = r.SharedMaterials();
   const size_t used = UsedSlots(r);
@@ -59,7 +60,7 @@ bool Mergeable(const MeshRenderer& r, bool rejoining = false) {
 
 void MovedHook(Transform* t) {
   for (const auto& c : t->GetGameObject()->Components())
-    if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && !r->staticParts.empty()) r->LeaveStaticBatch();
+    if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && !r->staticParts.Empty()) r->LeaveStaticBatch();
 }
 
 }  // namespace
@@ -208,12 +209,12 @@ const std::vector<std::unique_ptr<StaticPool>>& StaticBatches::Pools() { return 
 void StaticBatches::Leave(MeshRenderer* r) {
   auto& pools = AllPools();
   // Back to front: a part's index is read from the renderer while moving.
-  while (!r->staticParts.empty()) {
-    const MeshRenderer::StaticPart part = r->staticParts.back();
+  while (!r->staticParts.Empty()) {
+    const MeshRenderer::StaticPart part = r->staticParts.Back();
     StaticPool& p = *part.pool;
     --p.looks[p.members[part.index].look].users;
     PoolEdit{p}.Remove(part.index);
-    r->staticParts.pop_back();
+    r->staticParts.PopBack();
     if (p.records.empty())
       std::erase_if(pools, [&p](const std::unique_ptr<StaticPool>& x) { return x.get() == &p; });
   }
@@ -276,44 +277,27 @@ void Join(MeshRenderer& r) {
     const uint32_t look = edit.LookFor(mats[slot]);
     ++p.looks[look].users;
     const uint32_t segment = edit.SegmentFor(p.looks[look].key, mats[slot]);
-    const uint32_t part = static_cast<uint32_t>(r.staticParts.size());
-    r.staticParts.push_back({&p, 0});
+    const uint32_t part = static_cast<uint32_t>(r.staticParts.Size());
+    r.staticParts.PushBack({&p, 0});
     edit.Insert(segment, {m, p.looks[look].colour}, {&r, part, look, segment, centre, radius * scale});
   });
   Renderer::Unregister(&r);
   t.WatchNextMove();
 }
 
-// Every plain renderer below the roots joins, behaviour or not: what a
-// behaviour moves (a hazard's arm, a collected gem) leaves its pool when it
-// first moves, and what it never moves (a hazard's mount, a gem lying in
-// wait) stays pooled. Each joins as it is found, parents before children,
-// so the walk visits every object once and finds its parent's world matrix
-// fresh.
-void Gather(GameObject* o) {
-  if (!o->ActiveInHierarchy() || o->IsDestroyed()) return;
-  for (const auto& c : o->Components()) {
-    Component& component = *c;
-    if (typeid(component) != typeid(MeshRenderer)) continue;
-    auto& r = static_cast<MeshRenderer&>(component);
-    if (Mergeable(r)) Join(r);
-  }
-  for (Transform* child : o->GetTransform().Children()) Gather(child->GetGameObject());
-}
-
 }  // namespace
 
 void StaticBatches::Rejoin(MeshRenderer* r) {
   const auto& mats = r->SharedMaterials();
-  bool inPlace = r->IsActiveAndEnabled() && r->staticParts.size() == UsedSlots(*r);
-  for (size_t s = 0; inPlace && s < r->staticParts.size(); ++s) inPlace = Opaque(mats[s].get());
+  bool inPlace = r->IsActiveAndEnabled() && r->staticParts.Size() == UsedSlots(*r);
+  for (size_t s = 0; inPlace && s < r->staticParts.Size(); ++s) inPlace = Opaque(mats[s].get());
   if (!inPlace) {
     Leave(r);
     if (r->IsActiveAndEnabled() && Mergeable(*r, true)) Join(*r);
     return;
   }
   // Parts are in slot order; a retarget may move a part's record, never its slot.
-  for (size_t s = 0; s < r->staticParts.size(); ++s) {
+  for (size_t s = 0; s < r->staticParts.Size(); ++s) {
     StaticPool& p = *r->staticParts[s].pool;
     PoolEdit edit{p};
     edit.Retarget(r->staticParts[s].index, edit.LookFor(mats[s]));
@@ -370,9 +354,35 @@ void Renderer::CombineStatic(const std::vector<GameObject*>& roots) {
     Transform::SetMoveHook(MovedHook);
     hooked = true;
   }
+  // Every plain renderer below the roots joins, behaviour or not: what a
+  // behaviour moves (a hazard's arm, a collected gem) leaves its pool when it
+  // first moves, and what it never moves (a hazard's mount, a gem lying in
+  // wait) stays pooled. The renderers drawn now are found in the renderer's
+  // list, in the order they came (parents before children, so each finds its
+  // parent's world matrix fresh), rather than by walking every object and
+  // component of the board.
+  std::vector<const GameObject*> tops;
+  tops.reserve(roots.size());
   for (GameObject* root : roots)
-    if (root && root->ActiveInHierarchy())
-      for (Transform* child : root->GetTransform().Children()) Gather(child->GetGameObject());
+    if (root && root->ActiveInHierarchy()) tops.push_back(root);
+  std::sort(tops.begin(), tops.end());
+  auto below = [&](const GameObject& o) {
+    for (const Transform* t = o.GetTransform().Parent(); t; t = t->Parent())
+      if (std::binary_search(tops.begin(), tops.end(), t->GetGameObject())) return true;
+    return false;
+  };
+  // By index: a renderer that joins leaves a hole in the list, nothing moves.
+  const std::vector<MeshRenderer*>& drawn = Renderer::Registered();
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    if (i + 2 * kFetchAhead < drawn.size()) Prefetch(drawn[i + 2 * kFetchAhead], sizeof(MeshRenderer));
+    if (i + kFetchAhead < drawn.size())
+      if (const MeshRenderer* ahead = drawn[i + kFetchAhead]) Prefetch(ahead->GetGameObject(), sizeof(GameObject));
+    MeshRenderer* r = drawn[i];
+    if (!r) continue;
+    const Component& component = *r;
+    if (typeid(component) != typeid(MeshRenderer) || !below(*r->GetGameObject())) continue;
+    if (Mergeable(*r)) Join(*r);
+  }
 }
 
 }  // namespace Engine
