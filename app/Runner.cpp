@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +84,16 @@ struct FrameStats {
     std::fflush(stderr);
   }
 };
+
+// The shadow map's side: about one texel per pixel of the screen's longer
+// side, as a power of two from 1024 to 2048. The light's box holds the board,
+// which fills most of the screen, so more texels than pixels sharpen nothing;
+// and a software renderer (Mesa's llvmpipe) keeps the map in the process's
+// memory and fills every texel of it each frame: 16 MB at 2048, 4 MB at 1024.
+int ShadowMapSizeFor(glm::ivec2 drawable) {
+  const int side = std::max(drawable.x, drawable.y);
+  return std::clamp(static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(side, 1)))), 1024, 2048);
+}
 
 int Fail(int status, const std::string& message) {
   std::cerr << "ostra: " << message << "\n";
@@ -331,6 +342,7 @@ int Prepare(const SceneRegistration& registerScenes, RunState& run) {
   std::string error;
   if (!platform->Init(cfg, &error)) return Fail(1, error);
   session.Own(std::move(platform));
+  Renderer::SetShadowMapSize(ShadowMapSizeFor(session.Platform().DrawableSize()));
   // Headless runs open no audio device; sounds are still traced.
   if (!Audio::Init(!o.headless) && !o.headless) Log::Warning("No audio device: the game runs without sound");
 

@@ -1,12 +1,11 @@
 # Every library comes from Debian's packages (scripts/install-deps; for the
-# web build, scripts/web and cmake/WebDependencies.cmake).
+# web build, scripts/web and cmake/WebDependencies.cmake); SDL2 and SDL2_ttf
+# from Debian's source packages (cmake/Sdl.cmake).
 if(EMSCRIPTEN)
   include(cmake/WebDependencies.cmake)
   return()
 endif()
 find_package(PkgConfig REQUIRED)
-find_package(SDL2 REQUIRED)
-pkg_check_modules(SDL2TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
@@ -14,6 +13,7 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(glm REQUIRED)
 find_package(Threads REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/Sdl.cmake)
 if(OSTRA_TESTS)
   find_package(GTest REQUIRED)
 endif()

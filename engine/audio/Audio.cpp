@@ -1,8 +1,5 @@
 #include "engine/audio/Audio.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -15,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Statics.h"
+#include "engine/platform/OpenAl.h"
 
 namespace Engine {
 
@@ -32,6 +30,7 @@ struct Entry {
 };
 
 struct State {
+  const OpenAlApi* al = nullptr;  // the library, once a device has been asked for
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   std::map<std::string, Entry, std::less<>> groups;
@@ -54,8 +53,11 @@ State& S() {
 
 const StaticReset reset_([] { Audio::Reset(); });
 
+// Only called while a device is open, which needs the library.
+const OpenAlApi& Al() { return *S().al; }
+
 void ReleaseBuffers(Entry& e) {
-  if (!e.buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(e.buffers.size()), e.buffers.data());
+  if (!e.buffers.empty()) Al().alDeleteBuffers(static_cast<ALsizei>(e.buffers.size()), e.buffers.data());
   e.buffers.clear();
 }
 
@@ -63,43 +65,43 @@ void ReleaseBuffers(Entry& e) {
 void EnsureBuffers(Entry& e) {
   if (!S().device || !e.buffers.empty()) return;
   e.buffers.resize(e.group.variations.size());
-  alGenBuffers(static_cast<ALsizei>(e.buffers.size()), e.buffers.data());
+  Al().alGenBuffers(static_cast<ALsizei>(e.buffers.size()), e.buffers.data());
   for (size_t i = 0; i < e.buffers.size(); ++i) {
     const std::vector<int16_t> pcm = Synthesize(e.group.variations[i], Audio::kSampleRate);
-    alBufferData(e.buffers[i], AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
+    Al().alBufferData(e.buffers[i], AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
                  Audio::kSampleRate);
   }
-  if (alGetError() != AL_NO_ERROR) Log::Warning("audio: could not load the clips of \"" + e.group.name + "\"");
+  if (Al().alGetError() != AL_NO_ERROR) Log::Warning("audio: could not load the clips of \"" + e.group.name + "\"");
 }
 
 void ResizeVoices() {
   State& s = S();
   if (!s.device) return;
   while (static_cast<int>(s.voices.size()) > s.voiceLimit) {
-    alSourceStop(s.voices.back().source);
-    alDeleteSources(1, &s.voices.back().source);
+    Al().alSourceStop(s.voices.back().source);
+    Al().alDeleteSources(1, &s.voices.back().source);
     s.voices.pop_back();
   }
   while (static_cast<int>(s.voices.size()) < s.voiceLimit) {
     Voice v;
-    alGetError();
-    alGenSources(1, &v.source);
-    if (alGetError() != AL_NO_ERROR) {
+    Al().alGetError();
+    Al().alGenSources(1, &v.source);
+    if (Al().alGetError() != AL_NO_ERROR) {
       Log::Warning("audio: the device offers only " + std::to_string(s.voices.size()) + " voices");
       s.voiceLimit = static_cast<int>(s.voices.size());
       break;
     }
     // Every effect is heard as it was made: no position, no distance.
-    alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(v.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSourcef(v.source, AL_ROLLOFF_FACTOR, 0.0f);
+    Al().alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+    Al().alSource3f(v.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    Al().alSourcef(v.source, AL_ROLLOFF_FACTOR, 0.0f);
     s.voices.push_back(v);
   }
 }
 
 bool IsPlaying(const Voice& v) {
   ALint state = AL_STOPPED;
-  alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+  Al().alGetSourcei(v.source, AL_SOURCE_STATE, &state);
   return state == AL_PLAYING;
 }
 
@@ -111,7 +113,7 @@ Voice* FreeVoice() {
     if (!IsPlaying(v)) return &v;
     if (v.startedAt < oldest->startedAt) oldest = &v;
   }
-  alSourceStop(oldest->source);
+  Al().alSourceStop(oldest->source);
   ++s.stats.stolen;
   return oldest;
 }
@@ -119,8 +121,8 @@ Voice* FreeVoice() {
 void StopLoopSource() {
   State& s = S();
   if (!s.loopSource) return;
-  alSourceStop(s.loopSource);
-  alSourcei(s.loopSource, AL_BUFFER, 0);
+  Al().alSourceStop(s.loopSource);
+  Al().alSourcei(s.loopSource, AL_BUFFER, 0);
 }
 
 // (Re)starts the music on the device, from the top of its first variation.
@@ -131,17 +133,17 @@ void StartLoopSource() {
   auto it = s.groups.find(s.loop);
   if (it == s.groups.end() || it->second.buffers.empty()) return;
   if (!s.loopSource) {
-    alGenSources(1, &s.loopSource);
-    alSourcei(s.loopSource, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(s.loopSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSourcef(s.loopSource, AL_ROLLOFF_FACTOR, 0.0f);
+    Al().alGenSources(1, &s.loopSource);
+    Al().alSourcei(s.loopSource, AL_SOURCE_RELATIVE, AL_TRUE);
+    Al().alSource3f(s.loopSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    Al().alSourcef(s.loopSource, AL_ROLLOFF_FACTOR, 0.0f);
   }
   const Entry& e = it->second;
-  alSourcei(s.loopSource, AL_BUFFER, static_cast<ALint>(e.buffers.front()));
-  alSourcei(s.loopSource, AL_LOOPING, AL_TRUE);
-  alSourcef(s.loopSource, AL_GAIN, e.group.volume * s.loopVolume);
-  alSourcef(s.loopSource, AL_PITCH, e.group.pitch);
-  alSourcePlay(s.loopSource);
+  Al().alSourcei(s.loopSource, AL_BUFFER, static_cast<ALint>(e.buffers.front()));
+  Al().alSourcei(s.loopSource, AL_LOOPING, AL_TRUE);
+  Al().alSourcef(s.loopSource, AL_GAIN, e.group.volume * s.loopVolume);
+  Al().alSourcef(s.loopSource, AL_PITCH, e.group.pitch);
+  Al().alSourcePlay(s.loopSource);
 }
 
 int PickVariation(Entry& e) {
@@ -158,18 +160,23 @@ bool Audio::Init(bool openDevice) {
   Shutdown();
   State& s = S();
   if (!openDevice) return false;
-  s.device = alcOpenDevice(nullptr);
+  std::string why;
+  if (!s.al && !(s.al = OpenAl(&why))) {
+    Log::Warning("audio: " + why + "; sounds are silent");
+    return false;
+  }
+  s.device = Al().alcOpenDevice(nullptr);
   if (!s.device) {
     Log::Warning("audio: no output device; sounds are silent");
     return false;
   }
-  s.context = alcCreateContext(s.device, nullptr);
-  if (!s.context || !alcMakeContextCurrent(s.context)) {
+  s.context = Al().alcCreateContext(s.device, nullptr);
+  if (!s.context || !Al().alcMakeContextCurrent(s.context)) {
     Log::Warning("audio: the output device refused a context; sounds are silent");
     Shutdown();
     return false;
   }
-  alListenerf(AL_GAIN, s.master);
+  Al().alListenerf(AL_GAIN, s.master);
   ResizeVoices();
   for (auto& [name, e] : s.groups) EnsureBuffers(e);
   StartLoopSource();
@@ -180,17 +187,17 @@ void Audio::Shutdown() {
   State& s = S();
   if (!s.device) return;
   for (Voice& v : s.voices) {
-    alSourceStop(v.source);
-    alDeleteSources(1, &v.source);
+    Al().alSourceStop(v.source);
+    Al().alDeleteSources(1, &v.source);
   }
   s.voices.clear();
   StopLoopSource();
-  if (s.loopSource) alDeleteSources(1, &s.loopSource);
+  if (s.loopSource) Al().alDeleteSources(1, &s.loopSource);
   s.loopSource = 0;
   for (auto& [name, e] : s.groups) ReleaseBuffers(e);
-  alcMakeContextCurrent(nullptr);
-  if (s.context) alcDestroyContext(s.context);
-  alcCloseDevice(s.device);
+  Al().alcMakeContextCurrent(nullptr);
+  if (s.context) Al().alcDestroyContext(s.context);
+  Al().alcCloseDevice(s.device);
   s.context = nullptr;
   s.device = nullptr;
 }
@@ -215,8 +222,8 @@ void Audio::AddGroup(SoundGroup group) {
   if (it != s.groups.end()) {
     // A voice may still hold an old clip; OpenAL refuses to free a buffer in use.
     for (Voice& v : s.voices) {
-      alSourceStop(v.source);
-      alSourcei(v.source, AL_BUFFER, 0);
+      Al().alSourceStop(v.source);
+      Al().alSourcei(v.source, AL_BUFFER, 0);
     }
     StopLoopSource();
     ReleaseBuffers(it->second);
@@ -228,7 +235,7 @@ void Audio::AddGroup(SoundGroup group) {
   EnsureBuffers(e);
   if (s.device && !s.loop.empty() && s.loopSource) {
     ALint state = AL_STOPPED;
-    alGetSourcei(s.loopSource, AL_SOURCE_STATE, &state);
+    Al().alGetSourcei(s.loopSource, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) StartLoopSource();
   }
 }
@@ -239,7 +246,7 @@ void Audio::PlayLoop(std::string_view group, float volumeFraction) {
   if (s.loop == group && !s.loop.empty()) {
     s.loopVolume = fraction;
     auto it = s.groups.find(s.loop);
-    if (s.loopSource && it != s.groups.end()) alSourcef(s.loopSource, AL_GAIN, it->second.group.volume * fraction);
+    if (s.loopSource && it != s.groups.end()) Al().alSourcef(s.loopSource, AL_GAIN, it->second.group.volume * fraction);
     return;
   }
   if (s.groups.find(group) == s.groups.end() && s.warned.find(group) == s.warned.end()) {
@@ -262,7 +269,7 @@ bool Audio::LoopSounding() {
   const State& s = S();
   if (!s.device || !s.loopSource) return false;
   ALint state = AL_STOPPED;
-  alGetSourcei(s.loopSource, AL_SOURCE_STATE, &state);
+  Al().alGetSourcei(s.loopSource, AL_SOURCE_STATE, &state);
   return state == AL_PLAYING;
 }
 
@@ -300,10 +307,10 @@ void Audio::Play(std::string_view group, float volumeFraction, std::optional<flo
   float rate = e.group.pitch;
   if (pitch && std::isfinite(*pitch) && *pitch > 0.0f) rate = *pitch;
   const int variation = PickVariation(e);
-  alSourcei(v->source, AL_BUFFER, static_cast<ALint>(e.buffers[static_cast<size_t>(variation)]));
-  alSourcef(v->source, AL_GAIN, e.group.volume * fraction);
-  alSourcef(v->source, AL_PITCH, rate);
-  alSourcePlay(v->source);
+  Al().alSourcei(v->source, AL_BUFFER, static_cast<ALint>(e.buffers[static_cast<size_t>(variation)]));
+  Al().alSourcef(v->source, AL_GAIN, e.group.volume * fraction);
+  Al().alSourcef(v->source, AL_PITCH, rate);
+  Al().alSourcePlay(v->source);
   v->startedAt = ++s.playCounter;
   ++s.stats.started;
 }
@@ -323,7 +330,7 @@ int Audio::PlayingVoices() {
 
 void Audio::SetMasterVolume(float volume) {
   S().master = std::max(volume, 0.0f);
-  if (S().device) alListenerf(AL_GAIN, S().master);
+  if (S().device) Al().alListenerf(AL_GAIN, S().master);
 }
 
 Audio::Stats Audio::GetStats() { return S().stats; }

@@ -123,6 +123,18 @@ DataFile::Result DataFile::ReadStream(std::istream& in, std::uintmax_t maxBytes)
 
 std::optional<std::string> DataFile::ResolveInside(const std::string& folder, std::string_view entry,
                                                    std::string& why) {
+  return Folder(folder).Resolve(entry, why);
+}
+
+DataFile::Folder::Folder(std::string folder) : folder_(std::move(folder)) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path base = folder_.empty() ? fs::path(".") : fs::path(folder_);
+  real_ = fs::weakly_canonical(fs::absolute(base, ec), ec).string();
+  if (ec) error_ = Reason(ec.value());
+}
+
+std::optional<std::string> DataFile::Folder::Resolve(std::string_view entry, std::string& why) const {
   namespace fs = std::filesystem;
   if (entry.empty()) {
     why = "is an empty path";
@@ -142,22 +154,42 @@ std::optional<std::string> DataFile::ResolveInside(const std::string& folder, st
     why = "leads out of the folder";
     return std::nullopt;
   }
-  const fs::path base = folder.empty() ? fs::path(".") : fs::path(folder);
+  if (!error_.empty()) {
+    why = error_;
+    return std::nullopt;
+  }
+  const fs::path base = folder_.empty() ? fs::path(".") : fs::path(folder_);
   fs::path joined = (base / normal).lexically_normal();
   if (joined.filename().empty() && joined.has_parent_path()) joined = joined.parent_path();  // "folder/."
+  const std::string resolved = folder_.empty() ? normal.string() : joined.string();
+  // The folder's own path is real already, and a lexically normal entry has
+  // no "..": only a symbolic link among the entry's parts that exist can lead
+  // elsewhere. Past the first part that does not exist nothing is followed.
+  bool linked = false;
+  fs::path at(real_);
+  for (const fs::path& part : normal) {
+    if (part.empty() || part == ".") continue;
+    at /= part;
+    struct stat st{};
+    if (::lstat(at.c_str(), &st) != 0) {
+      linked = errno != ENOENT && errno != ENOTDIR;  // anything unusual takes the full walk
+      break;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      linked = true;
+      break;
+    }
+  }
+  if (!linked) return resolved;
   // Symbolic links are followed as far as they exist; the result must still
   // lie under the folder's own real path.
   std::error_code ec;
-  const fs::path realBase = fs::weakly_canonical(fs::absolute(base, ec), ec);
-  if (ec) {
-    why = Reason(ec.value());
-    return std::nullopt;
-  }
   const fs::path real = fs::weakly_canonical(fs::absolute(joined, ec), ec);
   if (ec) {
     why = Reason(ec.value());
     return std::nullopt;
   }
+  const fs::path realBase(real_);
   auto b = realBase.begin();
   auto r = real.begin();
   for (; b != realBase.end() && !b->empty(); ++b, ++r)
@@ -165,7 +197,7 @@ std::optional<std::string> DataFile::ResolveInside(const std::string& folder, st
       why = "leads out of the folder through a symbolic link";
       return std::nullopt;
     }
-  return folder.empty() ? normal.string() : joined.string();
+  return resolved;
 }
 
 }  // namespace Engine

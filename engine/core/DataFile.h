@@ -11,7 +11,9 @@
 // "is a directory", ...).
 //
 // A pack, or any table naming further files, resolves its entries with
-// ResolveInside: relative paths that stay inside the table's folder.
+// ResolveInside: relative paths that stay inside the table's folder. A table
+// of many entries resolves them through one Folder, which finds the folder's
+// own real path once.
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -50,6 +52,21 @@ class DataFile {
   // current one. Whether the file exists is left to Read.
   static std::optional<std::string> ResolveInside(const std::string& folder, std::string_view entry,
                                                   std::string& why);
+
+  // ResolveInside for many entries of one folder. The folder's real path is
+  // found when the Folder is made; an entry then costs one status call per
+  // part of it that exists, and the full symbolic-link walk only when one of
+  // those parts is a link.
+  class Folder {
+   public:
+    explicit Folder(std::string folder);
+    std::optional<std::string> Resolve(std::string_view entry, std::string& why) const;
+
+   private:
+    std::string folder_;
+    std::string real_;   // the folder's real path (links followed as far as they exist)
+    std::string error_;  // why the real path could not be found; then every entry is refused
+  };
 
   // The limit in words, for messages and documentation ("2 MiB").
   static std::string LimitText(std::uintmax_t maxBytes = kMaxBytes);

@@ -9,6 +9,8 @@
 //   Loader      the default codes, levels and packs (entries confined to the pack's folder)
 #include "game/flow/LevelLoader.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -65,8 +67,9 @@ void RefuseLevelAndPack(const FileContext& ctx, const json& doc) {
     ctx.FailAtKey("/levels", "a file holds a level's \"rows\" or a pack's \"levels\", not both");
 }
 
-std::vector<std::string> SplitCells(const std::string& row) {
-  std::vector<std::string> cells;
+// The row's cells, viewing the row's own text.
+std::vector<std::string_view> SplitCells(std::string_view row) {
+  std::vector<std::string_view> cells;
   size_t i = 0;
   while (i < row.size()) {
     while (i < row.size() && row[i] == ' ') ++i;
@@ -81,7 +84,8 @@ std::vector<std::string> SplitCells(const std::string& row) {
 // ---- Parser -----------------------------------------------------------------
 
 struct Cell {
-  TemplatePtr block;  // none for an empty cell
+  const BlockTemplate* block = nullptr;  // none for an empty cell
+  unsigned char code = 0;                // the template's place in the parser's code table
   Direction facing = Direction::None;
   bool gem = false;
 };
@@ -98,8 +102,9 @@ class LevelParser {
     auto level = std::make_shared<LevelData>();
     level->File = ctx_.File();
     warnings_ = &level->Warnings;
+    static constexpr std::string_view kKeys[] = {"format", "name", "legend", "templates", "rows"};
     for (auto it = doc_.begin(); it != doc_.end(); ++it)
-      if (!std::set<std::string>{"format", "name", "legend", "templates", "rows"}.count(it.key()))
+      if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
         Warn(ctx_.Where(JsonLocator::Child("", it.key())), "unknown key " + Quote(it.key()) + " is ignored");
     if (auto n = doc_.find("name"); n != doc_.end()) {
       if (!n->is_string()) ctx_.FailAt("/name", "\"name\" must be a string");
@@ -157,7 +162,7 @@ class LevelParser {
   }
 
   void ReadLegend() {
-    for (auto& d : LevelLoader::DefaultCodes()) codes_[d.code] = d.templateName;
+    for (auto& d : LevelLoader::DefaultCodes()) codes_[static_cast<unsigned char>(d.code)] = d.templateName;
     auto legend = doc_.find("legend");
     if (legend == doc_.end()) return;
     if (!legend->is_object()) ctx_.FailAt("/legend", "\"legend\" must be an object of codes and template names");
@@ -168,19 +173,27 @@ class LevelParser {
           static_cast<unsigned char>(code[0]) > 0x7e)
         ctx_.FailAtKey(ptr, "legend code " + Quote(code) + " must be one printable character");
       if (!it->is_string()) ctx_.FailAt(ptr, "legend code " + CodeText(code[0]) + " must name a template");
-      const std::string name = it->get<std::string>();
+      const std::string& name = it->get_ref<const std::string&>();
       if (!locals_.count(name) && !cat_.Find(name))
         ctx_.FailAt(ptr, "legend code " + CodeText(code[0]) + " names template " + Quote(name) +
                              ", which neither the catalogue nor this file defines");
-      codes_[code[0]] = name;
+      codes_[static_cast<unsigned char>(code[0])] = name;
       legendCodes_.insert(code[0]);
     }
   }
 
-  TemplatePtr Resolve(char code, int row, int col) {
-    auto c = codes_.find(code);
-    if (c == codes_.end()) ctx_.FailAtCell(row, col, "unknown code " + CodeText(code));
-    const std::string& name = c->second;
+  // A code names the same template in every cell of the grid: it is looked
+  // up (and checked) at its first cell only.
+  const TemplatePtr& Resolve(char code, int row, int col) {
+    TemplatePtr& known = byCode_[static_cast<unsigned char>(code)];
+    if (!known) known = Lookup(code, row, col);
+    return known;
+  }
+
+  TemplatePtr Lookup(char code, int row, int col) {
+    const std::optional<std::string_view>& named = codes_[static_cast<unsigned char>(code)];
+    if (!named) ctx_.FailAtCell(row, col, "unknown code " + CodeText(code));
+    const std::string_view name = *named;
     if (auto l = locals_.find(name); l != locals_.end()) return CheckBlock(l->second, row, col);
     if (auto k = fromCatalogue_.find(name); k != fromCatalogue_.end()) return k->second;
     const CatalogueTemplate* t = cat_.Find(name);
@@ -193,7 +206,7 @@ class LevelParser {
                                     ", which neither the catalogue nor this file defines");
     }
     TemplatePtr p = BlockTemplate::FromCatalogue(t->name, t->className);
-    fromCatalogue_[name] = p;
+    fromCatalogue_.emplace(std::string(name), p);
     return CheckBlock(p, row, col);
   }
 
@@ -203,7 +216,7 @@ class LevelParser {
     return t;
   }
 
-  Cell ParseToken(const std::string& token, int row, int col) {
+  Cell ParseToken(std::string_view token, int row, int col) {
     Cell cell;
     const char code = token[0];
     size_t i = 1;
@@ -219,11 +232,12 @@ class LevelParser {
     if (i < token.size())
       ctx_.FailAtCell(row, col, "bad suffix " + Quote(token.substr(1)) + " in cell " + Quote(token) +
                                     ": after the code come an optional facing (^ > v <) and an optional gem (*)");
-    if (code == kEmptyCode && !codes_.count(kEmptyCode)) {
+    if (code == kEmptyCode && !codes_[static_cast<unsigned char>(kEmptyCode)]) {
       if (token.size() > 1) ctx_.FailAtCell(row, col, "an empty cell " + Quote(token) + " takes no facing or gem");
       return cell;
     }
-    cell.block = Resolve(code, row, col);
+    cell.block = Resolve(code, row, col).get();
+    cell.code = static_cast<unsigned char>(code);
     return cell;
   }
 
@@ -236,7 +250,7 @@ class LevelParser {
     if (rows->size() > static_cast<size_t>(L::kMaxRows))
       ctx_.FailAtCell(L::kMaxRows + 1, 1, "the grid has " + std::to_string(rows->size()) + " rows; a board has at most " +
                                               std::to_string(L::kMaxRows));
-    std::vector<std::vector<std::string>> tokens;
+    std::vector<std::vector<std::string_view>> tokens;
     for (size_t r = 0; r < rows->size(); ++r) {
       const json& row = (*rows)[r];
       const int rowNumber = static_cast<int>(r + 1);
@@ -279,7 +293,7 @@ class LevelParser {
       for (int c = 0; c < C; ++c) {
         const Cell& cell = cells.At(c, r);
         if (!cell.block) continue;
-        BlockContainer bc(cell.block);
+        BlockContainer bc(byCode_[cell.code]);
         bc.SetFacingDirection(cell.facing);
         bc.HasGem = cell.gem;
         grid.At(c, r) = std::move(bc);
@@ -300,6 +314,27 @@ class LevelParser {
     return false;
   }
 
+  // What the rules ask of a cell's template, answered once per code of the
+  // level rather than once per cell.
+  struct ClassFacts {
+    bool spawn, end, needsFacing, canHaveGem, path, enemySpawn, door, keyHolder;
+  };
+  const ClassFacts& FactsOf(const Cell& cell) {
+    std::optional<ClassFacts>& known = factsByCode_[cell.code];
+    if (known) return *known;
+    const BlockTemplate& t = *cell.block;
+    const std::string& cls = t.className;
+    const ClassFacts f{cls == "PlayerSpawnBlock",
+                       cls == "EndBlock",
+                       NeedsFacing(cls),
+                       Blocks::PathBlock::ClassCanHaveGem(cls),
+                       Engine::Classes::IsA(cls, "PathBlock"),
+                       Engine::Classes::IsA(cls, "EnemySpawnBlock"),
+                       Engine::Classes::IsA(cls, "LockedDoorBlock"),
+                       Engine::Classes::IsA(cls, "ItemBlock") && HoldsKey(t)};
+    return *(known = f);
+  }
+
   void CheckRules(const Grid<Cell>& cells) {
     // The builder visits rows from the last to the first, columns left to right;
     // the spawn or end block it visits last is the one that counts.
@@ -314,26 +349,27 @@ class LevelParser {
         const Cell& cell = cells.At(c, r);
         if (!cell.block) continue;
         const std::string& cls = cell.block->className;
-        if (cls == "PlayerSpawnBlock") spawn = {spawn.count + 1, c, r};
-        if (cls == "EndBlock") end = {end.count + 1, c, r};
-        if (NeedsFacing(cls) && cell.facing == Direction::None)
+        const ClassFacts& is = FactsOf(cell);
+        if (is.spawn) spawn = {spawn.count + 1, c, r};
+        if (is.end) end = {end.count + 1, c, r};
+        if (is.needsFacing && cell.facing == Direction::None)
           ctx_.FailAtCell(r + 1, c + 1, "a " + cls + " needs a facing (^ > v <)");
-        if (cell.gem && !Blocks::PathBlock::ClassCanHaveGem(cls)) {
+        if (cell.gem && !is.canHaveGem) {
           // The player never enters a block that is no path: its gem could never be taken.
-          if (!Engine::Classes::IsA(cls, "PathBlock"))
+          if (!is.path)
             ctx_.FailAtCell(r + 1, c + 1, "gem on " + Quote(cell.block->name) + " (" + cls +
                                               "): it could never be taken, the player never enters this block");
           Warn(ctx_.WhereCell(r + 1, c + 1), "gem on " + Quote(cell.block->name) + " (" + cls +
                                                  "): this kind of block carries no gem, the game leaves it out");
         }
-        if (Engine::Classes::IsA(cls, "EnemySpawnBlock")) {
+        if (is.enemySpawn) {
           const GridStep s = StepOf(cell.facing);
           if (!cells.Contains(c + s.dc, r + s.dr))
             ctx_.FailAtCell(r + 1, c + 1, std::string("the enemy faces ") + std::string(DirectionName(cell.facing)) +
                                               " off the board: the cell it guards lies outside");
         }
-        if (Engine::Classes::IsA(cls, "LockedDoorBlock")) door = true;
-        if (Engine::Classes::IsA(cls, "ItemBlock") && HoldsKey(*cell.block) && firstKeyRow == 0) {
+        if (is.door) door = true;
+        if (is.keyHolder && firstKeyRow == 0) {
           firstKeyRow = r + 1;
           firstKeyCol = c + 1;
         }
@@ -357,8 +393,12 @@ class LevelParser {
   std::vector<std::string>* warnings_ = nullptr;
   std::map<std::string, TemplatePtr, std::less<>> locals_;
   std::map<std::string, TemplatePtr, std::less<>> fromCatalogue_;
-  std::map<char, std::string> codes_;
+  // The template each code names (a view of the default table or of the
+  // file's legend), by the code's byte.
+  std::array<std::optional<std::string_view>, 256> codes_;
   std::set<char> legendCodes_;
+  std::array<TemplatePtr, 256> byCode_;
+  std::array<std::optional<ClassFacts>, 256> factsByCode_;
 };
 
 }  // namespace
@@ -434,14 +474,15 @@ LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string&
     if (it.key() != "format" && it.key() != "levels")
       pack.Warnings.push_back(ctx.Where(JsonLocator::Child("", it.key())) + ": warning: unknown key " + Quote(it.key()) +
                               " is ignored");
-  const std::filesystem::path dir = std::filesystem::path(file).parent_path();
+  // The pack's folder's real path is found once for all its entries.
+  const Engine::DataFile::Folder dir(std::filesystem::path(file).parent_path().string());
   for (size_t i = 0; i < levels->size(); ++i) {
     const std::string ptr = JsonLocator::Child("/levels", i);
     const json& entry = (*levels)[i];
     if (!entry.is_string()) ctx.FailAt(ptr, "level entry " + std::to_string(i + 1) + " must be a file path");
     // Entries are files inside the pack's folder: nothing else is opened.
     std::string why;
-    const std::optional<std::string> resolved = Engine::DataFile::ResolveInside(dir.string(), entry.get<std::string>(), why);
+    const std::optional<std::string> resolved = dir.Resolve(entry.get<std::string>(), why);
     if (!resolved)
       ctx.FailAt(ptr, "level " + Quote(entry.get<std::string>()) + " " + why +
                           ": a pack's levels are paths inside the pack's folder");

@@ -140,4 +140,20 @@ TEST_F(RunnerTest, BadInputExitsWithStatusTwoAndOneMessage) {
   }
 }
 
+// A headless run needs neither a sound device nor a window: the libraries
+// behind them (OpenAL, and with SDL built here its X11, Wayland and sound
+// back ends) are opened only when one is started.
+TEST_F(RunnerTest, AHeadlessRunLoadsNoSoundOrWindowSystemLibrary) {
+  const Result r = TestSupport::RunCommand("LD_DEBUG=files " + std::string(OSTRA_BIN_DIR) +
+                                           "/ostra --headless --seconds 0.2" + Data() + " 2>&1 >/dev/null");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_NE(r.out.find("file=libstdc++"), std::string::npos) << "LD_DEBUG=files listed nothing:\n" << r.out;
+  std::vector<std::string> unwanted = {"libopenal", "libasound", "libpulse", "libsndio"};
+#ifdef OSTRA_SDL_FROM_SOURCE
+  for (const char* l : {"libX11", "libxcb", "libwayland", "libdecor", "libxkbcommon", "libgbm", "libdrm", "libdbus"})
+    unwanted.push_back(l);
+#endif
+  for (const std::string& l : unwanted) EXPECT_EQ(r.out.find("file=" + l), std::string::npos) << l;
+}
+
 }  // namespace

@@ -102,9 +102,13 @@ TEST_F(DataFileTest, SaysWhyAnUnreadableFileIsRefused) {
 }
 
 TEST_F(DataFileTest, ResolvesEntriesInsideTheirFolderOnly) {
-  const std::string folder = (dir_ / "pack").string();
   fs::create_symlink(dir_, dir_ / "pack" / "up");
   fs::create_symlink(dir_ / "pack" / "sub", dir_ / "pack" / "alias");
+  // Links below a real part of the entry, to a folder and to a file outside.
+  fs::create_symlink(dir_, dir_ / "pack" / "sub" / "out");
+  fs::create_symlink(Write("secret.json", "{}"), dir_ / "pack" / "sub" / "secret.json");
+  // The same folder named through a link of its own.
+  fs::create_symlink(dir_ / "pack", dir_ / "linked-pack");
   struct Case {
     std::string entry;
     std::string resolved;  // relative to the folder; empty when refused
@@ -114,23 +118,35 @@ TEST_F(DataFileTest, ResolvesEntriesInsideTheirFolderOnly) {
       {"sub/../002.json", "002.json", ""},
       {"./sub/003.json", "sub/003.json", ""},
       {"alias/004.json", "alias/004.json", ""},
+      {"sub/missing/005.json", "sub/missing/005.json", ""},
       {"", "", "is an empty path"},
       {"/etc/passwd", "", "is an absolute path"},
       {"/dev/zero", "", "is an absolute path"},
       {"../outside.json", "", "leads out of the folder"},
       {"sub/../../../etc/passwd", "", "leads out of the folder"},
       {"up/secret.json", "", "leads out of the folder through a symbolic link"},
+      {"sub/out/secret.json", "", "leads out of the folder through a symbolic link"},
+      {"sub/secret.json", "", "leads out of the folder through a symbolic link"},
       {std::string("a\0b", 3), "", "holds a NUL character"},
   };
-  for (const Case& c : cases) {
-    std::string why;
-    auto p = DataFile::ResolveInside(folder, c.entry, why);
-    if (c.resolved.empty()) {
-      EXPECT_FALSE(p) << c.entry;
-      EXPECT_EQ(why, c.why) << c.entry;
-    } else {
-      ASSERT_TRUE(p) << c.entry << ": " << why;
-      EXPECT_EQ(*p, (fs::path(folder) / c.resolved).string());
+  for (const std::string& folder : {(dir_ / "pack").string(), (dir_ / "linked-pack").string()}) {
+    // One entry at a time, and many through one folder.
+    const DataFile::Folder shared(folder);
+    for (const Case& c : cases) {
+      std::string why, sharedWhy;
+      const auto p = DataFile::ResolveInside(folder, c.entry, why);
+      const auto q = shared.Resolve(c.entry, sharedWhy);
+      if (c.resolved.empty()) {
+        EXPECT_FALSE(p) << folder << " " << c.entry;
+        EXPECT_FALSE(q) << folder << " " << c.entry;
+        EXPECT_EQ(why, c.why) << folder << " " << c.entry;
+        EXPECT_EQ(sharedWhy, c.why) << folder << " " << c.entry;
+      } else {
+        ASSERT_TRUE(p) << folder << " " << c.entry << ": " << why;
+        ASSERT_TRUE(q) << folder << " " << c.entry << ": " << sharedWhy;
+        EXPECT_EQ(*p, (fs::path(folder) / c.resolved).string());
+        EXPECT_EQ(*q, *p);
+      }
     }
   }
   // The current folder when the table stands in it.
