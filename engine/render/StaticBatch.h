@@ -1,10 +1,12 @@
 #pragma once
 // Renderer side of static batching: renderers that never move, kept as
 // instance lists. Each pool holds every still member drawn with one range of
-// one mesh (per layer and shadow casting): its world matrix and colour in an
-// instance buffer of its own, uploaded when something in it changes, and
-// laid out in segments, one per material key, so each segment is one
-// instanced call and the whole pool one call of the shadow pass.
+// one mesh (per layer and shadow casting): its world matrix and colour,
+// laid out in segments, one per material key. A large pool draws from an
+// instance buffer of its own, uploaded where something in it changed: each
+// segment one instanced call, the whole pool one call of the shadow pass. A
+// small one's records are copied into the frame's instances each frame and
+// draw in one call with the renderers of their mesh range and key.
 //
 // A member leaves its pool the moment it stops being still: it moves (or an
 // object above it does), is disabled or switched off, gets another mesh, or
