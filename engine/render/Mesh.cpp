@@ -195,12 +195,6 @@ void Mesh::Transform(const glm::mat4& m) {
   ++version_;
 }
 
-void Mesh::CollapseTriangles(uint32_t firstIndex, uint32_t count) {
-  ENGINE_ASSERT(firstIndex <= indices_.size() && count <= indices_.size() - firstIndex, "index range out of the mesh");
-  std::fill_n(indices_.begin() + firstIndex, count, 0u);
-  ++version_;
-}
-
 void Mesh::UpdateBounds() const {
   if (boundsVersion_ == version_) return;
   glm::vec3 lo(0.0f), hi(0.0f);

@@ -70,8 +70,6 @@ class Mesh {
   void BeginSubMesh();
   // Marks the contents changed after direct edits.
   void MarkChanged() { ++version_; }
-  // Turns the triangles of an index range into nothing; the range keeps its place.
-  void CollapseTriangles(uint32_t firstIndex, uint32_t count);
 
   // Per-face normals: every triangle gets its own three vertices.
   void MakeFlat();

@@ -11,11 +11,11 @@ MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Engine::M
 }
 
 MeshRenderer::~MeshRenderer() {
-  if (!staticParts.empty()) StaticBatches::Leave(this);
+  if (!staticParts.Empty()) StaticBatches::Leave(this);
 }
 
 void MeshRenderer::LeaveStaticBatch() {
-  if (staticParts.empty()) return;
+  if (staticParts.Empty()) return;
   StaticBatches::Leave(this);
   if (IsActiveAndEnabled() && registryIndex == SIZE_MAX) Renderer::Register(this);
 }
@@ -28,12 +28,12 @@ void MeshRenderer::SetMesh(std::shared_ptr<Mesh> m) {
 void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Engine::Material>> m) {
   const bool changed = m != materials_;
   materials_ = std::move(m);
-  if (changed && !staticParts.empty()) RejoinStaticBatch();
+  if (changed && !staticParts.Empty()) RejoinStaticBatch();
 }
 
 void MeshRenderer::RejoinStaticBatch() {
   StaticBatches::Rejoin(this);
-  if (staticParts.empty() && IsActiveAndEnabled() && registryIndex == SIZE_MAX) Renderer::Register(this);
+  if (staticParts.Empty() && IsActiveAndEnabled() && registryIndex == SIZE_MAX) Renderer::Register(this);
 }
 
 const std::shared_ptr<Material>& MeshRenderer::SharedMaterial() const {
@@ -46,7 +46,7 @@ void MeshRenderer::SetSharedMaterial(size_t slot, std::shared_ptr<Engine::Materi
   if (slot >= materials_.size()) materials_.resize(slot + 1);
   materials_[slot] = std::move(m);
   if (slot < owned_.size()) owned_[slot] = false;
-  if (changed && !staticParts.empty()) RejoinStaticBatch();
+  if (changed && !staticParts.Empty()) RejoinStaticBatch();
 }
 
 std::shared_ptr<Material> MeshRenderer::Material(size_t slot) {
@@ -55,14 +55,14 @@ std::shared_ptr<Material> MeshRenderer::Material(size_t slot) {
   if (!owned_[slot]) {
     materials_[slot] = materials_[slot]->Clone();
     owned_[slot] = true;
-    if (!staticParts.empty()) RejoinStaticBatch();
+    if (!staticParts.Empty()) RejoinStaticBatch();
   }
   return materials_[slot];
 }
 
 void MeshRenderer::OnEnable() { Renderer::Register(this); }
 void MeshRenderer::OnDisable() {
-  if (!staticParts.empty()) StaticBatches::Leave(this);
+  if (!staticParts.Empty()) StaticBatches::Leave(this);
   Renderer::Unregister(this);
 }
 

@@ -16,7 +16,7 @@
 
 namespace Engine {
 
-struct StaticGroup;
+struct StaticPool;
 
 class MeshRenderer : public Component {
  public:
@@ -44,13 +44,39 @@ class MeshRenderer : public Component {
   // Renderer side: slot in the renderer's list.
   size_t registryIndex = SIZE_MAX;
   // Renderer side: where static batches (Renderer::CombineStatic) draw this
-  // renderer; empty when it draws itself.
+  // renderer, one record per material slot in slot order; empty when it
+  // draws itself.
   struct StaticPart {
-    StaticGroup* group;
-    uint32_t firstIndex, indexCount;
-    int32_t sphere;  // its shadow bounds in the group, -1 for none
+    StaticPool* pool;
+    uint32_t index;  // its record in the pool
   };
-  std::vector<StaticPart> staticParts;
+  // The first part kept inline: most renderers draw one slot, and a board's
+  // thousands then join their pools without a heap call each.
+  class StaticParts {
+   public:
+    size_t Size() const { return count_; }
+    bool Empty() const { return count_ == 0; }
+    StaticPart& operator[](size_t i) { return i == 0 ? first_ : more_[i - 1]; }
+    const StaticPart& operator[](size_t i) const { return i == 0 ? first_ : more_[i - 1]; }
+    StaticPart& Back() { return (*this)[count_ - 1]; }
+    void PushBack(const StaticPart& p) {
+      if (count_ == 0)
+        first_ = p;
+      else if (count_ - 1 < more_.size())
+        more_[count_ - 1] = p;
+      else
+        more_.push_back(p);
+      ++count_;
+    }
+    void PopBack() { --count_; }
+    void Clear() { count_ = 0; }
+
+   private:
+    StaticPart first_{};
+    std::vector<StaticPart> more_;  // the parts after the first, with room kept
+    size_t count_ = 0;
+  };
+  StaticParts staticParts;
   // Renderer side: this renderer's bounds in the shadow light's space, and
   // what they were computed for.
   struct ShadowBounds {

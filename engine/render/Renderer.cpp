@@ -27,6 +27,7 @@
 #include "engine/render/GpuResources.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Prefetch.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/StaticBatch.h"
 
@@ -81,24 +82,6 @@ struct CallbackList {
   }
 };
 
-// What a batch shares besides its geometry: materials with the same key draw
-// in one call. A shader that takes the colour per instance lets materials that
-// differ in colour alone share a key; any other material is its own key.
-struct MaterialKey {
-  int queue;
-  const Shader* shader;
-  const void* look;  // the main texture, or the material itself
-  bool cullBack;
-  bool operator==(const MaterialKey&) const = default;
-};
-
-MaterialKey KeyOf(const Material& m) {
-  const bool byColour = m.GetShader()->instanceColor && m.Floats().empty() && m.Colors().empty();
-  return {m.renderQueueOffset, m.GetShader().get(),
-          byColour ? static_cast<const void*>(m.MainTexture().get()) : static_cast<const void*>(&m),
-          m.cull == CullMode::Back};
-}
-
 // Small, as the sort moves them: the world matrix stays in State::models.
 struct DrawItem {
   const Material* material;
@@ -108,10 +91,13 @@ struct DrawItem {
   uint32_t model;        // index into State::models
   uint32_t shadowBatch;  // index into the shadow pass's batches
   uint32_t order;        // collection order, the last tie-breaker
+  uint32_t segment;      // of the pool
   float distance;
   bool castShadows;
-  StaticGroup* group;  // the static batch drawn, or null
-  MeshRenderer* renderer;  // or null for a static batch
+  bool shadowOwner;        // the pool's item that casts its shadows
+  bool ownBuffer;          // drawn from the pool's buffer, not the frame's
+  StaticPool* pool;        // the still members drawn, or null
+  MeshRenderer* renderer;  // or null for a pool
 };
 
 // Instances [instanceFirst, instanceFirst + instanceCount) of one index range
@@ -121,13 +107,10 @@ struct Batch {
   const Mesh* mesh;
   uint32_t first, count;
   uint32_t instanceFirst, instanceCount;
-  bool Holds(const DrawItem& it) const { return mesh == it.mesh && first == it.first && count == it.count; }
-};
-
-// One instance in the instance buffer: attributes 4-7 and 8 of world shaders.
-struct Instance {
-  glm::mat4 model;
-  glm::vec4 tint;
+  StaticPool* pool;  // whose instance buffer it draws, or null for the frame's
+  bool Holds(const DrawItem& it) const {
+    return !pool && !it.ownBuffer && mesh == it.mesh && first == it.first && count == it.count;
+  }
 };
 
 struct GlState {
@@ -151,6 +134,8 @@ struct SortInput {
   MaterialKey key;
   const Mesh* mesh;
   uint32_t first, count;
+  const StaticPool* pool;
+  uint32_t segment;
   bool operator==(const SortInput&) const = default;
 };
 struct OrderCache {
@@ -160,10 +145,18 @@ struct OrderCache {
 };
 
 struct State {
-  std::vector<MeshRenderer*> renderers;
+  std::vector<MeshRenderer*> renderers;  // with holes where some left
+  size_t holes = 0;
   std::vector<OrderCache> orders;  // one per camera drawn lately
+  size_t orderRoom = 0;            // what each of them has room for
   glm::mat4 lastToLight{0.0f};
   uint32_t lightGen = 1;  // changes with the light's turn
+  // The shadow light's turn for this camera, and the light-space box of the
+  // casters drawn by themselves, grown as they are collected.
+  bool castersWanted = false;
+  glm::mat4 toLight{1.0f};
+  glm::vec3 castLo{0.0f}, castHi{0.0f};
+  bool anyCast = false;
   std::vector<DrawItem> sorted;
   CallbackList<std::function<void()>> pre;
   CallbackList<std::function<void(Overlay&)>> overlaySources;
@@ -400,14 +393,41 @@ void SetMaterialUniforms(GLuint prog, const Material& m) {
 
 // ---- Planning ---------------------------------------------------------------
 
+// A large pool's segment is a call of its own, drawn from the pool's buffer;
+// a small pool's records are copied into the frame's, and draw in one call
+// with whatever else shares their mesh range and key.
+constexpr size_t kCopiedPool = 64;  // records
+
 bool SameBatch(const DrawItem& a, const DrawItem& b) {
-  return a.key == b.key && a.mesh == b.mesh && a.first == b.first && a.count == b.count;
+  return !a.ownBuffer && !b.ownBuffer && a.key == b.key && a.mesh == b.mesh && a.first == b.first &&
+         a.count == b.count;
 }
 
 // One draw item per material slot of a mesh drawn with this model matrix.
-void AddItems(const Mesh* mesh, const std::shared_ptr<Material>* mats, size_t matCount, const glm::mat4& model,
-              bool castShadows, const glm::vec3& eye, StaticGroup* group, MeshRenderer* renderer) {
+// A renderer's sphere in light space, kept by it while it, its mesh and the
+// light stay where they are, grows the casters' box. Done as the renderer is
+// collected, while it and its transform are at hand.
+void GrowCasterBounds(MeshRenderer& r, const Mesh& mesh, const glm::mat4& m) {
   auto& s = S();
+  MeshRenderer::ShadowBounds& c = r.shadowBounds;
+  const uint32_t moves = r.GetTransform().MoveCount();
+  if (c.moves != moves || c.lightGen != s.lightGen || c.mesh != &mesh || c.meshVersion != mesh.Version()) {
+    const glm::vec3 bmin = mesh.BoundsMin(), bmax = mesh.BoundsMax();
+    const glm::vec3 centre = 0.5f * (bmin + bmax);
+    const float radius = 0.5f * glm::length(bmax - bmin);
+    const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    const glm::vec3 p = glm::vec3(s.toLight * (m * glm::vec4(centre, 1.0f)));
+    c = {moves, s.lightGen, &mesh, mesh.Version(), p - glm::vec3(radius * scale), p + glm::vec3(radius * scale)};
+  }
+  s.castLo = glm::min(s.castLo, c.lo);
+  s.castHi = glm::max(s.castHi, c.hi);
+  s.anyCast = true;
+}
+
+void AddItems(const Mesh* mesh, const std::shared_ptr<Material>* mats, size_t matCount, const glm::mat4& model,
+              bool castShadows, const glm::vec3& eye, MeshRenderer* renderer) {
+  auto& s = S();
+  bool casts = false;
   const uint32_t modelIndex = static_cast<uint32_t>(s.models.size());
   s.models.push_back(model);
   const size_t slots = mesh->SubMeshes().empty() ? 1 : mesh->SubMeshes().size();
@@ -430,12 +450,17 @@ void AddItems(const Mesh* mesh, const std::shared_ptr<Material>* mats, size_t ma
     it.model = modelIndex;
     // Only blended items sort by distance.
     it.distance = mat->Transparent() ? glm::length(glm::vec3(model[3]) - eye) : 0.0f;
-    it.group = group;
+    it.pool = nullptr;
+    it.segment = 0;
+    it.shadowOwner = false;
+    it.ownBuffer = false;
     it.renderer = renderer;
     auto& list = mat->Transparent() ? s.transparent : s.opaque;
     it.order = static_cast<uint32_t>(list.size());
     list.push_back(it);
+    casts = casts || it.castShadows;
   }
+  if (casts && renderer && s.castersWanted) GrowCasterBounds(*renderer, *mesh, model);
 }
 
 bool DrawsBefore(const DrawItem& a, const DrawItem& b) {
@@ -461,22 +486,39 @@ void SortOpaque(const Camera& cam) {
   for (OrderCache& c : s.orders)
     if (c.camera == &cam) cache = &c;
   if (!cache) {
-    if (s.orders.size() == kCameras) s.orders.erase(s.orders.begin());
-    cache = &s.orders.emplace_back();
+    // A camera new to the renderer (one comes with every level) takes over
+    // the oldest cache and its room.
+    if (s.orders.size() < kCameras) {
+      s.orders.emplace_back();
+      s.orders.back().input.reserve(s.orderRoom);
+      s.orders.back().order.reserve(s.orderRoom);
+    } else {
+      std::rotate(s.orders.begin(), s.orders.begin() + 1, s.orders.end());
+    }
+    cache = &s.orders.back();
     cache->camera = &cam;
+    cache->input.clear();
   }
   const size_t n = s.opaque.size();
   bool same = cache->input.size() == n;
   for (size_t i = 0; i < n && same; ++i) {
     const DrawItem& it = s.opaque[i];
-    same = cache->input[i] == SortInput{it.material, it.key, it.mesh, it.first, it.count};
+    same = cache->input[i] == SortInput{it.material, it.key, it.mesh, it.first, it.count, it.pool, it.segment};
   }
   if (!same) {
+    // Every cache grows together, so whichever a camera gets has the room.
+    if (n > s.orderRoom) {
+      s.orderRoom = std::max(n, 2 * s.orderRoom);
+      for (OrderCache& c : s.orders) {
+        c.input.reserve(s.orderRoom);
+        c.order.reserve(s.orderRoom);
+      }
+    }
     cache->input.resize(n);
     cache->order.resize(n);
     for (size_t i = 0; i < n; ++i) {
       const DrawItem& it = s.opaque[i];
-      cache->input[i] = {it.material, it.key, it.mesh, it.first, it.count};
+      cache->input[i] = {it.material, it.key, it.mesh, it.first, it.count, it.pool, it.segment};
       cache->order[i] = static_cast<uint32_t>(i);
     }
     std::sort(cache->order.begin(), cache->order.end(),
@@ -487,22 +529,76 @@ void SortOpaque(const Camera& cam) {
   s.opaque.swap(s.sorted);
 }
 
+// The frame's walks fetch ahead (see Prefetch.h) the renderers, then what
+// they point to (game object and transform, material list); a list that
+// fits the caches gains nothing by it.
+constexpr size_t kFetchFrom = 2048;  // items in a walk
+
+void CloseHoles() {
+  auto& s = S();
+  std::erase(s.renderers, nullptr);
+  for (size_t i = 0; i < s.renderers.size(); ++i) s.renderers[i]->registryIndex = i;
+  s.holes = 0;
+}
+
 void Collect(const Camera& cam) {
   auto& s = S();
   s.opaque.clear();
   s.transparent.clear();
   s.models.clear();
   const glm::vec3 eye = cam.GetTransform().Position();
-  for (MeshRenderer* r : s.renderers) {
+  // First, as a member whose material turned blended draws itself from now on.
+  StaticBatches::Refresh();
+  // The walk closes the list's holes as it goes (see Renderer::Unregister).
+  auto& list = s.renderers;
+  const size_t count = list.size();
+  const size_t fetched = count >= kFetchFrom ? count : 0;
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 2 * kFetchAhead < fetched) Prefetch(list[i + 2 * kFetchAhead], sizeof(MeshRenderer));
+    if (i + kFetchAhead < fetched)
+      if (const MeshRenderer* ahead = list[i + kFetchAhead]) {
+        Prefetch(ahead->GetGameObject(), sizeof(GameObject));
+        __builtin_prefetch(ahead->SharedMaterials().data());
+      }
+    MeshRenderer* r = list[i];
+    if (!r) continue;
+    if (kept != i) {
+      list[kept] = r;
+      r->registryIndex = kept;
+    }
+    ++kept;
     const Mesh* mesh = r->GetMesh().get();
     if (!mesh || mesh->Indices().empty() || !cam.Renders(r->GetGameObject()->Layer())) continue;
     const auto& mats = r->SharedMaterials();
-    AddItems(mesh, mats.data(), mats.size(), r->GetTransform().LocalToWorld(), r->castShadows, eye, nullptr, r);
+    AddItems(mesh, mats.data(), mats.size(), r->GetTransform().LocalToWorld(), r->castShadows, eye, r);
   }
-  // Static batches: their geometry is in world space already.
-  static const glm::mat4 identity(1.0f);
-  for (const auto& g : StaticBatches::Groups())
-    if (g->live && cam.Renders(g->layer)) AddItems(g->mesh.get(), &g->material, 1, identity, g->castShadows, eye, g.get(), nullptr);
+  list.resize(kept);
+  s.holes = 0;
+  // Still members: an item per segment of each pool, whose instances are
+  // the pool's own records; the first casts the whole pool's shadows.
+  for (const auto& p : StaticBatches::Pools()) {
+    if (p->records.empty() || !cam.Renders(p->layer)) continue;
+    bool owner = p->castShadows;
+    for (uint32_t g = 0; g < p->segments.size(); ++g) {
+      const StaticPool::Segment& seg = p->segments[g];
+      if (seg.begin == seg.end) continue;
+      DrawItem it{};
+      it.material = seg.material.get();
+      it.key = seg.key;
+      it.mesh = p->mesh.get();
+      it.first = p->first;
+      it.count = p->count;
+      it.order = static_cast<uint32_t>(s.opaque.size());
+      it.castShadows = p->castShadows;
+      it.pool = p.get();
+      it.segment = g;
+      it.shadowOwner = owner;
+      it.ownBuffer = p->records.size() > kCopiedPool;
+      owner = false;
+      s.opaque.push_back(it);
+    }
+  }
   SortOpaque(cam);
   // std::sort with a full order: stable_sort would allocate every frame.
   std::sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -516,21 +612,43 @@ void Collect(const Camera& cam) {
 void MakeBatches(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
   auto& s = S();
   out.clear();
+  const size_t fetched = items.size() >= kFetchFrom ? items.size() : 0;
   for (size_t i = 0; i < items.size(); ++i) {
+    // Sorted, the items read the matrices out of their collection order.
+    if (i + kFetchAhead < fetched && !items[i + kFetchAhead].pool)
+      Prefetch(&s.models[items[i + kFetchAhead].model], sizeof(glm::mat4));
     const DrawItem& it = items[i];
+    if (it.ownBuffer) {
+      const StaticPool::Segment& seg = it.pool->segments[it.segment];
+      const uint32_t n = seg.end - seg.begin;
+      out.push_back({it.material, it.mesh, it.first, it.count, seg.begin, n, it.pool});
+      s.stats.triangles += static_cast<int>(it.count / 3 * n);
+      s.stats.instances += static_cast<int>(n);
+      continue;
+    }
     if (out.empty() || !SameBatch(items[i - 1], it))
-      out.push_back({it.material, it.mesh, it.first, it.count, static_cast<uint32_t>(s.instances.size()), 0});
+      out.push_back({it.material, it.mesh, it.first, it.count, static_cast<uint32_t>(s.instances.size()), 0, nullptr});
+    if (it.pool) {
+      const StaticPool::Segment& seg = it.pool->segments[it.segment];
+      const uint32_t n = seg.end - seg.begin;
+      s.instances.insert(s.instances.end(), it.pool->records.begin() + seg.begin, it.pool->records.begin() + seg.end);
+      out.back().instanceCount += n;
+      s.stats.triangles += static_cast<int>(it.count / 3 * n);
+      s.stats.instances += static_cast<int>(n);
+      continue;
+    }
     s.instances.push_back({s.models[it.model], it.material->Color()});
     ++out.back().instanceCount;
     s.stats.triangles += static_cast<int>(it.count / 3);
+    ++s.stats.instances;
   }
-  s.stats.instances += static_cast<int>(items.size());
 }
 
 // The depth shader reads positions and the model matrix only: every opaque
-// caster of one mesh range joins one call, whatever its material. Casters are
-// counted per range, then placed; a board has a handful of ranges, so the
-// lookup is a short scan that mostly hits the previous item's range.
+// caster of one mesh range joins one call, whatever its material, and a
+// large pool's records are one call of their own. Casters are counted per range,
+// then placed; a board has a handful of ranges, so the lookup is a short
+// scan that mostly hits the previous item's range.
 void MakeShadowBatches() {
   auto& s = S();
   auto& out = s.shadowBatches;
@@ -538,25 +656,42 @@ void MakeShadowBatches() {
   uint32_t last = 0;
   for (DrawItem& it : s.opaque) {
     if (!it.castShadows) continue;
+    if (it.ownBuffer) {
+      if (it.shadowOwner)
+        out.push_back({nullptr, it.mesh, it.first, it.count, 0, static_cast<uint32_t>(it.pool->records.size()), it.pool});
+      continue;
+    }
     if (out.empty() || !out[last].Holds(it)) {
       last = 0;
       while (last < out.size() && !out[last].Holds(it)) ++last;
-      if (last == out.size()) out.push_back({nullptr, it.mesh, it.first, it.count, 0, 0});
+      if (last == out.size()) out.push_back({nullptr, it.mesh, it.first, it.count, 0, 0, nullptr});
     }
     it.shadowBatch = last;
-    ++out[last].instanceCount;
+    if (it.pool) {
+      const StaticPool::Segment& seg = it.pool->segments[it.segment];
+      out[last].instanceCount += seg.end - seg.begin;
+    } else {
+      ++out[last].instanceCount;
+    }
   }
   uint32_t at = static_cast<uint32_t>(s.instances.size());
   for (Batch& b : out) {
+    if (b.pool) continue;
     b.instanceFirst = at;
     at += b.instanceCount;
     b.instanceCount = 0;
   }
   s.instances.resize(at);
   for (const DrawItem& it : s.opaque) {
-    if (!it.castShadows) continue;
+    if (!it.castShadows || it.ownBuffer) continue;
     Batch& b = out[it.shadowBatch];
-    s.instances[b.instanceFirst + b.instanceCount++] = {s.models[it.model], glm::vec4(1.0f)};
+    if (!it.pool) {
+      s.instances[b.instanceFirst + b.instanceCount++] = {s.models[it.model], glm::vec4(1.0f)};
+      continue;
+    }
+    const StaticPool::Segment& seg = it.pool->segments[it.segment];
+    for (uint32_t k = seg.begin; k < seg.end; ++k)
+      s.instances[b.instanceFirst + b.instanceCount++] = {it.pool->records[k].model, glm::vec4(1.0f)};
   }
 }
 
@@ -573,8 +708,8 @@ struct Frame {
   glm::vec3 lightColor{0.0f};
 };
 
-void BindInstances(uint32_t first) {
-  glBindBuffer(GL_ARRAY_BUFFER, S().gl.instanceVbo);
+void BindInstances(GLuint buffer, uint32_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
   const size_t at = static_cast<size_t>(first) * sizeof(Instance);
   for (GLuint a = 0; a < 4; ++a)
     glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
@@ -582,11 +717,37 @@ void BindInstances(uint32_t first) {
   glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(at + offsetof(Instance, tint)));
 }
 
+// A pool's instance buffer, with the records changed since the last upload.
+GLuint UploadPool(StaticPool& p) {
+  Mesh::Gpu& g = p.gpu;
+  if (g.generation != GpuResources::Generation()) g = {};
+  if (!g.vbo) {
+    g.generation = GpuResources::Generation();
+    glGenBuffers(1, &g.vbo);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  const size_t bytes = p.records.size() * sizeof(Instance);
+  if (bytes > g.vboBytes) {
+    // Room for all the pool was made for: members only leave or trade places.
+    g.vboBytes = std::max(bytes, p.records.capacity() * sizeof(Instance));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vboBytes), nullptr, GL_DYNAMIC_DRAW);
+    p.dirtyBegin = 0;
+    p.dirtyEnd = static_cast<uint32_t>(p.records.size());
+  }
+  const uint32_t end = std::min(p.dirtyEnd, static_cast<uint32_t>(p.records.size()));
+  if (p.dirtyBegin < end)
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(p.dirtyBegin * sizeof(Instance)),
+                    static_cast<GLsizeiptr>((end - p.dirtyBegin) * sizeof(Instance)), p.records.data() + p.dirtyBegin);
+  p.dirtyBegin = p.dirtyEnd = 0;
+  return g.vbo;
+}
+
 // Uploads the mesh if it changed and issues the batch's instanced call.
 void SubmitInstanced(const Batch& b) {
   UploadMesh(*b.mesh);
+  const GLuint instances = b.pool ? UploadPool(*b.pool) : S().gl.instanceVbo;
   glBindVertexArray(b.mesh->GpuState().vao);
-  BindInstances(b.instanceFirst);
+  BindInstances(instances, b.instanceFirst);
   glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
                           reinterpret_cast<void*>(static_cast<size_t>(b.first) * sizeof(uint32_t)),
                           static_cast<GLsizei>(b.instanceCount));
@@ -630,37 +791,12 @@ bool PlanShadows(Frame& f) {
   f.lightDir = glm::normalize(light->Direction());
   f.lightColor = light->color * light->intensity;
   if (!light->shadows || light->shadowStrength <= 0.0f) return false;
-  glm::mat4 lightRot = glm::mat4_cast(light->GetTransform().Rotation());
-  const glm::mat4 toLight = glm::transpose(lightRot);  // rotation only
-  glm::vec3 lo(1e30f), hi(-1e30f);
-  bool any = false;
-  if (toLight != s.lastToLight) {
-    s.lastToLight = toLight;
-    ++s.lightGen;
-  }
-  // Each caster's sphere in light space, kept by its renderer while the
-  // renderer, its mesh and the light stay where they are.
-  for (const DrawItem& it : s.opaque) {
-    if (!it.castShadows) continue;
-    if (it.group) {
-      any = it.group->LightBounds(toLight, lo, hi) || any;
-      continue;
-    }
-    MeshRenderer::ShadowBounds& c = it.renderer->shadowBounds;
-    const uint32_t moves = it.renderer->GetTransform().MoveCount();
-    if (c.moves != moves || c.lightGen != s.lightGen || c.mesh != it.mesh || c.meshVersion != it.mesh->Version()) {
-      const glm::vec3 bmin = it.mesh->BoundsMin(), bmax = it.mesh->BoundsMax();
-      const glm::vec3 centre = 0.5f * (bmin + bmax);
-      const float r = 0.5f * glm::length(bmax - bmin);
-      const glm::mat4& m = s.models[it.model];
-      const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-      const glm::vec3 p = glm::vec3(toLight * (m * glm::vec4(centre, 1.0f)));
-      c = {moves, s.lightGen, it.mesh, it.mesh->Version(), p - glm::vec3(r * scale), p + glm::vec3(r * scale)};
-    }
-    lo = glm::min(lo, c.lo);
-    hi = glm::max(hi, c.hi);
-    any = true;
-  }
+  const glm::mat4& toLight = s.toLight;
+  glm::vec3 lo = s.castLo, hi = s.castHi;
+  bool any = s.anyCast;
+  // The renderers drawn by themselves grew the box as they were collected.
+  for (const DrawItem& it : s.opaque)
+    if (it.pool && it.shadowOwner && it.castShadows) any = it.pool->LightBounds(toLight, lo, hi) || any;
   if (!any) return false;
   // Keep the box within reach of the camera so one map keeps its detail.
   const glm::mat4 proj = glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, lo.z - 1.0f, hi.z + 1.0f);
@@ -714,8 +850,26 @@ bool SkyUsable(const Camera& cam) {
          RenderSettings::skybox->GetShader()->Kind() == ShaderKind::Sky;
 }
 
+// Whether the shadow light casts this frame, and its turn, before the
+// casters are collected.
+void PrepareLight() {
+  auto& s = S();
+  Light* light = Light::Main();
+  s.castersWanted = light && light->IsActiveAndEnabled() && light->shadows && light->shadowStrength > 0.0f;
+  s.castLo = glm::vec3(1e30f);
+  s.castHi = glm::vec3(-1e30f);
+  s.anyCast = false;
+  if (!s.castersWanted) return;
+  s.toLight = glm::transpose(glm::mat4_cast(light->GetTransform().Rotation()));  // rotation only
+  if (s.toLight != s.lastToLight) {
+    s.lastToLight = s.toLight;
+    ++s.lightGen;
+  }
+}
+
 void RenderCamera(const Camera& cam, bool gl) {
   auto& s = S();
+  PrepareLight();
   Collect(cam);
   s.instances.clear();
   MakeBatches(s.opaque, s.batches);
@@ -866,6 +1020,7 @@ void Renderer::RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   for (Camera* c : s.cameras) RenderCamera(*c, gl);
+  if (s.holes) CloseHoles();  // no camera walked the renderers this frame
   s.overlay.Clear();
   for (size_t i = 0; i < s.overlaySources.entries.size(); ++i) s.overlaySources.entries[i].fn(s.overlay);
   DrawOverlay(gl);
@@ -910,21 +1065,27 @@ void Renderer::ReleaseGraphics() {
 
 void Renderer::Register(MeshRenderer* r) {
   Install();
+  // Boards built and dropped with no frame between must not grow the list.
+  if (S().holes > 1024 && S().holes > S().renderers.size() / 2) CloseHoles();
   auto& v = S().renderers;
   r->registryIndex = v.size();
   v.push_back(r);
 }
 
+// Leaves a hole, which the next frame's walk closes: filling it from the back
+// would touch another renderer each time, a cache miss each when a board's
+// thousands of still renderers leave the list at once.
 void Renderer::Unregister(MeshRenderer* r) {
   auto& v = S().renderers;
   const size_t i = r->registryIndex;
   if (i >= v.size() || v[i] != r) return;
-  v[i] = v.back();
-  v[i]->registryIndex = i;
-  v.pop_back();
+  v[i] = nullptr;
+  ++S().holes;
   r->registryIndex = SIZE_MAX;
 }
 
-size_t Renderer::RendererCount() { return S().renderers.size(); }
+size_t Renderer::RendererCount() { return S().renderers.size() - S().holes; }
+
+const std::vector<MeshRenderer*>& Renderer::Registered() { return S().renderers; }
 
 }  // namespace Engine

@@ -87,18 +87,20 @@ class Renderer {
   // Frees every GL object (before the context goes away).
   static void ReleaseGraphics();
 
-  // Static batching: merges the enabled opaque renderers below roots (not
-  // the roots' own) into one world-space mesh per material, layer and shadow
-  // casting, drawn as one item each from then on. Only objects that carry
-  // nothing but a MeshRenderer take part, and what lies below any other
-  // component is left out, as behaviour may move it. A merged renderer that
-  // moves, is switched off or changes mesh or material leaves its batch and
-  // draws itself again (see StaticBatch.h).
+  // Static batching: the enabled opaque renderers below roots (not the
+  // roots' own) go into instance pools per mesh range, layer and shadow
+  // casting, kept between frames and drawn as one instanced call per
+  // material key each (see StaticBatch.h). A pooled renderer that moves (as
+  // behaviour above it may), is switched off or changes mesh leaves its pool
+  // and draws itself again; one that changes material stays.
   static void CombineStatic(const std::vector<GameObject*>& roots);
 
   static void Register(MeshRenderer* r);
   static void Unregister(MeshRenderer* r);
   static size_t RendererCount();
+  // The renderers drawing themselves, in the order they registered, with
+  // null where one left since the last frame.
+  static const std::vector<MeshRenderer*>& Registered();
 };
 
 }  // namespace Engine

@@ -3,19 +3,25 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "engine/render/GpuResources.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Prefetch.h"
 #include "engine/render/Renderer.h"
 
 namespace Engine {
 
 namespace {
 
-std::vector<std::unique_ptr<StaticGroup>>& AllGroups() {
-  static std::vector<std::unique_ptr<StaticGroup>> g;
-  return g;
+std::vector<std::unique_ptr<StaticPool>>& AllPools() {
+  static std::vector<std::unique_ptr<StaticPool>> p;
+  return p;
 }
+
+// Room kept in each pool for the looks and keys its members may take later
+// (a cell's passed look, a theme's colours), so taking one allocates nothing.
+constexpr size_t kLookRoom = 8;
 
 bool Opaque(const Material* m) {
   return m && m->GetShader() && m->GetShader()->Kind() == ShaderKind::World && !m->Transparent();
@@ -23,33 +29,7 @@ bool Opaque(const Material* m) {
 
 size_t Slots(const Mesh& mesh) { return mesh.SubMeshes().empty() ? 1 : mesh.SubMeshes().size(); }
 
-// A renderer the batch can take: drawn now, with geometry, every slot it
-// draws opaque (a blended one sorts by distance and cannot merge).
-bool Mergeable(const MeshRenderer& r, bool rejoining = false) {
-  const Mesh* mesh = r.GetMesh().get();
-  if (!r.staticParts.empty() || (!rejoining && r.registryIndex == SIZE_MAX) || !mesh || mesh->Indices().empty())
-    return false;
-  const auto& mats = r.SharedMaterials();
-  const size_t used = std::min(Slots(*mesh), mats.size());
-  if (used == 0) return false;
-  for (size_t i = 0; i < used; ++i)
-    if (!Opaque(mats[i].get())) return false;
-  return true;
-}
-
-// Objects that are only drawn: an object with any other component has
-// behaviour of its own (a gem spinning, a hazard moving), and so may all below it.
-void Gather(GameObject* o, std::vector<MeshRenderer*>& out) {
-  if (!o->ActiveInHierarchy() || o->IsDestroyed()) return;
-  MeshRenderer* r = nullptr;
-  for (const auto& c : o->Components()) {
-    const Component& component = *c;
-    if (typeid(component) != typeid(MeshRenderer)) return;
-    r = static_cast<MeshRenderer*>(c.get());
-  }
-  if (r && Mergeable(*r)) out.push_back(r);
-  for (Transform* child : o->GetTransform().Children()) Gather(child->GetGameObject(), out);
-}
+size_t UsedSlots(const MeshRenderer& r) { return std::min(Slots(*r.GetMesh()), r.SharedMaterials().size()); }
 
 void SubRange(const Mesh& mesh, size_t slot, uint32_t& first, uint32_t& count) {
   if (mesh.SubMeshes().empty()) {
@@ -61,113 +41,245 @@ void SubRange(const Mesh& mesh, size_t slot, uint32_t& first, uint32_t& count) {
   }
 }
 
+// A renderer the pools can take: drawn now, with geometry, every slot it
+// draws opaque and not empty (a blended one sorts by distance and cannot stay).
+bool Mergeable(const MeshRenderer& r, bool rejoining = false) {
+  const Mesh* mesh = r.GetMesh().get();
+  if (!r.staticParts.Empty() || (!rejoining && r.registryIndex == SIZE_MAX) || !mesh || mesh->Indices().empty())
+    return false;
+  const auto& mats = r.SharedMaterials();
+  const size_t used = UsedSlots(r);
+  if (used == 0) return false;
+  for (size_t i = 0; i < used; ++i) {
+    uint32_t first, count;
+    SubRange(*mesh, i, first, count);
+    if (!Opaque(mats[i].get()) || count == 0) return false;
+  }
+  return true;
+}
+
 void MovedHook(Transform* t) {
   for (const auto& c : t->GetGameObject()->Components())
-    if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && !r->staticParts.empty()) r->LeaveStaticBatch();
+    if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && !r->staticParts.Empty()) r->LeaveStaticBatch();
 }
 
 }  // namespace
 
-bool StaticGroup::LightBounds(const glm::mat4& toLight, glm::vec3& outLo, glm::vec3& outHi) {
-  if (!boundsValid || boundsLight != toLight) {
-    lo = glm::vec3(1e30f);
-    hi = glm::vec3(-1e30f);
-    anyCaster = false;
-    for (const Sphere& s : spheres) {
-      if (!s.live) continue;
-      const glm::vec3 p = glm::vec3(toLight * s.centre);
-      lo = glm::min(lo, p - glm::vec3(s.radius));
-      hi = glm::max(hi, p + glm::vec3(s.radius));
-      anyCaster = true;
+// The edits of a pool's records, which keep each segment contiguous: a
+// record removed leaves a hole that walks to the end, one move per segment
+// after its own; one added opens a hole from the end the same way.
+struct PoolEdit {
+  StaticPool& p;
+
+  void Move(uint32_t from, uint32_t to) {
+    p.records[to] = p.records[from];
+    p.members[to] = p.members[from];
+    p.members[to].renderer->staticParts[p.members[to].part].index = to;
+  }
+
+  void Remove(uint32_t i) {
+    const uint32_t s = p.members[i].segment;
+    uint32_t hole = i;
+    for (size_t k = s; k < p.segments.size(); ++k) {
+      StaticPool::Segment& g = p.segments[k];
+      // Every later segment starts just after the hole: its last record fills it.
+      if (k == s || g.begin < g.end) {
+        const uint32_t last = g.end - 1;
+        if (last != hole) Move(last, hole);
+        hole = last;
+      }
+      if (k > s) --g.begin;
+      --g.end;
     }
-    boundsLight = toLight;
-    boundsValid = true;
+    p.records.pop_back();
+    p.members.pop_back();
+    p.MarkDirty(i, static_cast<uint32_t>(p.records.size()));
+    p.boundsValid_ = false;
   }
-  if (anyCaster) {
-    outLo = glm::min(outLo, lo);
-    outHi = glm::max(outHi, hi);
+
+  // Adds the record at the end of segment s; returns its index.
+  uint32_t Insert(uint32_t s, const Instance& rec, const StaticPool::Member& m) {
+    p.records.push_back(rec);
+    p.members.push_back(m);
+    uint32_t hole = static_cast<uint32_t>(p.records.size()) - 1;
+    for (size_t k = p.segments.size() - 1; k > s; --k) {
+      StaticPool::Segment& g = p.segments[k];
+      if (g.begin < g.end && g.begin != hole) Move(g.begin, hole);
+      hole = g.begin;
+      ++g.begin;
+      ++g.end;
+    }
+    ++p.segments[s].end;
+    p.records[hole] = rec;
+    p.members[hole] = m;
+    p.members[hole].segment = s;
+    p.members[hole].renderer->staticParts[m.part].index = hole;
+    p.MarkDirty(hole, static_cast<uint32_t>(p.records.size()));
+    p.boundsValid_ = false;
+    return hole;
   }
-  return anyCaster;
+
+  uint32_t LookFor(const std::shared_ptr<Material>& m) {
+    uint32_t free = UINT32_MAX;
+    for (uint32_t i = 0; i < p.looks.size(); ++i) {
+      if (p.looks[i].material == m) return i;
+      if (p.looks[i].users == 0 && free == UINT32_MAX) free = i;
+    }
+    const StaticPool::Look look{m, KeyOf(*m), m->Color(), 0};
+    if (free != UINT32_MAX) {
+      p.looks[free] = look;
+      return free;
+    }
+    p.looks.push_back(look);
+    return static_cast<uint32_t>(p.looks.size()) - 1;
+  }
+
+  // The segment drawing under key, made (or an empty one reused) when none does.
+  uint32_t SegmentFor(const MaterialKey& key, const std::shared_ptr<Material>& m) {
+    uint32_t empty = UINT32_MAX;
+    for (uint32_t i = 0; i < p.segments.size(); ++i) {
+      if (p.segments[i].key == key) return i;
+      if (p.segments[i].begin == p.segments[i].end && empty == UINT32_MAX) empty = i;
+    }
+    if (empty != UINT32_MAX) {
+      p.segments[empty].key = key;
+      p.segments[empty].material = m;
+      return empty;
+    }
+    const uint32_t at = static_cast<uint32_t>(p.records.size());
+    p.segments.push_back({key, m, at, at});
+    return static_cast<uint32_t>(p.segments.size()) - 1;
+  }
+
+  // Member i now draws with look l: its colour, and its key's segment.
+  void Retarget(uint32_t i, uint32_t l) {
+    StaticPool::Look& look = p.looks[l];
+    StaticPool::Member& m = p.members[i];
+    if (m.look != l) {
+      --p.looks[m.look].users;
+      ++look.users;
+      m.look = l;
+    }
+    if (p.records[i].tint != look.colour) {
+      p.records[i].tint = look.colour;
+      p.MarkDirty(i, i + 1);
+    }
+    if (p.segments[m.segment].key == look.key) return;
+    const uint32_t s = SegmentFor(look.key, look.material);
+    const Instance rec = p.records[i];
+    const StaticPool::Member keep = p.members[i];
+    Remove(i);
+    Insert(s, rec, keep);
+  }
+};
+
+StaticPool::~StaticPool() { GpuResources::ReleaseMesh(gpu); }
+
+void StaticPool::MarkDirty(uint32_t begin, uint32_t end) {
+  if (begin >= end) return;
+  if (dirtyBegin >= dirtyEnd) {
+    dirtyBegin = begin;
+    dirtyEnd = end;
+  } else {
+    dirtyBegin = std::min(dirtyBegin, begin);
+    dirtyEnd = std::max(dirtyEnd, end);
+  }
 }
 
-const std::vector<std::unique_ptr<StaticGroup>>& StaticBatches::Groups() { return AllGroups(); }
+bool StaticPool::LightBounds(const glm::mat4& toLight, glm::vec3& outLo, glm::vec3& outHi) {
+  if (!boundsValid_ || boundsLight_ != toLight) {
+    lo_ = glm::vec3(1e30f);
+    hi_ = glm::vec3(-1e30f);
+    for (const Member& m : members) {
+      const glm::vec3 c = glm::vec3(toLight * m.centre);
+      lo_ = glm::min(lo_, c - glm::vec3(m.radius));
+      hi_ = glm::max(hi_, c + glm::vec3(m.radius));
+    }
+    boundsLight_ = toLight;
+    boundsValid_ = true;
+  }
+  if (members.empty()) return false;
+  outLo = glm::min(outLo, lo_);
+  outHi = glm::max(outHi, hi_);
+  return true;
+}
+
+const std::vector<std::unique_ptr<StaticPool>>& StaticBatches::Pools() { return AllPools(); }
 
 void StaticBatches::Leave(MeshRenderer* r) {
-  auto& groups = AllGroups();
-  for (const MeshRenderer::StaticPart& part : r->staticParts) {
-    StaticGroup* g = part.group;
-    if (part.sphere >= 0) g->spheres[static_cast<size_t>(part.sphere)].live = false;
-    g->boundsValid = false;
-    if (--g->live == 0) {
-      std::erase_if(groups, [g](const std::unique_ptr<StaticGroup>& p) { return p.get() == g; });
-      continue;
-    }
-    g->mesh->CollapseTriangles(part.firstIndex, part.indexCount);
+  auto& pools = AllPools();
+  // Back to front: a part's index is read from the renderer while moving.
+  while (!r->staticParts.Empty()) {
+    const MeshRenderer::StaticPart part = r->staticParts.Back();
+    StaticPool& p = *part.pool;
+    --p.looks[p.members[part.index].look].users;
+    PoolEdit{p}.Remove(part.index);
+    r->staticParts.PopBack();
+    if (p.records.empty())
+      std::erase_if(pools, [&p](const std::unique_ptr<StaticPool>& x) { return x.get() == &p; });
   }
-  r->staticParts.clear();
 }
 
 namespace {
 
-StaticGroup& GroupFor(const std::shared_ptr<Material>& m, int layer, bool cast) {
-  for (const auto& g : AllGroups())
-    if (g->material == m && g->layer == layer && g->castShadows == cast) return *g;
-  auto g = std::make_unique<StaticGroup>();
-  g->material = m;
-  g->layer = layer;
-  g->castShadows = cast;
-  g->mesh = std::make_shared<Mesh>();
-  AllGroups().push_back(std::move(g));
-  return *AllGroups().back();
+StaticPool& PoolFor(const std::shared_ptr<Mesh>& mesh, uint32_t first, uint32_t count, int layer, bool cast) {
+  auto& pools = AllPools();
+  auto fits = [&](const StaticPool& p) {
+    return p.mesh == mesh && p.first == first && p.count == count && p.layer == layer && p.castShadows == cast;
+  };
+  // A board's parts come in runs of one shape: the last pool found first.
+  static size_t last = 0;
+  if (last < pools.size() && fits(*pools[last])) return *pools[last];
+  for (size_t i = 0; i < pools.size(); ++i)
+    if (fits(*pools[i])) {
+      last = i;
+      return *pools[i];
+    }
+  last = pools.size();
+  auto p = std::make_unique<StaticPool>();
+  p->mesh = mesh;
+  p->first = first;
+  p->count = count;
+  p->layer = layer;
+  p->castShadows = cast;
+  p->meshVersion = mesh->Version();
+  p->looks.reserve(kLookRoom);
+  p->segments.reserve(kLookRoom);
+  AllPools().push_back(std::move(p));
+  return *AllPools().back();
 }
 
 // Where each used slot of r goes, in slot order.
 template <class Fn>
 void ForEachSlot(const MeshRenderer& r, Fn fn) {
   const Mesh& mesh = *r.GetMesh();
-  const auto& mats = r.SharedMaterials();
-  const size_t used = std::min(Slots(mesh), mats.size());
+  const size_t used = UsedSlots(r);
   for (size_t s = 0; s < used; ++s) {
     uint32_t first, count;
     SubRange(mesh, s, first, count);
-    fn(GroupFor(mats[s], r.GetGameObject()->Layer(), r.castShadows), first, count);
+    fn(PoolFor(r.GetMesh(), first, count, r.GetGameObject()->Layer(), r.castShadows), s);
   }
 }
 
-// Appends r's geometry in world space to its groups and draws it by them.
+// Adds a record of r's world matrix to the pool of each of its slots.
 void Join(MeshRenderer& r) {
   const Mesh& mesh = *r.GetMesh();
   Transform& t = r.GetTransform();
-  const glm::mat4 m = t.LocalToWorld();
-  // As the world vertex shader turns normals (and leaves them unnormalised).
-  const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
+  const glm::mat4& m = t.LocalToWorld();
   // The sphere the shadow pass would fit around this renderer drawn alone.
   const glm::vec3 bmin = mesh.BoundsMin(), bmax = mesh.BoundsMax();
-  const glm::vec3 c = 0.5f * (bmin + bmax);
   const float radius = 0.5f * glm::length(bmax - bmin);
   const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-  const glm::vec4 centre = m * glm::vec4(c, 1.0f);
-  ForEachSlot(r, [&](StaticGroup& g, uint32_t first, uint32_t count) {
-    Mesh& out = *g.mesh;
-    const uint32_t base = static_cast<uint32_t>(out.Vertices().size());
-    for (const Vertex& src : mesh.Vertices()) {
-      Vertex w = src;
-      w.position = glm::vec3(m * glm::vec4(src.position, 1.0f));
-      w.normal = nm * src.normal;
-      out.AddVertex(w);
-    }
-    const uint32_t firstIndex = static_cast<uint32_t>(out.Indices().size());
-    const auto& idx = mesh.Indices();
-    for (uint32_t k = 0; k + 2 < count; k += 3)
-      out.AddTriangle(base + idx[first + k], base + idx[first + k + 1], base + idx[first + k + 2]);
-    int32_t sphere = -1;
-    if (g.castShadows) {
-      sphere = static_cast<int32_t>(g.spheres.size());
-      g.spheres.push_back({centre, radius * scale, true});
-    }
-    g.boundsValid = false;
-    ++g.live;
-    r.staticParts.push_back({&g, firstIndex, static_cast<uint32_t>(out.Indices().size()) - firstIndex, sphere});
+  const glm::vec4 centre = m * glm::vec4(0.5f * (bmin + bmax), 1.0f);
+  const auto& mats = r.SharedMaterials();
+  ForEachSlot(r, [&](StaticPool& p, size_t slot) {
+    PoolEdit edit{p};
+    const uint32_t look = edit.LookFor(mats[slot]);
+    ++p.looks[look].users;
+    const uint32_t segment = edit.SegmentFor(p.looks[look].key, mats[slot]);
+    const uint32_t part = static_cast<uint32_t>(r.staticParts.Size());
+    r.staticParts.PushBack({&p, 0});
+    edit.Insert(segment, {m, p.looks[look].colour}, {&r, part, look, segment, centre, radius * scale});
   });
   Renderer::Unregister(&r);
   t.WatchNextMove();
@@ -176,8 +288,64 @@ void Join(MeshRenderer& r) {
 }  // namespace
 
 void StaticBatches::Rejoin(MeshRenderer* r) {
-  Leave(r);
-  if (r->IsActiveAndEnabled() && Mergeable(*r, true)) Join(*r);
+  const auto& mats = r->SharedMaterials();
+  bool inPlace = r->IsActiveAndEnabled() && r->staticParts.Size() == UsedSlots(*r);
+  for (size_t s = 0; inPlace && s < r->staticParts.Size(); ++s) inPlace = Opaque(mats[s].get());
+  if (!inPlace) {
+    Leave(r);
+    if (r->IsActiveAndEnabled() && Mergeable(*r, true)) Join(*r);
+    return;
+  }
+  // Parts are in slot order; a retarget may move a part's record, never its slot.
+  for (size_t s = 0; s < r->staticParts.Size(); ++s) {
+    StaticPool& p = *r->staticParts[s].pool;
+    PoolEdit edit{p};
+    edit.Retarget(r->staticParts[s].index, edit.LookFor(mats[s]));
+  }
+}
+
+void StaticBatches::Refresh() {
+  // Members whose material can no longer be pooled leave after the walk, as
+  // leaving may drop a pool.
+  static std::vector<MeshRenderer*> leaving;
+  for (const auto& pp : AllPools()) {
+    StaticPool& p = *pp;
+    // A mesh refilled in place (a behaviour's own geometry) no longer has
+    // the index range the pool draws.
+    if (p.mesh->Version() != p.meshVersion) {
+      for (const StaticPool::Member& m : p.members) leaving.push_back(m.renderer);
+      continue;
+    }
+    for (uint32_t l = 0; l < p.looks.size(); ++l) {
+      StaticPool::Look& look = p.looks[l];
+      if (look.users == 0) continue;
+      const Material& mat = *look.material;
+      if (!Opaque(&mat)) {
+        for (const StaticPool::Member& m : p.members)
+          if (m.look == l) leaving.push_back(m.renderer);
+        continue;
+      }
+      const MaterialKey key = KeyOf(mat);
+      if (key == look.key && mat.Color() == look.colour) continue;
+      look.key = key;
+      look.colour = mat.Color();
+      // Index by index: a retarget to another segment moves records about,
+      // and may bring a record not yet seen to this index.
+      for (uint32_t i = 0; i < p.members.size(); ++i) {
+        const StaticPool::Member was = p.members[i];
+        if (was.look != l) continue;
+        PoolEdit{p}.Retarget(i, l);
+        if (p.members[i].renderer != was.renderer || p.members[i].part != was.part) --i;
+      }
+    }
+  }
+  for (MeshRenderer* r : leaving) r->LeaveStaticBatch();
+  leaving.clear();
+  // A segment's drawing material must still draw under its key.
+  for (const auto& pp : AllPools())
+    for (StaticPool::Segment& g : pp->segments)
+      if (g.begin < g.end && (!Opaque(g.material.get()) || KeyOf(*g.material) != g.key))
+        g.material = pp->looks[pp->members[g.begin].look].material;
 }
 
 void Renderer::CombineStatic(const std::vector<GameObject*>& roots) {
@@ -186,25 +354,35 @@ void Renderer::CombineStatic(const std::vector<GameObject*>& roots) {
     Transform::SetMoveHook(MovedHook);
     hooked = true;
   }
-  std::vector<MeshRenderer*> found;
+  // Every plain renderer below the roots joins, behaviour or not: what a
+  // behaviour moves (a hazard's arm, a collected gem) leaves its pool when it
+  // first moves, and what it never moves (a hazard's mount, a gem lying in
+  // wait) stays pooled. The renderers drawn now are found in the renderer's
+  // list, in the order they came (parents before children, so each finds its
+  // parent's world matrix fresh), rather than by walking every object and
+  // component of the board.
+  std::vector<const GameObject*> tops;
+  tops.reserve(roots.size());
   for (GameObject* root : roots)
-    if (root && root->ActiveInHierarchy())
-      for (Transform* child : root->GetTransform().Children()) Gather(child->GetGameObject(), found);
-  // Counted first, so each merged mesh is filled without growing.
-  struct Room {
-    StaticGroup* group;
-    size_t vertices, indices;
+    if (root && root->ActiveInHierarchy()) tops.push_back(root);
+  std::sort(tops.begin(), tops.end());
+  auto below = [&](const GameObject& o) {
+    for (const Transform* t = o.GetTransform().Parent(); t; t = t->Parent())
+      if (std::binary_search(tops.begin(), tops.end(), t->GetGameObject())) return true;
+    return false;
   };
-  std::vector<Room> room;
-  for (MeshRenderer* r : found)
-    ForEachSlot(*r, [&](StaticGroup& g, uint32_t, uint32_t count) {
-      auto it = std::find_if(room.begin(), room.end(), [&](const Room& x) { return x.group == &g; });
-      if (it == room.end()) it = room.insert(room.end(), {&g, g.mesh->Vertices().size(), g.mesh->Indices().size()});
-      it->vertices += r->GetMesh()->Vertices().size();
-      it->indices += count;
-    });
-  for (const Room& x : room) x.group->mesh->Reserve(x.vertices, x.indices);
-  for (MeshRenderer* r : found) Join(*r);
+  // By index: a renderer that joins leaves a hole in the list, nothing moves.
+  const std::vector<MeshRenderer*>& drawn = Renderer::Registered();
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    if (i + 2 * kFetchAhead < drawn.size()) Prefetch(drawn[i + 2 * kFetchAhead], sizeof(MeshRenderer));
+    if (i + kFetchAhead < drawn.size())
+      if (const MeshRenderer* ahead = drawn[i + kFetchAhead]) Prefetch(ahead->GetGameObject(), sizeof(GameObject));
+    MeshRenderer* r = drawn[i];
+    if (!r) continue;
+    const Component& component = *r;
+    if (typeid(component) != typeid(MeshRenderer) || !below(*r->GetGameObject())) continue;
+    if (Mergeable(*r)) Join(*r);
+  }
 }
 
 }  // namespace Engine

@@ -91,8 +91,9 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
         _playerSpawnBlock = static_cast<Blocks::PlayerSpawnBlock*>(block);
       else if (typeid(*block) == typeid(Blocks::EndBlock))
         _endBlock = static_cast<Blocks::EndBlock*>(block);
-      else if (typeid(*block) == typeid(Blocks::ObstacleBlock) || typeid(*block) == typeid(Blocks::PathBlock))
-        still.push_back(obj);
+      // Every block's parts start in the renderer's still pools; what a
+      // block's behaviour moves leaves them when it first moves.
+      still.push_back(obj);
     }
   Engine::Renderer::CombineStatic(still);
 

@@ -330,62 +330,90 @@ struct StillBoard {
 
 }  // namespace
 
-// Still parts draw as one item per material; a part that stops being still
-// (moves, or something above it does; switches off; takes another material)
-// leaves its group; setting what it already holds is no move.
+// Still parts draw from their pool, one call for both colours of one key; a
+// part that stops being still (moves, or something above it does; changes
+// mesh) leaves its pool and draws itself, one switched off is drawn by
+// nothing; a change of material or colour stays in the pool; setting what it
+// already holds is no move. A small pool's records draw in one call with the
+// renderers of their mesh and key, a large one's from its own buffer.
 TEST_F(RenderTest, StaticBatchKeepsOnlyWhatStaysStill) {
   struct Case {
     const char* name;
     void (*change)(StillBoard&);
-    size_t renderersAfter;  // drawing themselves
-    int instancesAfter;     // items of the frame
+    size_t renderersAfter;  // drawing themselves, besides half the parts when halfLeave
+    int gone;               // objects no longer drawn
+    int callsSmall, callsLarge;
+    bool halfLeave = false;
   };
+  auto glow = std::make_shared<Material>("Glow", "Lit", glm::vec4(1, 1, 0, 1));
+  glow->SetFloat("_Glow", 1.0f);  // draws under a key of its own
+  static std::shared_ptr<Material> other;
+  other = glow;
   const Case cases[] = {
-      {"nothing", [](StillBoard&) {}, 0, 2},
-      {"a part moves", [](StillBoard& s) { s.parts[3]->GetTransform().SetLocalPosition({0, 1, 0}); }, 1, 3},
-      {"its cell moves", [](StillBoard& s) { s.cells[3]->GetTransform().SetLocalScale({2, 2, 2}); }, 1, 3},
-      {"set where it is", [](StillBoard& s) { s.cells[3]->GetTransform().SetLocalPosition({3, 0, 0}); }, 0, 2},
-      {"switched off", [](StillBoard& s) { s.parts[3]->GetGameObject()->SetActive(false); }, 0, 2},
-      {"disabled", [](StillBoard& s) { s.parts[3]->SetEnabled(false); }, 0, 2},
-      {"another material", [](StillBoard& s) { s.parts[3]->SetSharedMaterial(s.b); }, 0, 2},
-      {"its own material", [](StillBoard& s) { s.parts[3]->Material()->SetColor({0, 0, 1, 1}); }, 0, 3},
-      {"another mesh", [](StillBoard& s) { s.parts[3]->SetMesh(Mesh::Sphere()); }, 1, 3},
-      {"destroyed", [](StillBoard& s) { GameObject::DestroyImmediate(s.cells[3]); }, 0, 2},
+      {"nothing", [](StillBoard&) {}, 0, 0, 1, 1},
+      {"a part moves", [](StillBoard& s) { s.parts[3]->GetTransform().SetLocalPosition({0, 1, 0}); }, 1, 0, 1, 2},
+      {"its cell moves", [](StillBoard& s) { s.cells[3]->GetTransform().SetLocalScale({2, 2, 2}); }, 1, 0, 1, 2},
+      {"set where it is", [](StillBoard& s) { s.cells[3]->GetTransform().SetLocalPosition({3, 0, 0}); }, 0, 0, 1, 1},
+      {"switched off", [](StillBoard& s) { s.parts[3]->GetGameObject()->SetActive(false); }, 0, 1, 1, 1},
+      {"disabled", [](StillBoard& s) { s.parts[3]->SetEnabled(false); }, 0, 1, 1, 1},
+      {"another material", [](StillBoard& s) { s.parts[3]->SetSharedMaterial(s.b); }, 0, 0, 1, 1},
+      {"a material of another key", [](StillBoard& s) { s.parts[3]->SetSharedMaterial(other); }, 0, 0, 2, 2},
+      {"its own material", [](StillBoard& s) { s.parts[3]->Material()->SetColor({0, 0, 1, 1}); }, 0, 0, 1, 1},
+      {"a shared colour", [](StillBoard& s) { s.a->SetColor({0, 0, 1, 1}); }, 0, 0, 1, 1},
+      {"turned blended", [](StillBoard& s) { s.a->SetTransparent(true); }, 0, 0, 2, 2, true},
+      {"another mesh", [](StillBoard& s) { s.parts[3]->SetMesh(Mesh::Sphere()); }, 1, 0, 2, 2},
+      {"destroyed", [](StillBoard& s) { GameObject::DestroyImmediate(s.cells[3]); }, 0, 1, 1, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Statics::ResetAll();
-    Screen::Set(1080, 1920, 420.0f);
-    CameraAt({4, 6, -8}, {4, 0, 0});
-    StillBoard board(8);
-    Frames(1);
-    ASSERT_EQ(Renderer::LastFrame().instances, 8);
-    Renderer::CombineStatic(board.cells);
-    Frames(1);
-    EXPECT_EQ(Renderer::RendererCount(), 0u);
-    EXPECT_EQ(Renderer::LastFrame().instances, 2);
-    c.change(board);
-    Frames(1);
-    EXPECT_EQ(Renderer::RendererCount(), c.renderersAfter);
-    EXPECT_EQ(Renderer::LastFrame().instances, c.instancesAfter);
-  }
+  for (const int n : {8, 100})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(n) + " parts");
+      Statics::ResetAll();
+      Screen::Set(1080, 1920, 420.0f);
+      CameraAt({4, 6, -8}, {4, 0, 0});
+      StillBoard board(n);
+      Frames(1);
+      ASSERT_EQ(Renderer::LastFrame().instances, n);
+      Renderer::CombineStatic(board.cells);
+      Frames(1);
+      EXPECT_EQ(Renderer::RendererCount(), 0u);
+      EXPECT_EQ(Renderer::LastFrame().instances, n);
+      EXPECT_EQ(Renderer::DrawCallsLastFrame(), 1);
+      c.change(board);
+      Frames(1);
+      EXPECT_EQ(Renderer::RendererCount(), c.renderersAfter + (c.halfLeave ? static_cast<size_t>(n / 2) : 0));
+      EXPECT_EQ(Renderer::LastFrame().instances, n - c.gone);
+      EXPECT_EQ(Renderer::DrawCallsLastFrame(), n > 64 ? c.callsLarge : c.callsSmall);
+    }
+  other.reset();
 }
 
-// Only objects that carry nothing but a renderer merge, and nothing below an
-// object with behaviour of its own; blended materials never merge.
-TEST_F(RenderTest, StaticBatchLeavesBehaviourAndBlendingAlone) {
+// What lies below behaviour is pooled until the behaviour moves it; a
+// renderer on an object with behaviour too; a mesh refilled in place leaves;
+// blended materials never join.
+TEST_F(RenderTest, StaticBatchLeavesWhatBehaviourMovesAndBlending) {
   struct Spin : Component {
-    void Update() override {}
+    void Update() override { if (turning) GetTransform().SetLocalEulerAngles({0, angle += 10.0f, 0}); }
+    bool turning = false;
+    float angle = 0.0f;
   };
   CameraAt({4, 6, -8}, {4, 0, 0});
   StillBoard board(4);
   GameObject* gem = GameObject::Create("Gem", &board.cells[0]->GetTransform());
-  gem->AddComponent<Spin>();
+  Spin* spin = gem->AddComponent<Spin>();
   GameObject::Create("Facet", &gem->GetTransform())->AddComponent<MeshRenderer>(Mesh::Cube(), board.a);
+  gem->AddComponent<MeshRenderer>(Mesh::Sphere(), board.b);
+  auto cone = Mesh::Cone();  // refilled by its owner, as a view cone is
+  GameObject::Create("Cone", &board.cells[2]->GetTransform())->AddComponent<MeshRenderer>(cone, board.b);
   auto glass = std::make_shared<Material>("Glass", "Lit", glm::vec4(1, 1, 1, 0.5f));
   glass->SetTransparent(true);
   board.parts[1]->SetSharedMaterial(glass);
   Renderer::CombineStatic(board.cells);
   Frames(1);
-  EXPECT_EQ(Renderer::RendererCount(), 2u) << "the gem's facet and the glass part draw themselves";
+  EXPECT_EQ(Renderer::RendererCount(), 1u) << "the glass part draws itself";
+  EXPECT_EQ(Renderer::LastFrame().instances, 7);
+  cone->SetColor({1, 0, 0, 1});
+  spin->turning = true;
+  Frames(1);
+  EXPECT_EQ(Renderer::RendererCount(), 4u) << "the gem, its facet, the refilled cone and the glass part";
+  EXPECT_EQ(Renderer::LastFrame().instances, 7);
 }

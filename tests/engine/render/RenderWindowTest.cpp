@@ -121,9 +121,12 @@ TEST_F(RenderWindowTest, ShadowFallsAwayFromTheLight) {
   EXPECT_EQ(Renderer::LastFrame().shadowDrawCalls, 1);
 }
 
-// Merging still renderers into world-space meshes must not show: the same
-// lit, shadowed scene of scaled, turned and parented blocks draws the same
-// pixels before and after, up to rounding of the vertex transform.
+// Drawing still renderers from their pools must not show: the same lit,
+// shadowed scene of scaled, turned and parented blocks draws the same pixels
+// pooled and drawn one by one, also after members moved, switched off, took
+// another mesh or material (of the same key or another) and a shared
+// material changed colour. The cubes are enough for a pool drawn from its
+// own buffer, the spheres few enough to be copied into the frame's.
 TEST_F(RenderWindowTest, StaticBatchDrawsWhatItsMembersDrew) {
   MakeCamera({0, 5, -4}, {0, 0, 0.5f});
   RenderSettings::fog = false;
@@ -135,29 +138,62 @@ TEST_F(RenderWindowTest, StaticBatchDrawsWhatItsMembersDrew) {
   GameObject* board = GameObject::Create("Board");
   board->GetTransform().SetEulerAngles({0, 20, 0});
   auto sphere = Mesh::Sphere(10, 6, true);
-  for (int i = 0; i < 12; ++i) {
+  std::vector<MeshRenderer*> parts;
+  for (int i = 0; i < 96; ++i) {
     GameObject* cell = GameObject::Create("Cell", &board->GetTransform());
-    cell->GetTransform().SetLocalPosition({static_cast<float>(i % 4) - 1.5f, 0, static_cast<float>(i / 4) - 1.0f});
+    cell->GetTransform().SetLocalPosition({0.45f * static_cast<float>(i % 12) - 2.5f, 0, 0.45f * static_cast<float>(i / 12) - 1.6f});
     GameObject* part = GameObject::Create("Part", &cell->GetTransform());
-    part->GetTransform().SetLocalScale({0.8f, 0.3f + 0.1f * static_cast<float>(i % 3), 0.6f});
+    part->GetTransform().SetLocalScale({0.35f, 0.15f + 0.05f * static_cast<float>(i % 3), 0.3f});
     part->GetTransform().SetLocalEulerAngles({0, 15.0f * static_cast<float>(i), 0});
-    part->AddComponent<MeshRenderer>(i % 2 ? cube_ : sphere, i % 3 ? warm : cool);
+    parts.push_back(part->AddComponent<MeshRenderer>(i % 4 ? cube_ : sphere, i % 3 ? warm : cool));
   }
-  Draw();
-  std::vector<glm::ivec4> before;
-  for (int y = 0; y < window_.Height(); ++y)
-    for (int x = 0; x < window_.Width(); ++x) before.push_back(window_.Pixel(x, y));
+  auto pixels = [&] {
+    Draw();
+    std::vector<glm::ivec4> out;
+    for (int y = 0; y < window_.Height(); ++y)
+      for (int x = 0; x < window_.Width(); ++x) out.push_back(window_.Pixel(x, y));
+    return out;
+  };
+  auto expectSame = [&](const std::vector<glm::ivec4>& a, const std::vector<glm::ivec4>& b) {
+    int differing = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!Near(a[i], b[i], 3)) ++differing;
+    // A handful of edge pixels may round the other way.
+    EXPECT_LE(differing, window_.Width() * window_.Height() / 1000);
+  };
+  const std::vector<glm::ivec4> alone = pixels();
   std::vector<GameObject*> cells;
   for (Transform* t : board->GetTransform().Children()) cells.push_back(t->GetGameObject());
   Renderer::CombineStatic(cells);
   ASSERT_EQ(Renderer::RendererCount(), 0u);
-  Draw();
-  int differing = 0;
-  for (int y = 0, i = 0; y < window_.Height(); ++y)
-    for (int x = 0; x < window_.Width(); ++x, ++i)
-      if (!Near(window_.Pixel(x, y), before[static_cast<size_t>(i)], 3)) ++differing;
-  // A handful of edge pixels may round the other way.
-  EXPECT_LE(differing, window_.Width() * window_.Height() / 1000);
+  {
+    SCOPED_TRACE("pooled");
+    expectSame(pixels(), alone);
+  }
+
+  auto green = std::make_shared<Material>("Green", "Lit", glm::vec4(0.2f, 0.8f, 0.3f, 1));
+  auto glow = std::make_shared<Material>("Glow", "Lit", glm::vec4(0.8f, 0.2f, 0.7f, 1));
+  glow->SetFloat("_Unused", 1.0f);  // a key of its own
+  parts[1]->GetTransform().SetLocalPosition({0, 0.4f, 0});
+  parts[2]->GetGameObject()->SetActive(false);
+  parts[4]->SetSharedMaterial(green);
+  parts[5]->SetSharedMaterial(green);
+  parts[6]->SetSharedMaterial(glow);
+  parts[7]->SetMesh(sphere);
+  cool->SetColor({0.1f, 0.9f, 0.9f, 1});
+  const std::vector<glm::ivec4> changed = pixels();
+  EXPECT_EQ(Renderer::RendererCount(), 2u) << "the part that moved and the one with another mesh";
+  for (MeshRenderer* r : parts) r->LeaveStaticBatch();
+  EXPECT_EQ(Renderer::RendererCount(), 95u);
+  {
+    SCOPED_TRACE("changed, pooled and alone");
+    const std::vector<glm::ivec4> changedAlone = pixels();
+    expectSame(changed, changedAlone);
+    int moved = 0;
+    for (size_t i = 0; i < alone.size(); ++i)
+      if (!Near(alone[i], changedAlone[i], 3)) ++moved;
+    EXPECT_GT(moved, window_.Width() * window_.Height() / 100) << "the changes show";
+  }
 }
 
 // The circular wipe as a full-screen material pass: radius 0 covers every
