@@ -10,7 +10,10 @@ namespace Engine {
 
 constexpr size_t kFetchAhead = 8;  // steps
 
+// Lists walked this way may hold holes (a renderer that left): nothing to
+// fetch for those.
 inline void Prefetch(const void* p, size_t bytes) {
+  if (!p) return;
   const char* at = static_cast<const char*>(p);
   for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(at + b);
 }
