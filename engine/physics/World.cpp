@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Statics.h"
 #include "engine/core/Time.h"
@@ -29,6 +30,9 @@ constexpr int kGroupTrigger = btBroadphaseProxy::SensorTrigger;
 constexpr int kAll = btBroadphaseProxy::AllFilter;
 constexpr float kWorldExtent = 1000.0f;
 constexpr unsigned short kMaxHandles = 16000;
+// The broadphase's places kept for bodies (ragdoll parts and the like): a
+// board full of static colliders still leaves the characters theirs.
+constexpr int kBodyReserve = 256;
 
 int MaskOf(int group) {
   switch (group) {
@@ -303,8 +307,26 @@ void World::AddStandalone(ColliderRec& c) {
     obj->forceActivationState(ISLAND_SLEEPING);
     c.group = kGroupStatic;
   }
+  if (!HasRoomFor(false)) return;
   world_->addCollisionObject(obj.get(), c.group, MaskOf(c.group));
   c.object = std::move(obj);
+}
+
+// The sweep-and-prune broadphase holds kMaxHandles objects and writes past
+// its arrays beyond that, so what would not fit stays out of the world (a
+// collider then touches nothing, a body does not move), reported once.
+bool World::HasRoomFor(bool body) {
+  const int limit = body ? kMaxHandles : kMaxHandles - kBodyReserve;
+  if (world_->getNumCollisionObjects() < limit) {
+    fullReported_ = false;
+    return true;
+  }
+  if (!fullReported_)
+    Log::Error("physics: the world holds " + std::to_string(world_->getNumCollisionObjects()) +
+               " colliders, as many as it can; further " + (body ? "bodies" : "static colliders") +
+               " are left out of it");
+  fullReported_ = true;
+  return false;
 }
 
 void World::RemoveStandalone(ColliderRec& c) {
@@ -380,7 +402,7 @@ void World::DestroyBody(Rigidbody* rb) {
 }
 
 void World::AddBodyToWorld(BodyRec& b) {
-  if (b.inWorld) return;
+  if (b.inWorld || !HasRoomFor(true)) return;
   const int group = b.owner->IsKinematic() ? kGroupKinematic : kGroupDynamic;
   world_->addRigidBody(b.body.get(), group, MaskOf(group));
   b.inWorld = true;

@@ -141,6 +141,7 @@ class World {
   };
 
   void AddStandalone(ColliderRec& c);
+  bool HasRoomFor(bool body);
   void RemoveStandalone(ColliderRec& c);
   void RebuildBody(BodyRec& b);
   void AddBodyToWorld(BodyRec& b);
@@ -178,6 +179,7 @@ class World {
   std::vector<std::unique_ptr<JointRec>> jointStore_;
   std::vector<JointRec*> joints_;
   bool dirty_ = true;
+  bool fullReported_ = false;
   bool reattachAll_ = false;
   uint64_t nextSerial_ = 1;
 

@@ -207,3 +207,31 @@ TEST_F(PhysicsTest, BodiesAddedInAFrameWithoutAStepAreBuiltByItsEnd) {
 }
 
 }  // namespace PhysicsTests
+
+namespace PhysicsTests {
+
+// The broadphase has a fixed number of places: a board with more static
+// colliders than that leaves the rest out of the world, reported once,
+// instead of writing past the broadphase's arrays, and bodies keep the room
+// kept for them.
+TEST_F(PhysicsTest, MoreStaticCollidersThanTheWorldHoldsAreLeftOutAndBodiesKeepTheirRoom) {
+  std::vector<std::string> errors;
+  const int obs = Log::AddObserver([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) errors.emplace_back(text);
+  });
+  for (int i = 0; i < 16200; ++i)
+    StaticBox("Wall", {static_cast<float>(i % 128) * 2.0f - 128.0f, -0.5f, static_cast<float>(i / 128) * 2.0f - 128.0f},
+              glm::vec3(1));
+  StaticBox("FloorBeyondTheLimit", {500, -0.5f, 500}, {4, 1, 4});
+  GameObject* crate = Make("Crate", {500, 2, 500});
+  crate->AddComponent<BoxCollider>(glm::vec3(1));
+  crate->AddComponent<Rigidbody>();
+  Steps(120);
+  EXPECT_LT(crate->GetTransform().Position().y, -2.0f)
+      << "the floor past the limit is not in the world, and the crate's body is";
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("as many as it can"), std::string::npos) << errors[0];
+  Log::RemoveObserver(obs);
+}
+
+}  // namespace PhysicsTests
