@@ -96,6 +96,17 @@ float ConvexDistance(const glm::vec2& p, const glm::vec2* v, int count) {
   return d;
 }
 
+// A white shape on a clear square texture, from its signed distance
+// (negative inside) at each pixel centre in [-1, 1]; the edge is smoothed
+// over a pixel.
+template <class Distance>
+void PaintShape(Texture2D& tex, Distance distance) {
+  const int n = tex.Width();
+  const float px = 2.0f / static_cast<float>(n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) tex.SetPixel(x, y, {1, 1, 1, Smooth(px, -px, distance(Unit(x, y, n)))});
+}
+
 // A cut gem: a crown with a table over a pointed pavilion, lit from the top left.
 void PaintGem(Texture2D& tex) {
   constexpr int n = 128;
@@ -144,25 +155,19 @@ void PaintShine(Texture2D& tex) {
 
 // A circular arrow (restart), white.
 void PaintRestart(Texture2D& tex) {
-  constexpr int n = 128;
-  const float px = 2.0f / n;
   const float radius = 0.58f, half = 0.11f;
   const float gapFrom = glm::radians(20.0f), gapTo = glm::radians(75.0f);  // the arc leaves this open
   const glm::vec2 end(std::cos(gapTo), std::sin(gapTo));                     // where the head sits
   const glm::vec2 along(-end.y, end.x);                                       // anticlockwise travel
   const glm::vec2 tip = end * radius - along * 0.34f;
   const glm::vec2 head[] = {end * (radius - 0.27f), tip, end * (radius + 0.27f)};  // counter-clockwise
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const glm::vec2 p = Unit(x, y, n);
-      float a = std::atan2(p.y, p.x);
-      if (a < 0) a += glm::two_pi<float>();
-      const bool inArc = a < gapFrom || a > gapTo;
-      const float ring = inArc ? std::abs(glm::length(p) - radius) - half : 1.0f;
-      const float arrow = ConvexDistance(p, head, 3);
-      const float d = std::min(ring, arrow);
-      tex.SetPixel(x, y, {1, 1, 1, Smooth(px, -px, d)});
-    }
+  PaintShape(tex, [&](const glm::vec2& p) {
+    float a = std::atan2(p.y, p.x);
+    if (a < 0) a += glm::two_pi<float>();
+    const bool inArc = a < gapFrom || a > gapTo;
+    const float ring = inArc ? std::abs(glm::length(p) - radius) - half : 1.0f;
+    return std::min(ring, ConvexDistance(p, head, 3));
+  });
 }
 
 // A white rounded rectangle of w x h pixels, cached by size.
@@ -185,72 +190,53 @@ std::shared_ptr<Texture2D> RoundedTexture(int w, int h, float radius) {
 
 // A five-pointed star, white, point up.
 void PaintStar(Texture2D& tex) {
-  constexpr int n = 128;
-  const float px = 2.0f / n;
   const float outer = 0.96f, inner = 0.42f;
   const float sector = glm::two_pi<float>() / 5.0f;
   // One edge, from the outer point on the x axis to the inner corner half a sector on.
   const glm::vec2 tip(outer, 0.0f), corner(inner * std::cos(sector * 0.5f), inner * std::sin(sector * 0.5f));
   const glm::vec2 e = glm::normalize(corner - tip);
   const glm::vec2 outward(e.y, -e.x);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const glm::vec2 p = Unit(x, y, n) - glm::vec2(0.0f, 0.04f);
-      // Fold the point into the first half-sector, measured from the top point.
-      float a = std::atan2(p.x, p.y);
-      a = std::fmod(std::fmod(a, sector) + sector, sector);
-      if (a > sector * 0.5f) a = sector - a;
-      const glm::vec2 q = glm::length(p) * glm::vec2(std::cos(a), std::sin(a));
-      const float d = -glm::dot(q - tip, outward);
-      tex.SetPixel(x, y, {1, 1, 1, Smooth(-px, px, d)});
-    }
+  PaintShape(tex, [&](const glm::vec2& unit) {
+    const glm::vec2 p = unit - glm::vec2(0.0f, 0.04f);
+    // Fold the point into the first half-sector, measured from the top point.
+    float a = std::atan2(p.x, p.y);
+    a = std::fmod(std::fmod(a, sector) + sector, sector);
+    if (a > sector * 0.5f) a = sector - a;
+    const glm::vec2 q = glm::length(p) * glm::vec2(std::cos(a), std::sin(a));
+    return glm::dot(q - tip, outward);
+  });
 }
 
 // A padlock, white: a rounded body under a shackle.
 void PaintLock(Texture2D& tex) {
-  constexpr int n = 128;
-  const float px = 2.0f / n;
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const glm::vec2 p = Unit(x, y, n);
-      const glm::vec2 q = glm::abs(p - glm::vec2(0.0f, -0.32f)) - glm::vec2(0.62f - 0.12f, 0.5f - 0.12f);
-      const float body = RoundedBoxDistance(q, 0.12f);
-      const glm::vec2 s = p - glm::vec2(0.0f, 0.25f);
-      const float ring = s.y > 0 ? std::abs(glm::length(s) - 0.38f) - 0.1f : std::abs(std::abs(s.x) - 0.38f) - 0.1f;
-      const float hole = glm::length(p - glm::vec2(0.0f, -0.28f)) - 0.1f;
-      const float d = std::max(std::min(body, ring), -hole);
-      tex.SetPixel(x, y, {1, 1, 1, Smooth(px, -px, d)});
-    }
+  PaintShape(tex, [](const glm::vec2& p) {
+    const glm::vec2 q = glm::abs(p - glm::vec2(0.0f, -0.32f)) - glm::vec2(0.62f - 0.12f, 0.5f - 0.12f);
+    const float body = RoundedBoxDistance(q, 0.12f);
+    const glm::vec2 s = p - glm::vec2(0.0f, 0.25f);
+    const float ring = s.y > 0 ? std::abs(glm::length(s) - 0.38f) - 0.1f : std::abs(std::abs(s.x) - 0.38f) - 0.1f;
+    const float hole = glm::length(p - glm::vec2(0.0f, -0.28f)) - 0.1f;
+    return std::max(std::min(body, ring), -hole);
+  });
 }
 
 // Three rows of three rounded squares: the level select.
 void PaintGrid(Texture2D& tex) {
-  constexpr int n = 128;
-  const float px = 2.0f / n;
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const glm::vec2 p = Unit(x, y, n);
-      const glm::vec2 cell = p - glm::round(p / 0.66f) * 0.66f;  // nearest of the 3 x 3 centres
-      const bool inside = std::abs(p.x) < 0.99f && std::abs(p.y) < 0.99f;
-      const glm::vec2 q = glm::abs(cell) - glm::vec2(0.2f - 0.06f);
-      const float d = inside ? RoundedBoxDistance(q, 0.06f) : 1.0f;
-      tex.SetPixel(x, y, {1, 1, 1, Smooth(px, -px, d)});
-    }
+  PaintShape(tex, [](const glm::vec2& p) {
+    const glm::vec2 cell = p - glm::round(p / 0.66f) * 0.66f;  // nearest of the 3 x 3 centres
+    const bool inside = std::abs(p.x) < 0.99f && std::abs(p.y) < 0.99f;
+    const glm::vec2 q = glm::abs(cell) - glm::vec2(0.2f - 0.06f);
+    return inside ? RoundedBoxDistance(q, 0.06f) : 1.0f;
+  });
 }
 
 // A cog with eight teeth round a hole: the settings.
 void PaintGear(Texture2D& tex) {
-  constexpr int n = 128;
-  const float px = 2.0f / n;
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const glm::vec2 p = Unit(x, y, n);
-      const float a = std::atan2(p.y, p.x);
-      const float tooth = Smooth(-0.25f, 0.25f, std::cos(a * 8.0f));
-      const float r = glm::length(p);
-      const float d = std::max(r - (0.68f + 0.22f * tooth), 0.26f - r);
-      tex.SetPixel(x, y, {1, 1, 1, Smooth(px, -px, d)});
-    }
+  PaintShape(tex, [](const glm::vec2& p) {
+    const float a = std::atan2(p.y, p.x);
+    const float tooth = Smooth(-0.25f, 0.25f, std::cos(a * 8.0f));
+    const float r = glm::length(p);
+    return std::max(r - (0.68f + 0.22f * tooth), 0.26f - r);
+  });
 }
 
 // Painted when first shown (Texture2D::Painted): never in a headless run.
