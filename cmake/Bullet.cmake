@@ -30,11 +30,13 @@ endforeach()
 
 # Always optimised and without the sanitizers: it is a library, not our code.
 # Single precision and scalar SSE2 code, as Debian builds it, so the bodies
-# move exactly as they did with the system's library.
+# move exactly as they did with the system's library. Neither flag changes a
+# result: square roots need no errno branch, and floating-point code may be
+# moved past branches since nothing traps.
 ExternalProject_Add(ostra_bullet_build
   SOURCE_DIR "${OSTRA_BULLET_SOURCE}"
   BINARY_DIR "${_bullet_build}"
-  CMAKE_ARGS -Wno-dev -DCMAKE_BUILD_TYPE=Release
+  CMAKE_ARGS -Wno-dev -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=-fno-math-errno -fno-trapping-math"
              "-DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
              -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF
              -DBUILD_BULLET3=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF
