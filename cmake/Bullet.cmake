@@ -28,15 +28,31 @@ foreach(_lib IN LISTS _bullet_libs)
   list(APPEND _bullet_byproducts "${_bullet_${_lib}}")
 endforeach()
 
+# Bullet's own SSE code (packed vector storage, the solver's SSE2 row
+# functions) is switched on by its headers only for Apple and MSVC; on x86-64
+# SSE2 is the baseline, so it is defined here, and nothing beyond SSE2 is
+# (no SSE4.1 or FMA rows, no -march). BT_USE_SSE changes btVector3's layout
+# and inline code, so it must be the same in the library and in every file
+# that includes its headers: it goes on PkgConfig::BULLET's interface below.
+# Its headers use the SSE2 intrinsics without including them on Linux, hence
+# the forced include. The motion differs from the scalar build's (and the
+# system library's) in rounding only.
+set(_bullet_sse_flags "")
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(OSTRA_BULLET_SSE ON)
+  set(_bullet_sse_flags "-DBT_USE_SSE -include emmintrin.h")
+else()
+  set(OSTRA_BULLET_SSE OFF)
+endif()
+
 # Always optimised and without the sanitizers: it is a library, not our code.
-# Single precision and scalar SSE2 code, as Debian builds it, so the bodies
-# move exactly as they did with the system's library. Neither flag changes a
-# result: square roots need no errno branch, and floating-point code may be
-# moved past branches since nothing traps.
+# Single precision. Neither flag changes a result: square roots need no errno
+# branch, and floating-point code may be moved past branches since nothing
+# traps.
 ExternalProject_Add(ostra_bullet_build
   SOURCE_DIR "${OSTRA_BULLET_SOURCE}"
   BINARY_DIR "${_bullet_build}"
-  CMAKE_ARGS -Wno-dev -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=-fno-math-errno -fno-trapping-math"
+  CMAKE_ARGS -Wno-dev -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=-fno-math-errno -fno-trapping-math ${_bullet_sse_flags}"
              "-DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
              -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF
              -DBUILD_BULLET3=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF
@@ -66,3 +82,8 @@ add_library(PkgConfig::BULLET INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::BULLET PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${BULLET_INCLUDE_DIRS}"
   INTERFACE_LINK_LIBRARIES "ostra_bullet_BulletDynamics;m")
+if(OSTRA_BULLET_SSE)
+  set_target_properties(PkgConfig::BULLET PROPERTIES
+    INTERFACE_COMPILE_DEFINITIONS BT_USE_SSE
+    INTERFACE_COMPILE_OPTIONS "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include emmintrin.h>")
+endif()
