@@ -71,12 +71,31 @@ glm::vec3 Transform::LossyScale() const {
   return worldScale_;
 }
 
+namespace {
+
+// Whether t and every transform above it scale alike on all three axes (and,
+// when asked, by invertible factors with an invertible product). Such a chain
+// maps a point as one rotation, one scale and one shift, so the kept world
+// values stand for the whole walk up (the same point, rounded differently).
+bool ScalesUniformly(const Transform& t, bool invertibly) {
+  for (const Transform* a = &t; a; a = a->Parent()) {
+    const glm::vec3& s = a->LocalScale();
+    if (s.x != s.y || s.x != s.z || (invertibly && std::abs(s.x) < 1e-12f)) return false;
+  }
+  return !invertibly || std::abs(t.LossyScale().x) >= 1e-12f;
+}
+
+}  // namespace
+
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
+  if (parent_ && ScalesUniformly(*this, false)) return Position() + Rotation() * (LossyScale() * p);
   glm::vec3 local = localPosition_ + localRotation_ * (localScale_ * p);
   return parent_ ? parent_->TransformPoint(local) : local;
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
+  if (parent_ && ScalesUniformly(*this, true))
+    return (glm::inverse(Rotation()) * (p - Position())) * (1.0f / LossyScale().x);
   glm::vec3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
   glm::vec3 unrotated = glm::inverse(localRotation_) * (inParent - localPosition_);
   auto safe = [](float s) { return std::abs(s) < 1e-12f ? 0.0f : 1.0f / s; };

@@ -118,3 +118,39 @@ TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeAbove) {
     }
   }
 }
+
+// Points map through every transform above: whether the chain scales alike
+// on all axes (the kept world values stand for it) or not (each step is
+// walked), a point lands where the world matrix puts it and comes back.
+TEST_F(TransformTest, PointsMapThroughChainsOfEveryScale) {
+  struct Case {
+    const char* name;
+    glm::vec3 scales[4];
+  };
+  const Case cases[] = {
+      {"all one", {glm::vec3(1), glm::vec3(1), glm::vec3(1), glm::vec3(1)}},
+      {"uniform, deep", {glm::vec3(2), glm::vec3(0.5f), glm::vec3(3), glm::vec3(1.5f)}},
+      {"mirrored", {glm::vec3(1), glm::vec3(-2), glm::vec3(1), glm::vec3(1)}},
+      {"uneven at the top", {{2, 1, 3}, glm::vec3(1), glm::vec3(2), glm::vec3(1)}},
+      {"uneven in the middle", {glm::vec3(2), glm::vec3(1), {1, 0.5f, 2}, glm::vec3(1)}},
+  };
+  const glm::vec3 p{0.3f, -1.2f, 2.5f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Transform* parent = nullptr;
+    for (int i = 0; i < 4; ++i) {
+      Transform& t = GameObject::Create("link", parent)->GetTransform();
+      t.SetLocalPosition({1.0f + i, 0.5f * i, -0.25f});
+      t.SetLocalEulerAngles({10.0f * i, 35.0f + 20.0f * i, 5.0f});
+      t.SetLocalScale(c.scales[i]);
+      parent = &t;
+    }
+    const Transform& leaf = *parent;
+    const glm::vec3 world = leaf.TransformPoint(p);
+    ExpectNear(world, glm::vec3(WorldOf(leaf) * glm::vec4(p, 1.0f)));
+    ExpectNear(leaf.InverseTransformPoint(world), p);
+    GameObject* probe = GameObject::Create("probe", parent);
+    probe->GetTransform().SetPosition({4, -3, 2});
+    ExpectNear(probe->GetTransform().Position(), {4, -3, 2});
+  }
+}
