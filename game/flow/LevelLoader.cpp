@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -70,6 +71,7 @@ void RefuseLevelAndPack(const FileContext& ctx, const json& doc) {
 // The row's cells, viewing the row's own text.
 std::vector<std::string_view> SplitCells(std::string_view row) {
   std::vector<std::string_view> cells;
+  cells.reserve(row.size() / 2 + 1);  // a cell and the space after it
   size_t i = 0;
   while (i < row.size()) {
     while (i < row.size() && row[i] == ' ') ++i;
@@ -90,10 +92,74 @@ struct Cell {
   bool gem = false;
 };
 
+// What the rules ask of a cell's template.
+struct ClassFacts {
+  bool spawn, end, needsFacing, canHaveGem, path, enemySpawn, door, keyHolder;
+};
+
+// True when a field of the template names a key item.
+bool HoldsKey(const TemplateCatalogue& cat, const BlockTemplate& t) {
+  json fields = cat.Find(t.templateName)->fields;
+  for (auto it = t.overrides.begin(); it != t.overrides.end(); ++it) fields[it.key()] = it.value();
+  for (auto it = fields.begin(); it != fields.end(); ++it) {
+    const Engine::FieldInfo* f = Engine::Classes::FindField(t.className, it.key());
+    if (f && f->type == Engine::FieldType::Template)
+      if (const CatalogueTemplate* item = cat.Find(it.value().get<std::string>()))
+        if (Engine::Classes::IsA(item->className, "KeyItem")) return true;
+  }
+  return false;
+}
+
+ClassFacts FactsOfTemplate(const TemplateCatalogue& cat, const BlockTemplate& t) {
+  const std::string& cls = t.className;
+  return {cls == "PlayerSpawnBlock",
+          cls == "EndBlock",
+          NeedsFacing(cls),
+          Blocks::PathBlock::ClassCanHaveGem(cls),
+          Engine::Classes::IsA(cls, "PathBlock"),
+          Engine::Classes::IsA(cls, "EnemySpawnBlock"),
+          Engine::Classes::IsA(cls, "LockedDoorBlock"),
+          Engine::Classes::IsA(cls, "ItemBlock") && HoldsKey(cat, t)};
+}
+
+// The catalogue's templates as cells name them, made and asked about once for
+// all the levels of a pack: a level's cells share their template with the
+// same cells of every other level (none of them changes a catalogue
+// template). A level's own templates stay its own.
+class CatalogueBlocks {
+ public:
+  struct Known {
+    TemplatePtr block;
+    bool isBlock;
+    std::optional<ClassFacts> facts;  // when a cell first asks
+  };
+
+  explicit CatalogueBlocks(const TemplateCatalogue& cat) : cat_(cat) {}
+
+  // Nothing when the catalogue does not define the name.
+  Known* Find(std::string_view name) {
+    if (auto k = known_.find(name); k != known_.end()) return &k->second;
+    const CatalogueTemplate* t = cat_.Find(name);
+    if (!t) return nullptr;
+    TemplatePtr p = BlockTemplate::FromCatalogue(t->name, t->className);
+    const bool isBlock = Engine::Classes::IsA(p->className, "Block");
+    return &known_.emplace(std::string(name), Known{std::move(p), isBlock, std::nullopt}).first->second;
+  }
+
+  const ClassFacts& FactsOf(Known& k) {
+    if (!k.facts) k.facts = FactsOfTemplate(cat_, *k.block);
+    return *k.facts;
+  }
+
+ private:
+  const TemplateCatalogue& cat_;
+  std::map<std::string, Known, std::less<>> known_;
+};
+
 class LevelParser {
  public:
-  LevelParser(const TemplateCatalogue& cat, std::string_view text, const std::string& file)
-      : cat_(cat), ctx_(file, text), doc_(ctx_.Json()) {}
+  LevelParser(const TemplateCatalogue& cat, CatalogueBlocks& blocks, std::string_view text, const std::string& file)
+      : cat_(cat), blocks_(blocks), ctx_(file, text), doc_(ctx_.Json()) {}
 
   std::shared_ptr<LevelData> Run() {
     if (!doc_.is_object()) ctx_.FailAt("", "a level must be a JSON object");
@@ -195,8 +261,7 @@ class LevelParser {
     if (!named) ctx_.FailAtCell(row, col, "unknown code " + CodeText(code));
     const std::string_view name = *named;
     if (auto l = locals_.find(name); l != locals_.end()) return CheckBlock(l->second, row, col);
-    if (auto k = fromCatalogue_.find(name); k != fromCatalogue_.end()) return k->second;
-    const CatalogueTemplate* t = cat_.Find(name);
+    CatalogueBlocks::Known* t = blocks_.Find(name);
     if (!t) {
       for (auto& d : LevelLoader::DefaultCodes())
         if (d.code == code && !legendCodes_.count(code))
@@ -205,15 +270,18 @@ class LevelParser {
       ctx_.FailAtCell(row, col, "code " + CodeText(code) + " names template " + Quote(name) +
                                     ", which neither the catalogue nor this file defines");
     }
-    TemplatePtr p = BlockTemplate::FromCatalogue(t->name, t->className);
-    fromCatalogue_.emplace(std::string(name), p);
-    return CheckBlock(p, row, col);
+    catalogueByCode_[static_cast<unsigned char>(code)] = t;
+    if (!t->isBlock) FailNoBlock(*t->block, row, col);
+    return t->block;
   }
 
   TemplatePtr CheckBlock(const TemplatePtr& t, int row, int col) {
-    if (!Engine::Classes::IsA(t->className, "Block"))
-      ctx_.FailAtCell(row, col, "template " + Quote(t->name) + " is a " + t->className + ", which is no block");
+    if (!Engine::Classes::IsA(t->className, "Block")) FailNoBlock(*t, row, col);
     return t;
+  }
+
+  [[noreturn]] void FailNoBlock(const BlockTemplate& t, int row, int col) const {
+    ctx_.FailAtCell(row, col, "template " + Quote(t.name) + " is a " + t.className + ", which is no block");
   }
 
   Cell ParseToken(std::string_view token, int row, int col) {
@@ -301,38 +369,13 @@ class LevelParser {
     return grid;
   }
 
-  // True when a field of the cell's template names a key item.
-  bool HoldsKey(const BlockTemplate& t) const {
-    json fields = cat_.Find(t.templateName)->fields;
-    for (auto it = t.overrides.begin(); it != t.overrides.end(); ++it) fields[it.key()] = it.value();
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-      const Engine::FieldInfo* f = Engine::Classes::FindField(t.className, it.key());
-      if (f && f->type == Engine::FieldType::Template)
-        if (const CatalogueTemplate* item = cat_.Find(it.value().get<std::string>()))
-          if (Engine::Classes::IsA(item->className, "KeyItem")) return true;
-    }
-    return false;
-  }
-
   // What the rules ask of a cell's template, answered once per code of the
-  // level rather than once per cell.
-  struct ClassFacts {
-    bool spawn, end, needsFacing, canHaveGem, path, enemySpawn, door, keyHolder;
-  };
+  // level rather than once per cell (and for a catalogue template once per pack).
   const ClassFacts& FactsOf(const Cell& cell) {
-    std::optional<ClassFacts>& known = factsByCode_[cell.code];
+    const ClassFacts*& known = factsByCode_[cell.code];
     if (known) return *known;
-    const BlockTemplate& t = *cell.block;
-    const std::string& cls = t.className;
-    const ClassFacts f{cls == "PlayerSpawnBlock",
-                       cls == "EndBlock",
-                       NeedsFacing(cls),
-                       Blocks::PathBlock::ClassCanHaveGem(cls),
-                       Engine::Classes::IsA(cls, "PathBlock"),
-                       Engine::Classes::IsA(cls, "EnemySpawnBlock"),
-                       Engine::Classes::IsA(cls, "LockedDoorBlock"),
-                       Engine::Classes::IsA(cls, "ItemBlock") && HoldsKey(t)};
-    return *(known = f);
+    if (CatalogueBlocks::Known* k = catalogueByCode_[cell.code]) return *(known = &blocks_.FactsOf(*k));
+    return *(known = &localFacts_.emplace_back(FactsOfTemplate(cat_, *cell.block)));
   }
 
   void CheckRules(const Grid<Cell>& cells) {
@@ -388,18 +431,25 @@ class LevelParser {
   }
 
   const TemplateCatalogue& cat_;
+  CatalogueBlocks& blocks_;
   FileContext ctx_;
   const json& doc_;
   std::vector<std::string>* warnings_ = nullptr;
   std::map<std::string, TemplatePtr, std::less<>> locals_;
-  std::map<std::string, TemplatePtr, std::less<>> fromCatalogue_;
   // The template each code names (a view of the default table or of the
   // file's legend), by the code's byte.
   std::array<std::optional<std::string_view>, 256> codes_;
   std::set<char> legendCodes_;
   std::array<TemplatePtr, 256> byCode_;
-  std::array<std::optional<ClassFacts>, 256> factsByCode_;
+  std::array<CatalogueBlocks::Known*, 256> catalogueByCode_{};  // a code naming a catalogue template
+  std::array<const ClassFacts*, 256> factsByCode_{};
+  std::deque<ClassFacts> localFacts_;  // of the level's own templates
 };
+
+std::shared_ptr<LevelData> ParseWith(const TemplateCatalogue& cat, CatalogueBlocks& blocks, std::string_view text,
+                                     const std::string& file) {
+  return LevelParser(cat, blocks, text, file).Run();
+}
 
 }  // namespace
 
@@ -440,7 +490,8 @@ const std::vector<LevelLoader::DefaultCode>& LevelLoader::DefaultCodes() {
 }
 
 std::shared_ptr<LevelData> LevelLoader::ParseLevel(std::string_view text, const std::string& file) const {
-  return LevelParser(catalogue_, text, file).Run();
+  CatalogueBlocks blocks(catalogue_);
+  return ParseWith(catalogue_, blocks, text, file);
 }
 
 std::shared_ptr<LevelData> LevelLoader::LoadLevel(const std::string& path) const {
@@ -476,6 +527,7 @@ LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string&
                               " is ignored");
   // The pack's folder's real path is found once for all its entries.
   const Engine::DataFile::Folder dir(std::filesystem::path(file).parent_path().string());
+  CatalogueBlocks blocks(catalogue_);
   for (size_t i = 0; i < levels->size(); ++i) {
     const std::string ptr = JsonLocator::Child("/levels", i);
     const json& entry = (*levels)[i];
@@ -488,7 +540,7 @@ LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string&
                           ": a pack's levels are paths inside the pack's folder");
     const std::string& path = *resolved;
     try {
-      pack.LevelList.push_back(LoadLevel(path));
+      pack.LevelList.push_back(ParseWith(catalogue_, blocks, ReadTextFile(path), path));
     } catch (const LevelFileError& e) {
       ctx.FailAt(ptr, "level " + Quote(entry.get<std::string>()) + " does not load: " + e.what());
     }
