@@ -1,6 +1,7 @@
 #include "engine/core/Json.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -302,7 +303,7 @@ class JsonBuilder {
 class QuickJsonReader {
  public:
   QuickJsonReader(JsonDocument& doc, std::string_view text, int maxDepth)
-      : doc_(doc), p_(text.data()), end_(text.data() + text.size()), lineStart_(p_), maxDepth_(maxDepth) {}
+      : doc_(doc), text_(text), p_(text.data()), end_(text.data() + text.size()), lineStart_(p_), maxDepth_(maxDepth) {}
 
   bool Run() {
     // A byte order mark, which the general parser skips, takes no column.
@@ -310,6 +311,7 @@ class QuickJsonReader {
     SkipSpace();
     if (p_ == end_) return false;
     doc_.rootPos_ = Here();
+    doc_.entries_.reserve(text_.size() / 16);  // about one value in every 16 bytes of a data file
     if (!Value(doc_.root_, 0)) return false;
     SkipSpace();
     if (p_ != end_) return false;
@@ -421,14 +423,19 @@ class QuickJsonReader {
     if (!Open(out, json::value_t::array, depth)) return false;
     auto& elements = out.get_ref<json::array_t&>();
     if (Closes(']')) return true;  // empty
+    // The elements gather on a stack shared with the arrays inside them, and
+    // move into the array, in one block, once it is complete; from then on
+    // they stay where they are.
     const size_t first = pending_.size();
     for (bool done = false; !done;) {
       if (p_ == end_) return false;
       pending_.push_back(Here());
-      if (!Value(elements.emplace_back(), depth + 1)) return false;
+      if (!Value(stack_.emplace_back(), depth + 1)) return false;
       if (!Next(']', done) && !done) return false;
     }
-    // The elements stay where they are from now on: the array is complete.
+    const auto from = stack_.begin() + static_cast<std::ptrdiff_t>(first);
+    elements.assign(std::make_move_iterator(from), std::make_move_iterator(stack_.end()));
+    stack_.erase(from, stack_.end());
     for (size_t i = 0; i < elements.size(); ++i)
       doc_.entries_.push_back({&elements[i], pending_[first + i], pending_[first + i]});
     pending_.resize(first);
@@ -439,6 +446,7 @@ class QuickJsonReader {
   bool String(std::string& out) {
     const char* run = ++p_;
     for (;;) {
+      while (p_ != end_ && kPlain[static_cast<unsigned char>(*p_)]) ++p_;
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {
@@ -553,7 +561,16 @@ class QuickJsonReader {
     return true;
   }
 
+  // The bytes a string holds as they are: printable ASCII but the quote and
+  // the backslash.
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+  }();
+
   JsonDocument& doc_;
+  std::string_view text_;
   const char* p_;
   const char* end_;
   const char* lineStart_;
@@ -561,6 +578,7 @@ class QuickJsonReader {
   int continuation_ = 0;  // continuation bytes between lineStart_ and p_
   int maxDepth_;
   std::vector<JsonDocument::Pos> pending_;  // positions of the open arrays' elements
+  std::vector<json> stack_;                 // the open arrays' elements
 };
 
 JsonDocument::JsonDocument(std::string_view text, std::string file, int maxDepth) : file_(std::move(file)) {

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
+#include <forward_list>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -68,10 +68,9 @@ void RefuseLevelAndPack(const FileContext& ctx, const json& doc) {
     ctx.FailAtKey("/levels", "a file holds a level's \"rows\" or a pack's \"levels\", not both");
 }
 
-// The row's cells, viewing the row's own text.
-std::vector<std::string_view> SplitCells(std::string_view row) {
-  std::vector<std::string_view> cells;
-  cells.reserve(row.size() / 2 + 1);  // a cell and the space after it
+// The row's cells, viewing the row's own text, added to cells; how many.
+size_t SplitCells(std::string_view row, std::vector<std::string_view>& cells) {
+  const size_t before = cells.size();
   size_t i = 0;
   while (i < row.size()) {
     while (i < row.size() && row[i] == ' ') ++i;
@@ -80,7 +79,7 @@ std::vector<std::string_view> SplitCells(std::string_view row) {
     if (j > i) cells.push_back(row.substr(i, j - i));
     i = j;
   }
-  return cells;
+  return cells.size() - before;
 }
 
 // ---- Parser -----------------------------------------------------------------
@@ -165,20 +164,23 @@ class LevelParser {
     if (!doc_.is_object()) ctx_.FailAt("", "a level must be a JSON object");
     ctx_.RequireFormat(doc_);
     RefuseLevelAndPack(ctx_, doc_);
-    auto level = std::make_shared<LevelData>();
-    level->File = ctx_.File();
-    warnings_ = &level->Warnings;
+    std::vector<std::string> warnings;
+    warnings_ = &warnings;
     static constexpr std::string_view kKeys[] = {"format", "name", "legend", "templates", "rows"};
     for (auto it = doc_.begin(); it != doc_.end(); ++it)
       if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
         Warn(ctx_.Where(JsonLocator::Child("", it.key())), "unknown key " + Quote(it.key()) + " is ignored");
+    std::string name;
     if (auto n = doc_.find("name"); n != doc_.end()) {
       if (!n->is_string()) ctx_.FailAt("/name", "\"name\" must be a string");
-      level->Name = n->get<std::string>();
+      name = n->get<std::string>();
     }
     ReadLocalTemplates();
     ReadLegend();
-    level->BlockContainers() = ReadGrid();
+    auto level = std::make_shared<LevelData>(ReadGrid());
+    level->File = ctx_.File();
+    level->Name = std::move(name);
+    level->Warnings = std::move(warnings);
     return level;
   }
 
@@ -251,12 +253,13 @@ class LevelParser {
   // A code names the same template in every cell of the grid: it is looked
   // up (and checked) at its first cell only.
   const TemplatePtr& Resolve(char code, int row, int col) {
-    TemplatePtr& known = byCode_[static_cast<unsigned char>(code)];
-    if (!known) known = Lookup(code, row, col);
-    return known;
+    const TemplatePtr*& known = byCode_[static_cast<unsigned char>(code)];
+    if (!known) known = &Lookup(code, row, col);
+    return *known;
   }
 
-  TemplatePtr Lookup(char code, int row, int col) {
+  // The template held by the level's own table or the catalogue blocks.
+  const TemplatePtr& Lookup(char code, int row, int col) {
     const std::optional<std::string_view>& named = codes_[static_cast<unsigned char>(code)];
     if (!named) ctx_.FailAtCell(row, col, "unknown code " + CodeText(code));
     const std::string_view name = *named;
@@ -275,7 +278,7 @@ class LevelParser {
     return t->block;
   }
 
-  TemplatePtr CheckBlock(const TemplatePtr& t, int row, int col) {
+  const TemplatePtr& CheckBlock(const TemplatePtr& t, int row, int col) {
     if (!Engine::Classes::IsA(t->className, "Block")) FailNoBlock(*t, row, col);
     return t;
   }
@@ -318,7 +321,13 @@ class LevelParser {
     if (rows->size() > static_cast<size_t>(L::kMaxRows))
       ctx_.FailAtCell(L::kMaxRows + 1, 1, "the grid has " + std::to_string(rows->size()) + " rows; a board has at most " +
                                               std::to_string(L::kMaxRows));
-    std::vector<std::vector<std::string_view>> tokens;
+    // Every row's cells in one list: row r's start at rowStart[r].
+    std::vector<std::string_view> tokens;
+    std::vector<size_t> rowStart;
+    rowStart.reserve(rows->size() + 1);
+    if (!rows->empty() && rows->front().is_string())  // a cell and a space, as in the first row; no more than a board holds
+      tokens.reserve(std::min<size_t>(rows->size() * (rows->front().get_ref<const std::string&>().size() / 2 + 1),
+                                      L::kMaxCells));
     for (size_t r = 0; r < rows->size(); ++r) {
       const json& row = (*rows)[r];
       const int rowNumber = static_cast<int>(r + 1);
@@ -327,24 +336,26 @@ class LevelParser {
       if (text.size() > static_cast<size_t>(L::kMaxRowLength))
         ctx_.FailAtCell(rowNumber, 1, "row " + std::to_string(rowNumber) + " is " + std::to_string(text.size()) +
                                           " characters long; a row has at most " + std::to_string(L::kMaxRowLength));
-      tokens.push_back(SplitCells(text));
-      if (tokens.back().size() > static_cast<size_t>(L::kMaxColumns))
+      rowStart.push_back(tokens.size());
+      const size_t count = SplitCells(text, tokens);
+      if (count > static_cast<size_t>(L::kMaxColumns))
         ctx_.FailAtCell(rowNumber, L::kMaxColumns + 1, "row " + std::to_string(rowNumber) + " has " +
-                                                           std::to_string(tokens.back().size()) +
+                                                           std::to_string(count) +
                                                            " cells; a board has at most " + std::to_string(L::kMaxColumns) +
                                                            " columns");
     }
-    bool any = false;
-    for (auto& t : tokens) any = any || !t.empty();
-    if (!any) ctx_.FailAt("/rows", "the grid is empty");
-    const size_t columns = tokens[0].size();
-    for (size_t r = 0; r < tokens.size(); ++r)
-      if (tokens[r].size() != columns)
-        ctx_.FailAtCell(static_cast<int>(r + 1), static_cast<int>(std::min(tokens[r].size(), columns) + 1),
+    rowStart.push_back(tokens.size());
+    auto cellsOf = [&](size_t r) { return rowStart[r + 1] - rowStart[r]; };
+    if (tokens.empty()) ctx_.FailAt("/rows", "the grid is empty");
+    const size_t columns = cellsOf(0);
+    const size_t rowCount = rowStart.size() - 1;
+    for (size_t r = 0; r < rowCount; ++r)
+      if (cellsOf(r) != columns)
+        ctx_.FailAtCell(static_cast<int>(r + 1), static_cast<int>(std::min(cellsOf(r), columns) + 1),
                         "rows of unequal length: row " + std::to_string(r + 1) + " has " +
-                            std::to_string(tokens[r].size()) + " cells, row 1 has " + std::to_string(columns));
+                            std::to_string(cellsOf(r)) + " cells, row 1 has " + std::to_string(columns));
 
-    const int C = static_cast<int>(columns), R = static_cast<int>(tokens.size());
+    const int C = static_cast<int>(columns), R = static_cast<int>(rowCount);
     if (static_cast<long>(C) * R > L::kMaxCells)
       // At the first cell beyond the limit.
       ctx_.FailAtCell(L::kMaxCells / C + 1, L::kMaxCells % C + 1,
@@ -353,7 +364,8 @@ class LevelParser {
                           std::to_string(L::kMaxCells));
     Grid<Cell> cells(C, R);
     for (int r = 0; r < R; ++r)
-      for (int c = 0; c < C; ++c) cells.At(c, r) = ParseToken(tokens[static_cast<size_t>(r)][static_cast<size_t>(c)], r + 1, c + 1);
+      for (int c = 0; c < C; ++c)
+        cells.At(c, r) = ParseToken(tokens[rowStart[static_cast<size_t>(r)] + static_cast<size_t>(c)], r + 1, c + 1);
     CheckRules(cells);
 
     BlockGrid grid(C, R);
@@ -361,10 +373,9 @@ class LevelParser {
       for (int c = 0; c < C; ++c) {
         const Cell& cell = cells.At(c, r);
         if (!cell.block) continue;
-        BlockContainer bc(byCode_[cell.code]);
+        BlockContainer& bc = grid.At(c, r).emplace(*byCode_[cell.code]);
         bc.SetFacingDirection(cell.facing);
         bc.HasGem = cell.gem;
-        grid.At(c, r) = std::move(bc);
       }
     return grid;
   }
@@ -375,7 +386,7 @@ class LevelParser {
     const ClassFacts*& known = factsByCode_[cell.code];
     if (known) return *known;
     if (CatalogueBlocks::Known* k = catalogueByCode_[cell.code]) return *(known = &blocks_.FactsOf(*k));
-    return *(known = &localFacts_.emplace_back(FactsOfTemplate(cat_, *cell.block)));
+    return *(known = &localFacts_.emplace_front(FactsOfTemplate(cat_, *cell.block)));
   }
 
   void CheckRules(const Grid<Cell>& cells) {
@@ -440,10 +451,10 @@ class LevelParser {
   // file's legend), by the code's byte.
   std::array<std::optional<std::string_view>, 256> codes_;
   std::set<char> legendCodes_;
-  std::array<TemplatePtr, 256> byCode_;
+  std::array<const TemplatePtr*, 256> byCode_{};
   std::array<CatalogueBlocks::Known*, 256> catalogueByCode_{};  // a code naming a catalogue template
   std::array<const ClassFacts*, 256> factsByCode_{};
-  std::deque<ClassFacts> localFacts_;  // of the level's own templates
+  std::forward_list<ClassFacts> localFacts_;  // of the level's own templates
 };
 
 std::shared_ptr<LevelData> ParseWith(const TemplateCatalogue& cat, CatalogueBlocks& blocks, std::string_view text,
