@@ -778,22 +778,28 @@ bool JsonValue::Bool() const {
   return v_->get<bool>();
 }
 
+// The messages are made only for a value that fails: a data file's reads
+// are many, its failures one.
 double JsonValue::Number(double min, double max) const {
-  const std::string range = "a number from " + NumberText(min) + " to " + NumberText(max);
-  if (!v_->is_number()) FailType(range);
+  auto range = [&] { return "a number from " + NumberText(min) + " to " + NumberText(max); };
+  if (!v_->is_number()) FailType(range());
   const double d = v_->get<double>();
-  if (!(d >= min && d <= max)) Fail("\"" + Excerpt(name_) + "\" must be " + range + ", not " + Brief(*v_));
+  if (!(d >= min && d <= max)) FailRange(range());
   return d;
 }
 
 long long JsonValue::Integer(long long min, long long max) const {
-  const std::string range = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
-  if (!v_->is_number_integer()) FailType(range);
+  auto range = [&] { return "a whole number from " + std::to_string(min) + " to " + std::to_string(max); };
+  if (!v_->is_number_integer()) FailType(range());
   if (v_->is_number_unsigned() && v_->get<unsigned long long>() > static_cast<unsigned long long>(max))
-    Fail("\"" + Excerpt(name_) + "\" must be " + range + ", not " + Brief(*v_));
+    FailRange(range());
   const long long n = v_->get<long long>();
-  if (n < min || n > max) Fail("\"" + Excerpt(name_) + "\" must be " + range + ", not " + Brief(*v_));
+  if (n < min || n > max) FailRange(range());
   return n;
+}
+
+void JsonValue::FailRange(const std::string& range) const {
+  Fail("\"" + Excerpt(name_) + "\" must be " + range + ", not " + Brief(*v_));
 }
 
 std::string JsonValue::String() const {
@@ -802,8 +808,17 @@ std::string JsonValue::String() const {
 }
 
 std::vector<float> JsonValue::Floats(size_t minCount, size_t maxCount, float min, float max) const {
+  if (!v_->is_array() || v_->size() < minCount || v_->size() > maxCount) Elements(minCount, maxCount);  // fails
   std::vector<float> out;
-  for (const JsonValue& e : Elements(minCount, maxCount)) out.push_back(e.Float(min, max));
+  out.reserve(v_->size());
+  for (size_t i = 0; i < v_->size(); ++i) {
+    const json& e = (*v_)[i];
+    const double d = e.is_number() ? e.get<double>() : 0;
+    // An element that fails is named as Elements names it.
+    if (!e.is_number() || !(d >= min && d <= max))
+      JsonValue(*doc_, e, name_ + "[" + std::to_string(i) + "]").Number(min, max);
+    out.push_back(static_cast<float>(d));
+  }
   return out;
 }
 

@@ -156,6 +156,7 @@ class JsonValue {
 
  private:
   [[noreturn]] void FailUnknownName(const std::string& s, std::string_view kind, std::string_view names) const;
+  [[noreturn]] void FailRange(const std::string& range) const;
   const nlohmann::json& Object() const;
   const JsonDocument* doc_;
   const nlohmann::json* v_;

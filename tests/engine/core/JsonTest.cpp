@@ -310,6 +310,8 @@ TEST(JsonTest, TypedReadsFailAtTheValueOrItsKey) {
       {fails([&] { root.Member("s").Named(ColourFromName, "colour", "Red, Blue"); }),
        "f.json:1:15: \"s\": unknown colour \"x\" (Red, Blue)"},
       {fails([&] { root.Member("v").Floats(3, 3, 0, 9); }), "f.json:1:38: \"v\" must hold 3 values, not 2"},
+      {fails([&] { root.Member("v").Floats(2, 2, 0, 1.5f); }), "f.json:1:42: \"v[1]\" must be a number from 0 to 1.5, not 2"},
+      {fails([&] { root.Member("o").Floats(2, 2, 0, 1); }), "f.json:2:7: \"o\" must be an array, not an object"},
       {fails([&] { root.Member("o").AllowOnly({"k"}); }),
        "f.json:2:16: unknown key \"extra\" in \"o\" (it takes k)"},
       {fails([&] { root.Member("o").Member("missing"); }), "f.json:2:7: \"o\" is missing \"missing\""},
