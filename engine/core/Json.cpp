@@ -312,6 +312,8 @@ class QuickJsonReader {
     if (p_ == end_) return false;
     doc_.rootPos_ = Here();
     doc_.entries_.reserve(text_.size() / 16);  // about one value in every 16 bytes of a data file
+    pending_.reserve(32);                       // a level's rows, a colour's channels
+    stack_.reserve(32);
     if (!Value(doc_.root_, 0)) return false;
     SkipSpace();
     if (p_ != end_) return false;
