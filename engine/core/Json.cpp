@@ -677,6 +677,31 @@ bool JsonDocument::Has(std::string_view pointer) const {
   return true;
 }
 
+std::string JsonDocument::Outline() const {
+  std::string out;
+  auto pos = [&](Pos p) { out += std::to_string(p.line) + ":" + std::to_string(p.col); };
+  std::vector<const json*> todo{&root_};
+  while (!todo.empty()) {
+    const json& v = *todo.back();
+    todo.pop_back();
+    out += std::to_string(static_cast<int>(v.type())) + "@";
+    pos(ValuePos(v));
+    out += "/";
+    pos(KeyPos(v));
+    if (v.is_structured()) {
+      out += (v.is_object() ? " {" : " [") + std::to_string(v.size());
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (v.is_object()) out += " " + json(it.key()).dump();
+        todo.push_back(&*it);
+      }
+    } else {
+      out += " " + v.dump();
+    }
+    out += "\n";
+  }
+  return out;
+}
+
 std::string JsonDocument::Where(const json& v) const {
   const Pos p = ValuePos(v);
   return file_ + ":" + std::to_string(p.line) + ":" + std::to_string(p.col);

@@ -88,6 +88,11 @@ class JsonDocument {
   // True when the pointer reaches a value.
   bool Has(std::string_view pointer) const;
 
+  // Every value, depth first, one a line: its kind, where it and its key are
+  // written, its members' keys or its scalar text. Two readings of a text
+  // agree when their outlines do.
+  std::string Outline() const;
+
   // "FILE:ROW:COL" of a value.
   std::string Where(const nlohmann::json& v) const;
   [[noreturn]] void Fail(const nlohmann::json& v, std::string_view what) const;

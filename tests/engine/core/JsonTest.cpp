@@ -126,29 +126,10 @@ TEST(JsonTest, EveryPositionInTheShippedFilesStartsItsValue) {
   EXPECT_GT(files, 10);
 }
 
-// What a reading of the text gives: its error, or every value with its type,
-// its scalar text and where it and its key are written.
+// What a reading of the text gives: its outline, or its error.
 std::string Outcome(const std::function<JsonDocument()>& read) {
   try {
-    const JsonDocument doc = read();
-    std::string out;
-    std::vector<const nlohmann::json*> todo{&doc.Json()};
-    while (!todo.empty()) {
-      const nlohmann::json& v = *todo.back();
-      todo.pop_back();
-      out += std::to_string(static_cast<int>(v.type())) + "@" + At(doc, v) + "/" + KeyAt(doc, v);
-      if (v.is_structured()) {
-        out += v.is_object() ? "{" + std::to_string(v.size()) : "[" + std::to_string(v.size());
-        for (auto it = v.begin(); it != v.end(); ++it) {
-          if (v.is_object()) out += " " + nlohmann::json(it.key()).dump();
-          todo.push_back(&*it);
-        }
-      } else {
-        out += " " + v.dump();
-      }
-      out += "\n";
-    }
-    return out;
+    return read().Outline();
   } catch (const DataError& e) {
     return std::string("refused: ") + e.what();
   }
