@@ -132,10 +132,27 @@ DataFile::Folder::Folder(std::string folder) : folder_(std::move(folder)) {
   const fs::path base = folder_.empty() ? fs::path(".") : fs::path(folder_);
   real_ = fs::weakly_canonical(fs::absolute(base, ec), ec).string();
   if (ec) error_ = Reason(ec.value());
+  // Joining one plain part to a folder and normalising adds the part to what
+  // the folder's own normal form joins it with; find that once.
+  auto prefixOf = [](const fs::path& joined) {
+    std::string s = joined.string();
+    return s.ends_with("x") ? s.substr(0, s.size() - 1) : std::string();
+  };
+  namePrefix_ = folder_.empty() ? std::string() : prefixOf((base / "x").lexically_normal());
+  realPrefix_ = prefixOf(fs::path(real_) / "x");
 }
 
 std::optional<std::string> DataFile::Folder::Resolve(std::string_view entry, std::string& why) const {
   namespace fs = std::filesystem;
+  // A plain file name, as a pack's entries are: one status call, without
+  // taking the path apart. A link, or anything unusual, takes the walk below.
+  if (!entry.empty() && entry != "." && entry != ".." && error_.empty() &&
+      entry.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos) {
+    struct stat st{};
+    const std::string at = realPrefix_ + std::string(entry);
+    const bool found = ::lstat(at.c_str(), &st) == 0;
+    if (found ? !S_ISLNK(st.st_mode) : errno == ENOENT || errno == ENOTDIR) return namePrefix_ + std::string(entry);
+  }
   if (entry.empty()) {
     why = "is an empty path";
     return std::nullopt;

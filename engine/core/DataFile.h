@@ -65,6 +65,9 @@ class DataFile {
    private:
     std::string folder_;
     std::string real_;   // the folder's real path (links followed as far as they exist)
+    // What a plain file name (one part, no "." or "..") is joined to: for the
+    // returned path and for its status under the real path.
+    std::string namePrefix_, realPrefix_;
     std::string error_;  // why the real path could not be found; then every entry is refused
   };
 

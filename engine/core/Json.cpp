@@ -1,7 +1,10 @@
 #include "engine/core/Json.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace Engine {
@@ -139,8 +142,7 @@ class JsonBuilder {
     const bool ok = json::sax_parse(CountingIterator(text_.data(), &read_),
                                     CountingIterator(text_.data() + text_.size(), nullptr), this);
     if (!ok) throw DataError(doc_.file_, error_.line, error_.col, "malformed JSON: " + errorText_);
-    std::sort(doc_.entries_.begin(), doc_.entries_.end(),
-              [](const JsonDocument::Entry& a, const JsonDocument::Entry& b) { return a.value < b.value; });
+    doc_.SortEntries();
   }
 
   // The parser's events.
@@ -288,8 +290,320 @@ class JsonBuilder {
   std::string errorText_;
 };
 
+// Reads the plain JSON the data files are written in straight into the
+// document, one pass over the bytes: strings of printable ASCII, the short
+// escapes and well-formed UTF-8; numbers of at most 18 digits before any
+// fraction or exponent; nesting within the limit; keys written once. For
+// anything else, an error above all, Run returns false and the general
+// parser reads the text instead, so this reader never takes what that one
+// refuses, and every refusal keeps its words. The values are the ones the
+// general parser makes (a fraction or an exponent through the same strtod),
+// and each key and value is placed where that parser's events place it: at
+// the first character of its token.
+class QuickJsonReader {
+ public:
+  QuickJsonReader(JsonDocument& doc, std::string_view text, int maxDepth)
+      : doc_(doc), text_(text), p_(text.data()), end_(text.data() + text.size()), lineStart_(p_), maxDepth_(maxDepth) {}
+
+  bool Run() {
+    // A byte order mark, which the general parser skips, takes no column.
+    if (end_ - p_ >= 3 && std::string_view(p_, 3) == "\xEF\xBB\xBF") lineStart_ = p_ += 3;
+    SkipSpace();
+    if (p_ == end_) return false;
+    doc_.rootPos_ = Here();
+    doc_.entries_.reserve(text_.size() / 16);  // about one value in every 16 bytes of a data file
+    pending_.reserve(32);                       // a level's rows, a colour's channels
+    stack_.reserve(32);
+    if (!Value(doc_.root_, 0)) return false;
+    SkipSpace();
+    if (p_ != end_) return false;
+    doc_.SortEntries();
+    return true;
+  }
+
+ private:
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+  bool At(char c) const { return p_ != end_ && *p_ == c; }
+
+  // Columns count characters: the continuation bytes of UTF-8 sequences met
+  // on this line (in strings, the only place they may be) take none.
+  JsonDocument::Pos Here() const { return {line_, static_cast<int>(p_ - lineStart_) - continuation_ + 1}; }
+
+  void SkipSpace() {
+    for (; p_ != end_; ++p_) {
+      const char c = *p_;
+      if (c == '\n') {
+        ++line_;
+        lineStart_ = p_ + 1;
+        continuation_ = 0;
+      } else if (c != ' ' && c != '\t' && c != '\r') {
+        break;
+      }
+    }
+  }
+
+  bool Value(json& out, int depth) {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{': return Object(out, depth);
+      case '[': return Array(out, depth);
+      case '"': {
+        std::string s;
+        if (!String(s)) return false;
+        out = std::move(s);
+        return true;
+      }
+      case 't': return Literal("true", out, true);
+      case 'f': return Literal("false", out, false);
+      case 'n': return Literal("null", out, nullptr);
+      default: return Number(out);
+    }
+  }
+
+  template <class V>
+  bool Literal(std::string_view word, json& out, V v) {
+    if (static_cast<size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+    p_ += word.size();
+    out = v;
+    return true;
+  }
+
+  // After a value: white space, then the separator or the closing bracket.
+  // True and past the separator to go on; false with the closing bracket
+  // read in done, or for anything else (a failure, done left false).
+  bool Next(char close, bool& done) {
+    SkipSpace();
+    if (At(',')) {
+      ++p_;
+      SkipSpace();
+      return true;
+    }
+    done = Closes(close);
+    return false;
+  }
+
+  bool Closes(char close) {
+    if (!At(close)) return false;
+    ++p_;
+    return true;
+  }
+
+  // Past the opening bracket of a container at this depth, and the space
+  // after it; false when it nests too deep.
+  bool Open(json& out, json::value_t type, int depth) {
+    if (depth >= maxDepth_) return false;
+    ++p_;
+    out = json(type);
+    SkipSpace();
+    return true;
+  }
+
+  bool Object(json& out, int depth) {
+    if (!Open(out, json::value_t::object, depth)) return false;
+    auto& members = out.get_ref<json::object_t&>();
+    if (Closes('}')) return true;  // empty
+    bool done = false;
+    for (;;) {
+      if (!At('"')) return false;
+      const JsonDocument::Pos keyAt = Here();
+      std::string key;
+      if (!String(key)) return false;
+      SkipSpace();
+      if (!At(':')) return false;
+      ++p_;
+      SkipSpace();
+      const auto [member, added] = members.try_emplace(std::move(key));
+      if (!added || p_ == end_) return false;
+      const JsonDocument::Pos at = Here();
+      if (!Value(member->second, depth + 1)) return false;
+      doc_.entries_.push_back({&member->second, keyAt, at});
+      if (!Next('}', done)) return done;
+    }
+  }
+
+  bool Array(json& out, int depth) {
+    if (!Open(out, json::value_t::array, depth)) return false;
+    auto& elements = out.get_ref<json::array_t&>();
+    if (Closes(']')) return true;  // empty
+    // The elements gather on a stack shared with the arrays inside them, and
+    // move into the array, in one block, once it is complete; from then on
+    // they stay where they are.
+    const size_t first = pending_.size();
+    for (bool done = false; !done;) {
+      if (p_ == end_) return false;
+      pending_.push_back(Here());
+      if (!Value(stack_.emplace_back(), depth + 1)) return false;
+      if (!Next(']', done) && !done) return false;
+    }
+    const auto from = stack_.begin() + static_cast<std::ptrdiff_t>(first);
+    elements.assign(std::make_move_iterator(from), std::make_move_iterator(stack_.end()));
+    stack_.erase(from, stack_.end());
+    for (size_t i = 0; i < elements.size(); ++i)
+      doc_.entries_.push_back({&elements[i], pending_[first + i], pending_[first + i]});
+    pending_.resize(first);
+    return true;
+  }
+
+  // At the opening quote.
+  bool String(std::string& out) {
+    const char* run = ++p_;
+    for (;;) {
+      while (p_ != end_ && kPlain[static_cast<unsigned char>(*p_)]) ++p_;
+      if (p_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        out.append(run, p_);
+        ++p_;
+        return true;
+      }
+      if (c == '\\') {
+        out.append(run, p_);
+        if (!Escape(out)) return false;
+        run = p_;
+      } else if (c < 0x20) {
+        return false;
+      } else if (c < 0x80) {
+        ++p_;
+      } else {
+        const int n = Utf8Length();
+        if (n == 0) return false;
+        p_ += n;
+        continuation_ += n - 1;
+      }
+    }
+  }
+
+  // At a backslash; \u escapes are left to the general parser.
+  bool Escape(std::string& out) {
+    if (end_ - p_ < 2) return false;
+    char c = 0;
+    switch (p_[1]) {
+      case '"': c = '"'; break;
+      case '\\': c = '\\'; break;
+      case '/': c = '/'; break;
+      case 'b': c = '\b'; break;
+      case 'f': c = '\f'; break;
+      case 'n': c = '\n'; break;
+      case 'r': c = '\r'; break;
+      case 't': c = '\t'; break;
+      default: return false;
+    }
+    out += c;
+    p_ += 2;
+    return true;
+  }
+
+  // The length of the well-formed UTF-8 sequence at p_, 0 for none.
+  int Utf8Length() const {
+    auto byte = [&](ptrdiff_t i) { return i < end_ - p_ ? static_cast<unsigned char>(p_[i]) : 0; };
+    auto in = [](unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; };
+    auto tail = [&](ptrdiff_t from, ptrdiff_t to) {
+      for (ptrdiff_t i = from; i < to; ++i)
+        if (!in(byte(i), 0x80, 0xBF)) return false;
+      return true;
+    };
+    const unsigned c = byte(0), c1 = byte(1);
+    if (in(c, 0xC2, 0xDF)) return tail(1, 2) ? 2 : 0;
+    if (c == 0xE0) return in(c1, 0xA0, 0xBF) && tail(2, 3) ? 3 : 0;
+    if (in(c, 0xE1, 0xEC) || c == 0xEE || c == 0xEF) return tail(1, 3) ? 3 : 0;
+    if (c == 0xED) return in(c1, 0x80, 0x9F) && tail(2, 3) ? 3 : 0;
+    if (c == 0xF0) return in(c1, 0x90, 0xBF) && tail(2, 4) ? 4 : 0;
+    if (in(c, 0xF1, 0xF3)) return tail(1, 4) ? 4 : 0;
+    if (c == 0xF4) return in(c1, 0x80, 0x8F) && tail(2, 4) ? 4 : 0;
+    return 0;
+  }
+
+  bool Number(json& out) {
+    const char* start = p_;
+    const bool negative = At('-');
+    if (negative) ++p_;
+    const char* digits = p_;
+    if (p_ == end_ || !IsDigit(*p_)) return false;
+    if (*p_ == '0')
+      ++p_;
+    else
+      while (p_ != end_ && IsDigit(*p_)) ++p_;
+    const ptrdiff_t whole = p_ - digits;
+    bool integer = true;
+    auto digitsFollow = [&] {
+      if (p_ == end_ || !IsDigit(*p_)) return false;
+      while (p_ != end_ && IsDigit(*p_)) ++p_;
+      return true;
+    };
+    if (At('.')) {
+      ++p_;
+      if (!digitsFollow()) return false;
+      integer = false;
+    }
+    if (At('e') || At('E')) {
+      ++p_;
+      if (At('+') || At('-')) ++p_;
+      if (!digitsFollow()) return false;
+      integer = false;
+    }
+    if (integer) {
+      if (whole > 18) return false;  // may not fit: the general parser decides
+      uint64_t v = 0;
+      for (const char* d = digits; d != p_; ++d) v = v * 10 + static_cast<unsigned>(*d - '0');
+      if (negative)
+        out = static_cast<json::number_integer_t>(-static_cast<int64_t>(v));
+      else
+        out = static_cast<json::number_unsigned_t>(v);
+      return true;
+    }
+    char token[64];
+    const size_t length = static_cast<size_t>(p_ - start);
+    if (length >= sizeof token) return false;
+    std::memcpy(token, start, length);
+    token[length] = '\0';
+    char* stop = nullptr;
+    const double d = std::strtod(token, &stop);
+    if (stop != token + length || !std::isfinite(d)) return false;
+    out = d;
+    return true;
+  }
+
+  // The bytes a string holds as they are: printable ASCII but the quote and
+  // the backslash.
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+  }();
+
+  JsonDocument& doc_;
+  std::string_view text_;
+  const char* p_;
+  const char* end_;
+  const char* lineStart_;
+  int line_ = 1;
+  int continuation_ = 0;  // continuation bytes between lineStart_ and p_
+  int maxDepth_;
+  std::vector<JsonDocument::Pos> pending_;  // positions of the open arrays' elements
+  std::vector<json> stack_;                 // the open arrays' elements
+};
+
 JsonDocument::JsonDocument(std::string_view text, std::string file, int maxDepth) : file_(std::move(file)) {
+  if (QuickJsonReader(*this, text, maxDepth).Run()) return;
+  root_ = json();
+  rootPos_ = {};
+  entries_.clear();
   JsonBuilder(*this, text, maxDepth).Run();
+}
+
+JsonDocument JsonDocument::WithGeneralParser(std::string_view text, std::string file, int maxDepth) {
+  JsonDocument doc(Unread{}, std::move(file));
+  JsonBuilder(doc, text, maxDepth).Run();
+  return doc;
+}
+
+bool JsonDocument::QuickReaderTakes(std::string_view text, int maxDepth) {
+  JsonDocument doc(Unread{}, "");
+  return QuickJsonReader(doc, text, maxDepth).Run();
+}
+
+void JsonDocument::SortEntries() {
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
 }
 
 JsonValue JsonDocument::Root() const { return JsonValue(*this, root_, "the file"); }
@@ -361,6 +675,31 @@ bool JsonDocument::Has(std::string_view pointer) const {
     if (!v) return false;
   }
   return true;
+}
+
+std::string JsonDocument::Outline() const {
+  std::string out;
+  auto pos = [&](Pos p) { out += std::to_string(p.line) + ":" + std::to_string(p.col); };
+  std::vector<const json*> todo{&root_};
+  while (!todo.empty()) {
+    const json& v = *todo.back();
+    todo.pop_back();
+    out += std::to_string(static_cast<int>(v.type())) + "@";
+    pos(ValuePos(v));
+    out += "/";
+    pos(KeyPos(v));
+    if (v.is_structured()) {
+      out += (v.is_object() ? " {" : " [") + std::to_string(v.size());
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (v.is_object()) out += " " + json(it.key()).dump();
+        todo.push_back(&*it);
+      }
+    } else {
+      out += " " + v.dump();
+    }
+    out += "\n";
+  }
+  return out;
 }
 
 std::string JsonDocument::Where(const json& v) const {
@@ -466,22 +805,28 @@ bool JsonValue::Bool() const {
   return v_->get<bool>();
 }
 
+// The messages are made only for a value that fails: a data file's reads
+// are many, its failures one.
 double JsonValue::Number(double min, double max) const {
-  const std::string range = "a number from " + NumberText(min) + " to " + NumberText(max);
-  if (!v_->is_number()) FailType(range);
+  auto range = [&] { return "a number from " + NumberText(min) + " to " + NumberText(max); };
+  if (!v_->is_number()) FailType(range());
   const double d = v_->get<double>();
-  if (!(d >= min && d <= max)) Fail("\"" + Excerpt(name_) + "\" must be " + range + ", not " + Brief(*v_));
+  if (!(d >= min && d <= max)) FailRange(range());
   return d;
 }
 
 long long JsonValue::Integer(long long min, long long max) const {
-  const std::string range = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
-  if (!v_->is_number_integer()) FailType(range);
+  auto range = [&] { return "a whole number from " + std::to_string(min) + " to " + std::to_string(max); };
+  if (!v_->is_number_integer()) FailType(range());
   if (v_->is_number_unsigned() && v_->get<unsigned long long>() > static_cast<unsigned long long>(max))
-    Fail("\"" + Excerpt(name_) + "\" must be " + range + ", not " + Brief(*v_));
+    FailRange(range());
   const long long n = v_->get<long long>();
-  if (n < min || n > max) Fail("\"" + Excerpt(name_) + "\" must be " + range + ", not " + Brief(*v_));
+  if (n < min || n > max) FailRange(range());
   return n;
+}
+
+void JsonValue::FailRange(const std::string& range) const {
+  Fail("\"" + Excerpt(name_) + "\" must be " + range + ", not " + Brief(*v_));
 }
 
 std::string JsonValue::String() const {
@@ -490,8 +835,17 @@ std::string JsonValue::String() const {
 }
 
 std::vector<float> JsonValue::Floats(size_t minCount, size_t maxCount, float min, float max) const {
+  if (!v_->is_array() || v_->size() < minCount || v_->size() > maxCount) Elements(minCount, maxCount);  // fails
   std::vector<float> out;
-  for (const JsonValue& e : Elements(minCount, maxCount)) out.push_back(e.Float(min, max));
+  out.reserve(v_->size());
+  for (size_t i = 0; i < v_->size(); ++i) {
+    const json& e = (*v_)[i];
+    const double d = e.is_number() ? e.get<double>() : 0;
+    // An element that fails is named as Elements names it.
+    if (!e.is_number() || !(d >= min && d <= max))
+      JsonValue(*doc_, e, name_ + "[" + std::to_string(i) + "]").Number(min, max);
+    out.push_back(static_cast<float>(d));
+  }
   return out;
 }
 

@@ -17,9 +17,13 @@
 //   JsonDocument  parsing with a nesting limit, positions of keys and values
 //   JsonValue     a value with its document: typed reads that fail at the value
 //
-// Parsing is iterative and linear in the text; nesting deeper than the
-// document's limit is refused at the bracket that goes too deep, so hostile
-// input costs neither stack nor memory beyond the text's own size.
+// Parsing is linear in the text; nesting deeper than the document's limit is
+// refused at the bracket that goes too deep, so hostile input costs neither
+// stack nor memory beyond the text's own size. A quick reader takes the plain
+// text every data file is written in (one pass over the bytes, no
+// per-character adapter); for anything it does not take, and for every error,
+// nlohmann's parser reads the text again, so what is accepted, the values, the
+// positions and every error's words are nlohmann's.
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -62,6 +66,12 @@ class JsonDocument {
   // Parses text; a syntax error, a number out of range, a duplicate key or
   // nesting beyond maxDepth throws DataError "FILE:ROW:COL: malformed JSON: ...".
   JsonDocument(std::string_view text, std::string file, int maxDepth = kMaxDepth);
+  // The same document read by nlohmann's parser alone, without the quick
+  // reader: what the constructor must equal, value for value and error for error.
+  static JsonDocument WithGeneralParser(std::string_view text, std::string file, int maxDepth = kMaxDepth);
+  // True when the quick reader takes the text by itself (the shipped data
+  // files all should: the general parser costs several times as much).
+  static bool QuickReaderTakes(std::string_view text, int maxDepth = kMaxDepth);
   JsonDocument(JsonDocument&&) noexcept = default;
   JsonDocument& operator=(JsonDocument&&) noexcept = default;
 
@@ -78,6 +88,11 @@ class JsonDocument {
   // True when the pointer reaches a value.
   bool Has(std::string_view pointer) const;
 
+  // Every value, depth first, one a line: its kind, where it and its key are
+  // written, its members' keys or its scalar text. Two readings of a text
+  // agree when their outlines do.
+  std::string Outline() const;
+
   // "FILE:ROW:COL" of a value.
   std::string Where(const nlohmann::json& v) const;
   [[noreturn]] void Fail(const nlohmann::json& v, std::string_view what) const;
@@ -89,8 +104,12 @@ class JsonDocument {
     Pos key;
     Pos at;
   };
+  struct Unread {};
+  JsonDocument(Unread, std::string file) : file_(std::move(file)) {}
   const Entry* Find(const nlohmann::json& v) const;
+  void SortEntries();
   friend class JsonBuilder;
+  friend class QuickJsonReader;
 
   std::string file_;
   nlohmann::json root_;
@@ -142,6 +161,7 @@ class JsonValue {
 
  private:
   [[noreturn]] void FailUnknownName(const std::string& s, std::string_view kind, std::string_view names) const;
+  [[noreturn]] void FailRange(const std::string& range) const;
   const nlohmann::json& Object() const;
   const JsonDocument* doc_;
   const nlohmann::json* v_;

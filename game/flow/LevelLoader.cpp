@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <forward_list>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -67,9 +68,9 @@ void RefuseLevelAndPack(const FileContext& ctx, const json& doc) {
     ctx.FailAtKey("/levels", "a file holds a level's \"rows\" or a pack's \"levels\", not both");
 }
 
-// The row's cells, viewing the row's own text.
-std::vector<std::string_view> SplitCells(std::string_view row) {
-  std::vector<std::string_view> cells;
+// The row's cells, viewing the row's own text, added to cells; how many.
+size_t SplitCells(std::string_view row, std::vector<std::string_view>& cells) {
+  const size_t before = cells.size();
   size_t i = 0;
   while (i < row.size()) {
     while (i < row.size() && row[i] == ' ') ++i;
@@ -78,7 +79,7 @@ std::vector<std::string_view> SplitCells(std::string_view row) {
     if (j > i) cells.push_back(row.substr(i, j - i));
     i = j;
   }
-  return cells;
+  return cells.size() - before;
 }
 
 // ---- Parser -----------------------------------------------------------------
@@ -90,29 +91,96 @@ struct Cell {
   bool gem = false;
 };
 
+// What the rules ask of a cell's template.
+struct ClassFacts {
+  bool spawn, end, needsFacing, canHaveGem, path, enemySpawn, door, keyHolder;
+};
+
+// True when a field of the template names a key item.
+bool HoldsKey(const TemplateCatalogue& cat, const BlockTemplate& t) {
+  json fields = cat.Find(t.templateName)->fields;
+  for (auto it = t.overrides.begin(); it != t.overrides.end(); ++it) fields[it.key()] = it.value();
+  for (auto it = fields.begin(); it != fields.end(); ++it) {
+    const Engine::FieldInfo* f = Engine::Classes::FindField(t.className, it.key());
+    if (f && f->type == Engine::FieldType::Template)
+      if (const CatalogueTemplate* item = cat.Find(it.value().get<std::string>()))
+        if (Engine::Classes::IsA(item->className, "KeyItem")) return true;
+  }
+  return false;
+}
+
+ClassFacts FactsOfTemplate(const TemplateCatalogue& cat, const BlockTemplate& t) {
+  const std::string& cls = t.className;
+  return {cls == "PlayerSpawnBlock",
+          cls == "EndBlock",
+          NeedsFacing(cls),
+          Blocks::PathBlock::ClassCanHaveGem(cls),
+          Engine::Classes::IsA(cls, "PathBlock"),
+          Engine::Classes::IsA(cls, "EnemySpawnBlock"),
+          Engine::Classes::IsA(cls, "LockedDoorBlock"),
+          Engine::Classes::IsA(cls, "ItemBlock") && HoldsKey(cat, t)};
+}
+
+// The catalogue's templates as cells name them, made and asked about once for
+// all the levels of a pack: a level's cells share their template with the
+// same cells of every other level (none of them changes a catalogue
+// template). A level's own templates stay its own.
+class CatalogueBlocks {
+ public:
+  struct Known {
+    TemplatePtr block;
+    bool isBlock;
+    std::optional<ClassFacts> facts;  // when a cell first asks
+  };
+
+  explicit CatalogueBlocks(const TemplateCatalogue& cat) : cat_(cat) {}
+
+  // Nothing when the catalogue does not define the name.
+  Known* Find(std::string_view name) {
+    if (auto k = known_.find(name); k != known_.end()) return &k->second;
+    const CatalogueTemplate* t = cat_.Find(name);
+    if (!t) return nullptr;
+    TemplatePtr p = BlockTemplate::FromCatalogue(t->name, t->className);
+    const bool isBlock = Engine::Classes::IsA(p->className, "Block");
+    return &known_.emplace(std::string(name), Known{std::move(p), isBlock, std::nullopt}).first->second;
+  }
+
+  const ClassFacts& FactsOf(Known& k) {
+    if (!k.facts) k.facts = FactsOfTemplate(cat_, *k.block);
+    return *k.facts;
+  }
+
+ private:
+  const TemplateCatalogue& cat_;
+  std::map<std::string, Known, std::less<>> known_;
+};
+
 class LevelParser {
  public:
-  LevelParser(const TemplateCatalogue& cat, std::string_view text, const std::string& file)
-      : cat_(cat), ctx_(file, text), doc_(ctx_.Json()) {}
+  LevelParser(const TemplateCatalogue& cat, CatalogueBlocks& blocks, std::string_view text, const std::string& file)
+      : cat_(cat), blocks_(blocks), ctx_(file, text), doc_(ctx_.Json()) {}
 
   std::shared_ptr<LevelData> Run() {
     if (!doc_.is_object()) ctx_.FailAt("", "a level must be a JSON object");
     ctx_.RequireFormat(doc_);
     RefuseLevelAndPack(ctx_, doc_);
-    auto level = std::make_shared<LevelData>();
-    level->File = ctx_.File();
-    warnings_ = &level->Warnings;
+    std::vector<std::string> warnings;
+    warnings_ = &warnings;
     static constexpr std::string_view kKeys[] = {"format", "name", "legend", "templates", "rows"};
     for (auto it = doc_.begin(); it != doc_.end(); ++it)
       if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
         Warn(ctx_.Where(JsonLocator::Child("", it.key())), "unknown key " + Quote(it.key()) + " is ignored");
+    std::string name;
     if (auto n = doc_.find("name"); n != doc_.end()) {
       if (!n->is_string()) ctx_.FailAt("/name", "\"name\" must be a string");
-      level->Name = n->get<std::string>();
+      name = n->get<std::string>();
     }
     ReadLocalTemplates();
     ReadLegend();
-    level->BlockContainers() = ReadGrid();
+    auto level = std::make_shared<LevelData>(ReadGrid());
+    level->File = ctx_.File();
+    level->Name = std::move(name);
+    level->Warnings = std::move(warnings);
     return level;
   }
 
@@ -185,18 +253,18 @@ class LevelParser {
   // A code names the same template in every cell of the grid: it is looked
   // up (and checked) at its first cell only.
   const TemplatePtr& Resolve(char code, int row, int col) {
-    TemplatePtr& known = byCode_[static_cast<unsigned char>(code)];
-    if (!known) known = Lookup(code, row, col);
-    return known;
+    const TemplatePtr*& known = byCode_[static_cast<unsigned char>(code)];
+    if (!known) known = &Lookup(code, row, col);
+    return *known;
   }
 
-  TemplatePtr Lookup(char code, int row, int col) {
+  // The template held by the level's own table or the catalogue blocks.
+  const TemplatePtr& Lookup(char code, int row, int col) {
     const std::optional<std::string_view>& named = codes_[static_cast<unsigned char>(code)];
     if (!named) ctx_.FailAtCell(row, col, "unknown code " + CodeText(code));
     const std::string_view name = *named;
     if (auto l = locals_.find(name); l != locals_.end()) return CheckBlock(l->second, row, col);
-    if (auto k = fromCatalogue_.find(name); k != fromCatalogue_.end()) return k->second;
-    const CatalogueTemplate* t = cat_.Find(name);
+    CatalogueBlocks::Known* t = blocks_.Find(name);
     if (!t) {
       for (auto& d : LevelLoader::DefaultCodes())
         if (d.code == code && !legendCodes_.count(code))
@@ -205,15 +273,18 @@ class LevelParser {
       ctx_.FailAtCell(row, col, "code " + CodeText(code) + " names template " + Quote(name) +
                                     ", which neither the catalogue nor this file defines");
     }
-    TemplatePtr p = BlockTemplate::FromCatalogue(t->name, t->className);
-    fromCatalogue_.emplace(std::string(name), p);
-    return CheckBlock(p, row, col);
+    catalogueByCode_[static_cast<unsigned char>(code)] = t;
+    if (!t->isBlock) FailNoBlock(*t->block, row, col);
+    return t->block;
   }
 
-  TemplatePtr CheckBlock(const TemplatePtr& t, int row, int col) {
-    if (!Engine::Classes::IsA(t->className, "Block"))
-      ctx_.FailAtCell(row, col, "template " + Quote(t->name) + " is a " + t->className + ", which is no block");
+  const TemplatePtr& CheckBlock(const TemplatePtr& t, int row, int col) {
+    if (!Engine::Classes::IsA(t->className, "Block")) FailNoBlock(*t, row, col);
     return t;
+  }
+
+  [[noreturn]] void FailNoBlock(const BlockTemplate& t, int row, int col) const {
+    ctx_.FailAtCell(row, col, "template " + Quote(t.name) + " is a " + t.className + ", which is no block");
   }
 
   Cell ParseToken(std::string_view token, int row, int col) {
@@ -250,7 +321,13 @@ class LevelParser {
     if (rows->size() > static_cast<size_t>(L::kMaxRows))
       ctx_.FailAtCell(L::kMaxRows + 1, 1, "the grid has " + std::to_string(rows->size()) + " rows; a board has at most " +
                                               std::to_string(L::kMaxRows));
-    std::vector<std::vector<std::string_view>> tokens;
+    // Every row's cells in one list: row r's start at rowStart[r].
+    std::vector<std::string_view> tokens;
+    std::vector<size_t> rowStart;
+    rowStart.reserve(rows->size() + 1);
+    if (!rows->empty() && rows->front().is_string())  // a cell and a space, as in the first row; no more than a board holds
+      tokens.reserve(std::min<size_t>(rows->size() * (rows->front().get_ref<const std::string&>().size() / 2 + 1),
+                                      L::kMaxCells));
     for (size_t r = 0; r < rows->size(); ++r) {
       const json& row = (*rows)[r];
       const int rowNumber = static_cast<int>(r + 1);
@@ -259,24 +336,26 @@ class LevelParser {
       if (text.size() > static_cast<size_t>(L::kMaxRowLength))
         ctx_.FailAtCell(rowNumber, 1, "row " + std::to_string(rowNumber) + " is " + std::to_string(text.size()) +
                                           " characters long; a row has at most " + std::to_string(L::kMaxRowLength));
-      tokens.push_back(SplitCells(text));
-      if (tokens.back().size() > static_cast<size_t>(L::kMaxColumns))
+      rowStart.push_back(tokens.size());
+      const size_t count = SplitCells(text, tokens);
+      if (count > static_cast<size_t>(L::kMaxColumns))
         ctx_.FailAtCell(rowNumber, L::kMaxColumns + 1, "row " + std::to_string(rowNumber) + " has " +
-                                                           std::to_string(tokens.back().size()) +
+                                                           std::to_string(count) +
                                                            " cells; a board has at most " + std::to_string(L::kMaxColumns) +
                                                            " columns");
     }
-    bool any = false;
-    for (auto& t : tokens) any = any || !t.empty();
-    if (!any) ctx_.FailAt("/rows", "the grid is empty");
-    const size_t columns = tokens[0].size();
-    for (size_t r = 0; r < tokens.size(); ++r)
-      if (tokens[r].size() != columns)
-        ctx_.FailAtCell(static_cast<int>(r + 1), static_cast<int>(std::min(tokens[r].size(), columns) + 1),
+    rowStart.push_back(tokens.size());
+    auto cellsOf = [&](size_t r) { return rowStart[r + 1] - rowStart[r]; };
+    if (tokens.empty()) ctx_.FailAt("/rows", "the grid is empty");
+    const size_t columns = cellsOf(0);
+    const size_t rowCount = rowStart.size() - 1;
+    for (size_t r = 0; r < rowCount; ++r)
+      if (cellsOf(r) != columns)
+        ctx_.FailAtCell(static_cast<int>(r + 1), static_cast<int>(std::min(cellsOf(r), columns) + 1),
                         "rows of unequal length: row " + std::to_string(r + 1) + " has " +
-                            std::to_string(tokens[r].size()) + " cells, row 1 has " + std::to_string(columns));
+                            std::to_string(cellsOf(r)) + " cells, row 1 has " + std::to_string(columns));
 
-    const int C = static_cast<int>(columns), R = static_cast<int>(tokens.size());
+    const int C = static_cast<int>(columns), R = static_cast<int>(rowCount);
     if (static_cast<long>(C) * R > L::kMaxCells)
       // At the first cell beyond the limit.
       ctx_.FailAtCell(L::kMaxCells / C + 1, L::kMaxCells % C + 1,
@@ -285,7 +364,8 @@ class LevelParser {
                           std::to_string(L::kMaxCells));
     Grid<Cell> cells(C, R);
     for (int r = 0; r < R; ++r)
-      for (int c = 0; c < C; ++c) cells.At(c, r) = ParseToken(tokens[static_cast<size_t>(r)][static_cast<size_t>(c)], r + 1, c + 1);
+      for (int c = 0; c < C; ++c)
+        cells.At(c, r) = ParseToken(tokens[rowStart[static_cast<size_t>(r)] + static_cast<size_t>(c)], r + 1, c + 1);
     CheckRules(cells);
 
     BlockGrid grid(C, R);
@@ -293,46 +373,20 @@ class LevelParser {
       for (int c = 0; c < C; ++c) {
         const Cell& cell = cells.At(c, r);
         if (!cell.block) continue;
-        BlockContainer bc(byCode_[cell.code]);
+        BlockContainer& bc = grid.At(c, r).emplace(*byCode_[cell.code]);
         bc.SetFacingDirection(cell.facing);
         bc.HasGem = cell.gem;
-        grid.At(c, r) = std::move(bc);
       }
     return grid;
   }
 
-  // True when a field of the cell's template names a key item.
-  bool HoldsKey(const BlockTemplate& t) const {
-    json fields = cat_.Find(t.templateName)->fields;
-    for (auto it = t.overrides.begin(); it != t.overrides.end(); ++it) fields[it.key()] = it.value();
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-      const Engine::FieldInfo* f = Engine::Classes::FindField(t.className, it.key());
-      if (f && f->type == Engine::FieldType::Template)
-        if (const CatalogueTemplate* item = cat_.Find(it.value().get<std::string>()))
-          if (Engine::Classes::IsA(item->className, "KeyItem")) return true;
-    }
-    return false;
-  }
-
   // What the rules ask of a cell's template, answered once per code of the
-  // level rather than once per cell.
-  struct ClassFacts {
-    bool spawn, end, needsFacing, canHaveGem, path, enemySpawn, door, keyHolder;
-  };
+  // level rather than once per cell (and for a catalogue template once per pack).
   const ClassFacts& FactsOf(const Cell& cell) {
-    std::optional<ClassFacts>& known = factsByCode_[cell.code];
+    const ClassFacts*& known = factsByCode_[cell.code];
     if (known) return *known;
-    const BlockTemplate& t = *cell.block;
-    const std::string& cls = t.className;
-    const ClassFacts f{cls == "PlayerSpawnBlock",
-                       cls == "EndBlock",
-                       NeedsFacing(cls),
-                       Blocks::PathBlock::ClassCanHaveGem(cls),
-                       Engine::Classes::IsA(cls, "PathBlock"),
-                       Engine::Classes::IsA(cls, "EnemySpawnBlock"),
-                       Engine::Classes::IsA(cls, "LockedDoorBlock"),
-                       Engine::Classes::IsA(cls, "ItemBlock") && HoldsKey(t)};
-    return *(known = f);
+    if (CatalogueBlocks::Known* k = catalogueByCode_[cell.code]) return *(known = &blocks_.FactsOf(*k));
+    return *(known = &localFacts_.emplace_front(FactsOfTemplate(cat_, *cell.block)));
   }
 
   void CheckRules(const Grid<Cell>& cells) {
@@ -388,18 +442,25 @@ class LevelParser {
   }
 
   const TemplateCatalogue& cat_;
+  CatalogueBlocks& blocks_;
   FileContext ctx_;
   const json& doc_;
   std::vector<std::string>* warnings_ = nullptr;
   std::map<std::string, TemplatePtr, std::less<>> locals_;
-  std::map<std::string, TemplatePtr, std::less<>> fromCatalogue_;
   // The template each code names (a view of the default table or of the
   // file's legend), by the code's byte.
   std::array<std::optional<std::string_view>, 256> codes_;
   std::set<char> legendCodes_;
-  std::array<TemplatePtr, 256> byCode_;
-  std::array<std::optional<ClassFacts>, 256> factsByCode_;
+  std::array<const TemplatePtr*, 256> byCode_{};
+  std::array<CatalogueBlocks::Known*, 256> catalogueByCode_{};  // a code naming a catalogue template
+  std::array<const ClassFacts*, 256> factsByCode_{};
+  std::forward_list<ClassFacts> localFacts_;  // of the level's own templates
 };
+
+std::shared_ptr<LevelData> ParseWith(const TemplateCatalogue& cat, CatalogueBlocks& blocks, std::string_view text,
+                                     const std::string& file) {
+  return LevelParser(cat, blocks, text, file).Run();
+}
 
 }  // namespace
 
@@ -440,7 +501,8 @@ const std::vector<LevelLoader::DefaultCode>& LevelLoader::DefaultCodes() {
 }
 
 std::shared_ptr<LevelData> LevelLoader::ParseLevel(std::string_view text, const std::string& file) const {
-  return LevelParser(catalogue_, text, file).Run();
+  CatalogueBlocks blocks(catalogue_);
+  return ParseWith(catalogue_, blocks, text, file);
 }
 
 std::shared_ptr<LevelData> LevelLoader::LoadLevel(const std::string& path) const {
@@ -476,6 +538,7 @@ LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string&
                               " is ignored");
   // The pack's folder's real path is found once for all its entries.
   const Engine::DataFile::Folder dir(std::filesystem::path(file).parent_path().string());
+  CatalogueBlocks blocks(catalogue_);
   for (size_t i = 0; i < levels->size(); ++i) {
     const std::string ptr = JsonLocator::Child("/levels", i);
     const json& entry = (*levels)[i];
@@ -488,7 +551,7 @@ LevelCollection LevelLoader::ParsePack(std::string_view text, const std::string&
                           ": a pack's levels are paths inside the pack's folder");
     const std::string& path = *resolved;
     try {
-      pack.LevelList.push_back(LoadLevel(path));
+      pack.LevelList.push_back(ParseWith(catalogue_, blocks, ReadTextFile(path), path));
     } catch (const LevelFileError& e) {
       ctx.FailAt(ptr, "level " + Quote(entry.get<std::string>()) + " does not load: " + e.what());
     }

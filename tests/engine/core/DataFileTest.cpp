@@ -107,6 +107,9 @@ TEST_F(DataFileTest, ResolvesEntriesInsideTheirFolderOnly) {
   // Links below a real part of the entry, to a folder and to a file outside.
   fs::create_symlink(dir_, dir_ / "pack" / "sub" / "out");
   fs::create_symlink(Write("secret.json", "{}"), dir_ / "pack" / "sub" / "secret.json");
+  // Plain names that are links: out of the folder, and to a file inside it.
+  fs::create_symlink(dir_ / "secret.json", dir_ / "pack" / "out.json");
+  fs::create_symlink(dir_ / "pack" / "sub" / "003.json", dir_ / "pack" / "in.json");
   // The same folder named through a link of its own.
   fs::create_symlink(dir_ / "pack", dir_ / "linked-pack");
   struct Case {
@@ -115,6 +118,11 @@ TEST_F(DataFileTest, ResolvesEntriesInsideTheirFolderOnly) {
     std::string why;
   } cases[] = {
       {"001.json", "001.json", ""},
+      {"missing.json", "missing.json", ""},
+      {"in.json", "in.json", ""},
+      {"...", "...", ""},
+      {"out.json", "", "leads out of the folder through a symbolic link"},
+      {"up", "", "leads out of the folder through a symbolic link"},
       {"sub/../002.json", "002.json", ""},
       {"./sub/003.json", "sub/003.json", ""},
       {"alias/004.json", "alias/004.json", ""},
@@ -129,7 +137,9 @@ TEST_F(DataFileTest, ResolvesEntriesInsideTheirFolderOnly) {
       {"sub/secret.json", "", "leads out of the folder through a symbolic link"},
       {std::string("a\0b", 3), "", "holds a NUL character"},
   };
-  for (const std::string& folder : {(dir_ / "pack").string(), (dir_ / "linked-pack").string()}) {
+  for (const std::string& folder : {(dir_ / "pack").string(), (dir_ / "linked-pack").string(),
+                                    (dir_ / "pack").string() + "/", (dir_ / "pack" / ".").string(),
+                                    (dir_ / "pack" / "sub" / "..").string()}) {
     // One entry at a time, and many through one folder.
     const DataFile::Folder shared(folder);
     for (const Case& c : cases) {
@@ -144,7 +154,7 @@ TEST_F(DataFileTest, ResolvesEntriesInsideTheirFolderOnly) {
       } else {
         ASSERT_TRUE(p) << folder << " " << c.entry << ": " << why;
         ASSERT_TRUE(q) << folder << " " << c.entry << ": " << sharedWhy;
-        EXPECT_EQ(*p, (fs::path(folder) / c.resolved).string());
+        EXPECT_EQ(*p, (fs::path(folder) / c.resolved).lexically_normal().string()) << folder << " " << c.entry;
         EXPECT_EQ(*q, *p);
       }
     }

@@ -2,8 +2,11 @@
 // a message quotes of hostile input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,98 @@ TEST(JsonTest, EveryPositionInTheShippedFilesStartsItsValue) {
   EXPECT_GT(files, 10);
 }
 
+// What a reading of the text gives: its outline, or its error.
+std::string Outcome(const std::function<JsonDocument()>& read) {
+  try {
+    return read().Outline();
+  } catch (const DataError& e) {
+    return std::string("refused: ") + e.what();
+  }
+}
+
+void ExpectBothReadersAgree(const std::string& text, int maxDepth = JsonDocument::kMaxDepth) {
+  const std::string quick = Outcome([&] { return JsonDocument(text, "f.json", maxDepth); });
+  const std::string general = Outcome([&] { return JsonDocument::WithGeneralParser(text, "f.json", maxDepth); });
+  ASSERT_EQ(quick, general) << "text: " << Excerpt(text, 200);
+}
+
+std::vector<std::pair<std::string, std::string>> DataFiles() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const char* dir : {"/assets", "/assets/levels", "/tests/data/broken"})
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(OSTRA_SOURCE_DIR) + dir)) {
+      if (entry.path().extension() != ".json") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      files.emplace_back(entry.path().string(),
+                         std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The constructor reads plain text itself and leaves the rest to nlohmann's
+// parser; both must give the same values at the same places, and the same
+// error for every text either refuses.
+TEST(JsonTest, TheQuickReaderAgreesWithTheGeneralParser) {
+  const std::string cases[] = {
+      // numbers: the integer kinds, fractions and exponents through strtod,
+      // too long to be sure of, out of range, and not numbers at all
+      "[0, -0, 7, -7, 1.5, -1.5e3, 1E+2, 1e-2, 0.1, 2.5e-308, -0.0]",
+      "[123456789012345678, -123456789012345678, 1234567890123456789, 18446744073709551615]",
+      "[18446744073709551616, -9223372036854775808, -9223372036854775809, 99999999999999999999999]",
+      "[1e400]", "[-1e400]", "[1e-400]", "[0.1234567890123456789012345678901234567890123456789012345678901234567890]",
+      "[01]", "[-]", "[1.]", "[.5]", "[1e]", "[1e+]", "[+1]", "[-01]", "[1.5.3]", "[0x10]", "[Infinity]", "[NaN]",
+      // strings: escapes, UTF-8 well and badly formed, raw control bytes
+      R"(["a\nb\t\"q\"\\\/\b\f\r"])", R"(["\u0041\u00e9"])", R"(["\ud83d\ude00"])", R"(["\x"])", R"(["\)",
+      "[\"\xC3\xA9\"]", "[\"\xC3\"]", "[\"\xC3(\"]", "[\"\xE0\x80\x80\"]", "[\"\xED\xA0\x80\"]", "[\"\xEF\xBF\xBF\"]",
+      "[\"\xF0\x9F\x98\x80\"]", "[\"\xF4\x90\x80\x80\"]", "[\"\xF5\x80\x80\x80\"]", "[\"\xC0\xAF\"]", "[\"\xFF\"]",
+      "[\"tab\there\"]", "[\"line\nbreak\"]", std::string("[\"nul\0\"]", 8), "[\"open", "\"just a string\"",
+      // structure
+      "[1,]", "[,1]", "{,}", "{,\"a\":1}", "{\"a\":1,}", "{\"a\" 1}", "{\"a\":}", "{1:2}", "[1 2]", "{}", "[]", "  {  }  ", " ", "", "nul", "nulls",
+      "true", "true false", "[true]x", "[true],", "{\"a\":1}}", "[[[]]]", "[[],[[]],{}]", "{\"a\":1,\"a\":2}",
+      "{\"a\":{\"b\":1},\"c\":{\"b\":2}}", std::string("[1]\0", 4), "\xEF\xBB\xBF[1]", "\xEF\xBB[1]", "\xEF\xBB\xBF",
+      "{\"k\":\r\n\n  [\"\xC3\xA9\xC3\xA9\", {\"\xE2\x82\xAC\": 2}], \"z\"\t: null}",
+      std::string(32, '[') + std::string(32, ']'), std::string(33, '[') + std::string(33, ']'),
+      "{\"a\":" + std::string(31, '[') + std::string(31, ']') + "}", "{\"a\":" + std::string(32, '[') + std::string(32, ']') + "}",
+  };
+  for (const std::string& text : cases) ExpectBothReadersAgree(text);
+  ExpectBothReadersAgree("[[1]]", 1);
+  ExpectBothReadersAgree("[1]", 0);
+
+  // Every data file, and each mutated at random places with the bytes that
+  // matter to a reader.
+  const std::string alphabet = std::string("{}[]\",:. \n\t\\/-+eE01239aftnlu\x7f\x80\xC3\xA9\xFF") + std::string(1, '\0');
+  std::mt19937 random(20261224);
+  int quick = 0, files = 0;
+  for (const auto& [path, text] : DataFiles()) {
+    SCOPED_TRACE(path);
+    ExpectBothReadersAgree(text);
+    if (path.find("/tests/data/broken/") == std::string::npos) {
+      EXPECT_TRUE(JsonDocument::QuickReaderTakes(text)) << "a shipped file the general parser has to read";
+      ++files;
+    }
+    if (text.empty() || files % 8 != 1) continue;  // mutate every eighth file
+    for (int i = 0; i < 150; ++i) {
+      std::string m = text;
+      for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+        const size_t at = random() % m.size();
+        const char c = alphabet[random() % alphabet.size()];
+        switch (random() % 4) {
+          case 0: m[at] = c; break;
+          case 1: m.insert(m.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+          case 2: m.erase(at, 1 + random() % 3); break;
+          default: m.insert(at, m.substr(random() % m.size(), random() % 12)); break;
+        }
+        if (m.empty()) m = "[";
+      }
+      quick += JsonDocument::QuickReaderTakes(m);
+      ExpectBothReadersAgree(m);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+  EXPECT_GT(files, 100);
+  EXPECT_GT(quick, 100) << "mutations the quick reader took";
+}
+
 TEST(JsonTest, MalformedTextIsRefusedAtItsPlace) {
   const std::pair<std::string, std::string> cases[] = {
       {"{\"a\": [1, 2,]}", "f.json:1:13: malformed JSON: syntax error while parsing value"},
@@ -196,6 +291,8 @@ TEST(JsonTest, TypedReadsFailAtTheValueOrItsKey) {
       {fails([&] { root.Member("s").Named(ColourFromName, "colour", "Red, Blue"); }),
        "f.json:1:15: \"s\": unknown colour \"x\" (Red, Blue)"},
       {fails([&] { root.Member("v").Floats(3, 3, 0, 9); }), "f.json:1:38: \"v\" must hold 3 values, not 2"},
+      {fails([&] { root.Member("v").Floats(2, 2, 0, 1.5f); }), "f.json:1:42: \"v[1]\" must be a number from 0 to 1.5, not 2"},
+      {fails([&] { root.Member("o").Floats(2, 2, 0, 1); }), "f.json:2:7: \"o\" must be an array, not an object"},
       {fails([&] { root.Member("o").AllowOnly({"k"}); }),
        "f.json:2:16: unknown key \"extra\" in \"o\" (it takes k)"},
       {fails([&] { root.Member("o").Member("missing"); }), "f.json:2:7: \"o\" is missing \"missing\""},

@@ -332,6 +332,54 @@ TEST_F(PackTest, PackErrorsAndWarnings) {
   EXPECT_NE(c.Warnings[1].find("the pack has 1 level; after"), std::string::npos) << c.Warnings[1];
 }
 
+// The pack's error is the one of the first entry that fails, in pack order,
+// by its refusal or its level's error, whatever fails after it; the warnings
+// come in pack order.
+TEST_F(PackTest, TheFirstEntryThatFailsInPackOrderIsThePacksError) {
+  std::vector<std::string> good;
+  for (int i = 0; i < 12; ++i) {
+    good.push_back("g" + std::to_string(i) + ".json");
+    Write(good.back(), R"({"format": 1, "odd)" + std::to_string(i) + R"(": 0, "rows": ["S E"]})");
+  }
+  Write("q.json", R"({"format": 1, "rows": ["S Q E"]})");
+  Write("nospawn.json", R"({"format": 1, "rows": ["o E"]})");
+  auto pack = [&](std::vector<std::string> entries) {
+    std::string list;
+    for (const std::string& e : entries) list += (list.empty() ? "" : ", ") + (e == "3" ? e : "\"" + e + "\"");
+    return Write("pack.json", R"({"format": 1, "levels": [)" + list + "]}");
+  };
+  auto with = [&](std::initializer_list<std::pair<size_t, std::string>> at) {
+    std::vector<std::string> entries = good;
+    for (auto& [i, e] : at) entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(i), e);
+    return entries;
+  };
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {with({{5, "q.json"}, {11, "/abs.json"}}), "level \"q.json\" does not load: " + (dir_ / "q.json").string() +
+                                                     ":1:2: unknown code 'Q'"},
+      {with({{5, "/abs.json"}, {8, "q.json"}}), "level \"/abs.json\" is an absolute path"},
+      {with({{3, "q.json"}, {9, "nospawn.json"}}), "level \"q.json\" does not load"},
+      {with({{3, "nospawn.json"}, {9, "q.json"}}), "level \"nospawn.json\" does not load"},
+      {with({{1, "3"}, {2, "q.json"}}), "level entry 2 must be a file path"},
+      {with({{10, "gone.json"}, {11, "q.json"}}), "level \"gone.json\" does not load"},
+  };
+  for (const auto& [entries, says] : cases) {
+    std::string got = "(loaded)";
+    try {
+      LevelLoader(Catalogue()).LoadPack(pack(entries));
+    } catch (const LevelFileError& e) {
+      got = e.what();
+    }
+    EXPECT_NE(got.find(says), std::string::npos) << got;
+  }
+  const LevelCollection c = LevelLoader(Catalogue()).LoadPack(pack(good));
+  ASSERT_EQ(c.LevelList.size(), good.size());
+  ASSERT_EQ(c.Warnings.size(), good.size());
+  for (size_t i = 0; i < good.size(); ++i) {
+    EXPECT_EQ(c.LevelList[i]->File, (dir_ / good[i]).string());
+    EXPECT_NE(c.Warnings[i].find("unknown key \"odd" + std::to_string(i) + "\""), std::string::npos) << c.Warnings[i];
+  }
+}
+
 TEST_F(PackTest, TheShippedPackLoadsCleanly) {
   LevelCollection c = LevelLoader(Catalogue()).LoadPack(TestSupport::AssetPath("levels/pack.json"));
   EXPECT_GE(c.LevelList.size(), 5u);
