@@ -36,7 +36,10 @@ endforeach()
 # that includes its headers: it goes on PkgConfig::BULLET's interface below.
 # Its headers use the SSE2 intrinsics without including them on Linux, hence
 # the forced include. The motion differs from the scalar build's (and the
-# system library's) in rounding only.
+# system library's) in rounding only. BT_USE_SSE_IN_API (btVector3's own
+# arithmetic in SSE) is left off: it runs 10 % fewer instructions in a ragdoll
+# frame but took about 5 % longer in BM_BusiestLevelFrame, run alternately
+# with the build without it.
 set(_bullet_sse_flags "")
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   set(OSTRA_BULLET_SSE ON)
