@@ -18,19 +18,37 @@ class HandleRegistry {
     Entity* ptr = nullptr;
     uint32_t generation = 1;
   };
-  static uint32_t Acquire(Entity* e);
-  static void Release(uint32_t slot);
-  static Entity* Resolve(uint32_t slot, uint32_t generation) {
-    const auto& s = Slots();
-    if (slot >= s.size()) return nullptr;
-    return s[slot].generation == generation ? s[slot].ptr : nullptr;
+  // Takes a slot for e; its generation is the slot's current one.
+  static uint32_t Acquire(Entity* e) {
+    if (!free_.empty()) {
+      const uint32_t s = free_.back();
+      free_.pop_back();
+      slots_[s].ptr = e;
+      return s;
+    }
+    slots_.push_back(Slot{e, 1});
+    return static_cast<uint32_t>(slots_.size() - 1);
   }
-  static uint32_t Generation(uint32_t slot) { return Slots()[slot].generation; }
-  static size_t LiveCount();
+  static void Release(uint32_t slot) {
+    Slot& s = slots_[slot];
+    s.ptr = nullptr;
+    // Generation 0 means "empty handle", so skip it when wrapping.
+    if (++s.generation == 0) s.generation = 1;
+    free_.push_back(slot);
+  }
+  static Entity* Resolve(uint32_t slot, uint32_t generation) {
+    if (slot >= slots_.size()) return nullptr;
+    return slots_[slot].generation == generation ? slots_[slot].ptr : nullptr;
+  }
+  static uint32_t Generation(uint32_t slot) { return slots_[slot].generation; }
+  static size_t LiveCount() { return slots_.size() - free_.size(); }
 
  private:
-  static std::vector<Slot>& Slots();
-  static std::vector<uint32_t>& FreeList();
+  // Constant-initialised, so they exist before any entity and outlive every
+  // one that static storage destroys at exit; and every handle lookup, made
+  // for each object and component, is inline.
+  static constinit std::vector<Slot> slots_;
+  static constinit std::vector<uint32_t> free_;
 };
 
 // Base of everything a handle can name.

@@ -58,9 +58,6 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
   const int C = grid.Columns(), R = grid.Rows();
   PlaceGrounds(C, R);
   Board board(C, R);
-  // Walls and plain path cells never move: their looks are merged per material.
-  std::vector<Engine::GameObject*> still;
-  still.reserve(static_cast<size_t>(C) * static_cast<size_t>(R));
   Engine::Transform* holder = m_HolderTrans ? &m_HolderTrans->GetTransform() : nullptr;
 
   for (int r = R - 1; r >= 0; --r)
@@ -92,10 +89,10 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
       else if (typeid(*block) == typeid(Blocks::EndBlock))
         _endBlock = static_cast<Blocks::EndBlock*>(block);
       // Every block's parts start in the renderer's still pools; what a
-      // block's behaviour moves leaves them when it first moves.
-      still.push_back(obj);
+      // block's behaviour moves leaves them when it first moves. Joined now,
+      // while the cell's objects are still in the caches.
+      Engine::Renderer::CombineStatic({&obj, 1});
     }
-  Engine::Renderer::CombineStatic(still);
 
   for (int r = 0; r < R; ++r)
     for (int c = 0; c < C; ++c) {
