@@ -16,7 +16,9 @@
 //   };
 //   Subscription s = door->OnOpened.Subscribe([](int turns) { ... });
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -75,13 +77,13 @@ class Event {
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
-  // One heap block per handler (its entry; a handler too large to sit in
-  // its std::function adds its own).
+  // Entries are kept in blocks of several (a handler too large to sit in its
+  // std::function adds a heap block of its own).
   [[nodiscard]] Subscription Subscribe(Handler h) {
     if (!state_) state_ = std::make_shared<State>();  // made on first use: most events are never heard
     State& s = *state_;
     const uint64_t id = ++s.nextId;
-    s.handlers.push_back(std::make_unique<Entry>(Entry{id, false, std::move(h)}));
+    s.handlers.push_back(Entry{id, false, std::move(h)});
     return Subscription(std::weak_ptr<void>(state_), id, &RemoveById);
   }
 
@@ -93,9 +95,10 @@ class Event {
     ++s.raising;
     const size_t count = s.handlers.size();
     for (size_t i = 0; i < count && i < s.handlers.size(); ++i) {
-      // Entries live on the heap and are only freed once no raise is running,
-      // so a handler that unsubscribes itself or adds others stays valid.
-      Entry* e = s.handlers[i].get();
+      // Entries stay where they are while they are added at the end (a
+      // deque), and are only freed once no raise is running, so a handler
+      // that unsubscribes itself or adds others stays valid.
+      Entry* e = &s.handlers[i];
       if (!e->removed && e->fn) e->fn(args...);
     }
     if (--s.raising == 0 && s.dead > 0) Compact(s);
@@ -106,9 +109,9 @@ class Event {
   void Clear() {
     if (!state_) return;
     State& s = *state_;
-    for (auto& h : s.handlers)
-      if (!h->removed) {
-        h->removed = true;
+    for (Entry& h : s.handlers)
+      if (!h.removed) {
+        h.removed = true;
         ++s.dead;
       }
     if (s.raising == 0) Compact(s);
@@ -121,18 +124,29 @@ class Event {
     Handler fn;
   };
   struct State {
-    std::vector<std::unique_ptr<Entry>> handlers;  // by id
+    std::deque<Entry> handlers;  // by id
     uint64_t nextId = 0;
     size_t dead = 0;  // removed entries still in the list
+    size_t nextGuess = 0;  // where the next removal by id looks first
     int raising = 0;  // raises in progress (and compaction, which may run handlers' destructors)
   };
-  // A subscription finds its entry by id (the list is in id order); one
-  // already compacted away is gone, and there is nothing to do.
+  // A subscription finds its entry by id. The list is in id order, with no
+  // id twice, so an entry sits no further in than its id is past the
+  // first's. Subscribers torn down together (a board's cells) go in the
+  // order they subscribed, so the entry after the last one found comes first.
   static void RemoveById(void* state, uint64_t id) {
     State& s = *static_cast<State*>(state);
-    auto it = std::lower_bound(s.handlers.begin(), s.handlers.end(), id,
-                               [](const std::unique_ptr<Entry>& e, uint64_t v) { return e->id < v; });
-    if (it != s.handlers.end() && (*it)->id == id) Remove(s, **it);
+    if (s.handlers.empty() || id < s.handlers.front().id) return;
+    const size_t most = static_cast<size_t>(std::min<uint64_t>(id - s.handlers.front().id, s.handlers.size() - 1));
+    size_t at = s.nextGuess <= most && s.handlers[s.nextGuess].id == id ? s.nextGuess : most;
+    if (s.handlers[at].id != id) {
+      const auto end = s.handlers.begin() + static_cast<std::ptrdiff_t>(most);
+      auto it = std::lower_bound(s.handlers.begin(), end, id, [](const Entry& e, uint64_t v) { return e.id < v; });
+      if (it == end || it->id != id) return;  // compacted away: nothing to do
+      at = static_cast<size_t>(it - s.handlers.begin());
+    }
+    s.nextGuess = at + 1;
+    Remove(s, s.handlers[at]);
   }
   // Removing only marks the entry; the list is compacted once dead entries
   // make up half of it, or after the next raise, so tearing down many
@@ -156,13 +170,13 @@ class Event {
     ++s.raising;
     while (s.dead > 0) {
       for (size_t i = 0; i < s.handlers.size(); ++i)
-        if (Entry& e = *s.handlers[i]; e.removed && e.fn) {
+        if (Entry& e = s.handlers[i]; e.removed && e.fn) {
           Handler fn = std::move(e.fn);
           e.fn = nullptr;
         }
       size_t w = 0, dead = 0;
       for (size_t r = 0; r < s.handlers.size(); ++r) {
-        Entry& e = *s.handlers[r];
+        Entry& e = s.handlers[r];
         if (e.removed && !e.fn) continue;
         dead += e.removed;
         if (w != r) s.handlers[w] = std::move(s.handlers[r]);
