@@ -1,6 +1,6 @@
 # Every library comes from Debian's packages (scripts/install-deps; for the
-# web build, scripts/web and cmake/WebDependencies.cmake); SDL2 and SDL2_ttf
-# from Debian's source packages (cmake/Sdl.cmake).
+# web build, scripts/web and cmake/WebDependencies.cmake); SDL2, SDL2_ttf and
+# Bullet from Debian's source packages (cmake/Sdl.cmake, cmake/Bullet.cmake).
 if(EMSCRIPTEN)
   include(cmake/WebDependencies.cmake)
   return()
@@ -8,12 +8,12 @@ endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
-pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(glm REQUIRED)
 find_package(Threads REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/Sdl.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Bullet.cmake)
 if(OSTRA_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -16,6 +16,7 @@
 #include "engine/core/Statics.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BulletPools.h"
+#include "engine/physics/GrowingSweep.h"
 
 namespace Engine::PhysicsDetail {
 
@@ -29,6 +30,9 @@ constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
 constexpr int kGroupTrigger = btBroadphaseProxy::SensorTrigger;
 constexpr int kAll = btBroadphaseProxy::AllFilter;
 constexpr float kWorldExtent = 1000.0f;
+// The broadphase starts with room for a board's colliders and doubles when
+// one needs more, up to kMaxHandles.
+constexpr unsigned short kFirstHandles = 512;
 constexpr unsigned short kMaxHandles = 16000;
 // The broadphase's places kept for bodies (ragdoll parts and the like): a
 // board full of static colliders still leaves the characters theirs.
@@ -130,13 +134,11 @@ World::World() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>(poolSizes);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   dispatcher_->setNearCallback(NearCallback);
-  // Sweep and prune over a fixed box: its handles are made once, so moving
-  // bodies never allocate (a tree broadphase re-links nodes as they move).
-  // Without its ray accelerator a ray tests every bound, which for a board's
-  // few hundred colliders is still microseconds.
-  broadphase_ = std::make_unique<btAxisSweep3>(btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
-                                               btVector3(kWorldExtent, kWorldExtent, kWorldExtent), kMaxHandles,
-                                               nullptr, true);
+  // Sweep and prune over a fixed box: its handles are made as colliders
+  // arrive, never as bodies move (a tree broadphase re-links nodes as they
+  // move), so play does not allocate.
+  broadphase_ = std::make_unique<GrowingSweep>(btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
+                                               btVector3(kWorldExtent, kWorldExtent, kWorldExtent), kFirstHandles);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(ToBt(gravity));
@@ -312,12 +314,17 @@ void World::AddStandalone(ColliderRec& c) {
   c.object = std::move(obj);
 }
 
-// The sweep-and-prune broadphase holds kMaxHandles objects and writes past
-// its arrays beyond that, so what would not fit stays out of the world (a
-// collider then touches nothing, a body does not move), reported once.
+// The sweep-and-prune broadphase grows to kMaxHandles objects and writes
+// past its arrays beyond what it holds, so what would not fit stays out of
+// the world (a collider then touches nothing, a body does not move),
+// reported once.
 bool World::HasRoomFor(bool body) {
   const int limit = body ? kMaxHandles : kMaxHandles - kBodyReserve;
-  if (world_->getNumCollisionObjects() < limit) {
+  const int count = world_->getNumCollisionObjects();
+  if (count < limit) {
+    if (count >= broadphase_->Capacity())
+      broadphase_->Grow(static_cast<unsigned short>(std::min(2 * broadphase_->Capacity(), int{kMaxHandles})),
+                        world_->getCollisionObjectArray());
     fullReported_ = false;
     return true;
   }

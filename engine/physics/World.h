@@ -20,6 +20,7 @@ namespace PhysicsDetail {
 enum RecKind : int { kColliderRec = 1, kBodyRec = 2 };
 
 struct BodyRec;
+class GrowingSweep;
 
 struct ColliderRec {
   Collider* owner = nullptr;
@@ -160,7 +161,7 @@ class World {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
-  std::unique_ptr<btAxisSweep3> broadphase_;
+  std::unique_ptr<GrowingSweep> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
