@@ -173,6 +173,9 @@ class Transform {
   bool watched_ = false;
 };
 
+// Engine internals: the task scheduler's count of c's running tasks.
+uint32_t& OwnedTaskCount(Component& c);
+
 class Component : public Entity {
  public:
   static constexpr uint8_t kSkipUpdate = 1, kSkipLateUpdate = 2, kSkipFixedUpdate = 4;
@@ -214,7 +217,9 @@ class Component : public Entity {
  private:
   friend class GameObject;
   friend class Lifecycle;
+  friend uint32_t& OwnedTaskCount(Component& c);
   GameObject* owner_ = nullptr;
+  uint32_t tasks_ = 0;  // running tasks it owns, so stopping them costs nothing when it has none
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
