@@ -74,7 +74,7 @@ class ThemeSceneBinder : public Component {
     level->GetGameObject()->GetComponentsInChildren<MeshRenderer>(renderers, true);
     if (environment) environment->GetComponentsInChildren<MeshRenderer>(renderers, true);
     for (MeshRenderer* r : renderers) {
-      if (r->SharedMaterials().empty() || !r->SharedMaterials()[0]) continue;
+      if (r->SharedMaterials().Empty() || !r->SharedMaterials()[0]) continue;
       const std::string& name = r->SharedMaterials()[0]->Name();
       ThemeChangeMaterialResponse* best = nullptr;
       size_t bestLength = 0;

@@ -18,19 +18,45 @@ class HandleRegistry {
     Entity* ptr = nullptr;
     uint32_t generation = 1;
   };
-  static uint32_t Acquire(Entity* e);
-  static void Release(uint32_t slot);
+  // Takes a slot for e; its generation is the slot's current one.
+  static uint32_t Acquire(Entity* e) {
+    auto& slots = Slots();
+    auto& free = FreeList();
+    if (!free.empty()) {
+      const uint32_t s = free.back();
+      free.pop_back();
+      slots[s].ptr = e;
+      return s;
+    }
+    slots.push_back(Slot{e, 1});
+    return static_cast<uint32_t>(slots.size() - 1);
+  }
+  static void Release(uint32_t slot) {
+    Slot& s = Slots()[slot];
+    s.ptr = nullptr;
+    // Generation 0 means "empty handle", so skip it when wrapping.
+    if (++s.generation == 0) s.generation = 1;
+    FreeList().push_back(slot);
+  }
   static Entity* Resolve(uint32_t slot, uint32_t generation) {
     const auto& s = Slots();
     if (slot >= s.size()) return nullptr;
     return s[slot].generation == generation ? s[slot].ptr : nullptr;
   }
   static uint32_t Generation(uint32_t slot) { return Slots()[slot].generation; }
-  static size_t LiveCount();
+  static size_t LiveCount() { return Slots().size() - FreeList().size(); }
 
  private:
-  static std::vector<Slot>& Slots();
-  static std::vector<uint32_t>& FreeList();
+  // Inline, as every object and component takes a slot and every handle
+  // looks one up; made on first use, so they outlive every entity made after.
+  static std::vector<Slot>& Slots() {
+    static std::vector<Slot> slots;
+    return slots;
+  }
+  static std::vector<uint32_t>& FreeList() {
+    static std::vector<uint32_t> free;
+    return free;
+  }
 };
 
 // Base of everything a handle can name.

@@ -162,17 +162,22 @@ Transform* Transform::Find(std::string_view name) const {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_ || parent == this) return;
   GameObject* obj = owner_;
-  const glm::vec3 wp = Position();
-  const glm::quat wr = Rotation();
-  const glm::vec3 ws = LossyScale();
+  // The world pose to keep (read before the move; not needed otherwise).
+  glm::vec3 wp{0.0f}, ws{1.0f};
+  glm::quat wr{1, 0, 0, 0};
+  if (worldPositionStays) {
+    wp = Position();
+    wr = Rotation();
+    ws = LossyScale();
+  }
 
   // Take the object out of its current owner.
   std::unique_ptr<GameObject> owned;
-  auto takeFrom = [&](std::vector<std::unique_ptr<GameObject>>& v) {
+  auto takeFrom = [&](auto& v) {
     for (auto it = v.begin(); it != v.end(); ++it)
       if (it->get() == obj) {
         owned = std::move(*it);
-        v.erase(it);
+        v.Erase(it);
         return;
       }
   };
@@ -187,12 +192,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   parent_ = parent;
   Moved();
   if (parent) {
-    parent->owner_->childObjects_.push_back(std::move(owned));
+    parent->owner_->childObjects_.PushBack(std::move(owned));
     if (parent->owner_->scene_ != obj->scene_) obj->SetSceneRecursive(parent->owner_->scene_);
   } else {
     Scene* s = obj->scene_ ? obj->scene_ : SceneManager::ActiveScene();
     obj->SetSceneRecursive(s);
-    s->roots_.push_back(std::move(owned));
+    s->roots_.PushBack(std::move(owned));
   }
   if (worldPositionStays) {
     SetPosition(wp);
@@ -207,10 +212,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 size_t Transform::GetSiblingIndex() const {
   if (!parent_ && !owner_->scene_) return 0;
-  const auto& siblings = parent_ ? parent_->owner_->childObjects_ : owner_->scene_->roots_;
-  for (size_t i = 0; i < siblings.size(); ++i)
-    if (siblings[i].get() == owner_) return i;
-  return parent_ ? siblings.size() : 0;
+  auto indexIn = [this](const auto& siblings) {
+    for (size_t i = 0; i < siblings.Size(); ++i)
+      if (siblings[i].get() == owner_) return i;
+    return parent_ ? siblings.Size() : 0;
+  };
+  return parent_ ? indexIn(parent_->owner_->childObjects_) : indexIn(owner_->scene_->roots_);
 }
 
 void Transform::SetAsLastSibling() {
@@ -250,8 +257,8 @@ GameObject::GameObject(std::string name, Scene* scene)
 
 GameObject::~GameObject() {
   // Children first, then our components; handles die with their Entity.
-  childObjects_.clear();
-  components_.clear();
+  childObjects_.Clear();
+  components_.Clear();
 }
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
@@ -262,9 +269,9 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
   if (parent) {
     raw->transform_.parent_ = parent;
     raw->activeInHierarchy_ = parent->owner_->activeInHierarchy_;
-    parent->owner_->childObjects_.push_back(std::move(obj));
+    parent->owner_->childObjects_.PushBack(std::move(obj));
   } else {
-    scene->roots_.push_back(std::move(obj));
+    scene->roots_.PushBack(std::move(obj));
   }
   return raw;
 }
@@ -297,9 +304,9 @@ void GameObject::DontDestroyOnLoad(GameObject* obj) {
   for (auto it = roots.begin(); it != roots.end(); ++it)
     if (it->get() == root) {
       auto owned = std::move(*it);
-      roots.erase(it);
+      roots.Erase(it);
       root->SetSceneRecursive(persistent);
-      persistent->roots_.push_back(std::move(owned));
+      persistent->roots_.PushBack(std::move(owned));
       return;
     }
 }
@@ -325,7 +332,7 @@ void GameObject::PropagateActive(bool parentActive) {
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
     // Index loops: a callback may add components.
-    for (size_t i = 0; i < components_.size(); ++i) {
+    for (size_t i = 0; i < components_.Size(); ++i) {
       // A callback may switch the object again; the newer state wins.
       if (activeInHierarchy_ != now) return;
       Component* c = components_[i].get();
@@ -339,14 +346,14 @@ void GameObject::PropagateActive(bool parentActive) {
       }
     }
   }
-  for (size_t i = 0; i < childObjects_.size(); ++i) childObjects_[i]->PropagateActive(activeInHierarchy_);
+  for (size_t i = 0; i < childObjects_.Size(); ++i) childObjects_[i]->PropagateActive(activeInHierarchy_);
 }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
   HierarchyChanged();
-  components_.push_back(std::move(c));
+  components_.PushBack(std::move(c));
   Lifecycle::Register(raw);
   if (activeInHierarchy_) {
     Ref<Component> alive(raw);

@@ -15,6 +15,7 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/Handle.h"
+#include "engine/core/InlineVector.h"
 
 namespace Engine {
 
@@ -43,7 +44,8 @@ glm::vec3 QuatToEuler(const glm::quat& q);
 // entry in one list.
 class ChildTransforms {
  public:
-  using Owned = std::vector<std::unique_ptr<GameObject>>;
+  // Most objects of a board have one or two children.
+  using Owned = InlineVector<std::unique_ptr<GameObject>, 2>;
   class Iterator {
    public:
     explicit Iterator(Owned::const_iterator it) : it_(it) {}
@@ -60,7 +62,7 @@ class ChildTransforms {
   explicit ChildTransforms(const Owned& owned) : owned_(&owned) {}
   Iterator begin() const { return Iterator(owned_->begin()); }
   Iterator end() const { return Iterator(owned_->end()); }
-  size_t Count() const { return owned_->size(); }
+  size_t Count() const { return owned_->Size(); }
   Transform* operator[](size_t i) const;
 
  private:
@@ -171,6 +173,9 @@ class Transform {
   bool watched_ = false;
 };
 
+// Engine internals: the task scheduler's count of c's running tasks.
+uint32_t& OwnedTaskCount(Component& c);
+
 class Component : public Entity {
  public:
   static constexpr uint8_t kSkipUpdate = 1, kSkipLateUpdate = 2, kSkipFixedUpdate = 4;
@@ -212,7 +217,9 @@ class Component : public Entity {
  private:
   friend class GameObject;
   friend class Lifecycle;
+  friend uint32_t& OwnedTaskCount(Component& c);
   GameObject* owner_ = nullptr;
+  uint32_t tasks_ = 0;  // running tasks it owns, so stopping them costs nothing when it has none
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -281,7 +288,9 @@ class GameObject : public Entity {
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   template <class T>
   T* GetComponentInParent() const;
-  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // Most objects carry one component, none more than a few.
+  using ComponentList = InlineVector<std::unique_ptr<Component>, 2>;
+  const ComponentList& Components() const { return components_; }
 
  private:
   friend class Scene;
@@ -304,8 +313,8 @@ class GameObject : public Entity {
   bool detachPending_ = false;  // torn down by DestroyChildrenImmediate, not yet detached
   Scene* scene_ = nullptr;
   Transform transform_;
-  std::vector<std::unique_ptr<Component>> components_;
-  std::vector<std::unique_ptr<GameObject>> childObjects_;
+  ComponentList components_;
+  ChildTransforms::Owned childObjects_;
 };
 
 inline Transform* ChildTransforms::Iterator::operator*() const { return &(*it_)->GetTransform(); }

@@ -229,7 +229,7 @@ void Lifecycle::Teardown(GameObject* obj) {
   if (obj->destroyed_) return;
   obj->destroyed_ = true;
   HierarchyChanged();
-  for (size_t i = 0; i < obj->components_.size(); ++i) {
+  for (size_t i = 0; i < obj->components_.Size(); ++i) {
     Component* c = obj->components_[i].get();
     if (c->destroying_) continue;
     Lifecycle::DisableIfEnabled(c);
@@ -238,7 +238,7 @@ void Lifecycle::Teardown(GameObject* obj) {
     Tasks::StopAll(c);
     Lifecycle::Unregister(c);
   }
-  for (size_t i = 0; i < obj->childObjects_.size(); ++i) Teardown(obj->childObjects_[i].get());
+  for (size_t i = 0; i < obj->childObjects_.Size(); ++i) Teardown(obj->childObjects_[i].get());
 }
 
 // ---- Lifecycle --------------------------------------------------------------
@@ -312,11 +312,11 @@ void Lifecycle::DestroyNow(GameObject* obj) {
   Teardown(obj);
   // Detach from the owner; the unique_ptr going out of scope frees the tree.
   std::unique_ptr<GameObject> owned;
-  auto takeFrom = [&](std::vector<std::unique_ptr<GameObject>>& v) {
+  auto takeFrom = [&](auto& v) {
     for (auto it = v.begin(); it != v.end(); ++it)
       if (it->get() == obj) {
         owned = std::move(*it);
-        v.erase(it);
+        v.Erase(it);
         return;
       }
   };
@@ -333,7 +333,7 @@ void Lifecycle::DestroyChildrenNow(GameObject* parent) {
   if (parent->destroyed_) return;
   // Refs, not pointers: an OnDestroy may destroy a later sibling, or the parent.
   std::vector<Ref<GameObject>> children;
-  children.reserve(parent->childObjects_.size());
+  children.reserve(parent->childObjects_.Size());
   for (auto& c : parent->childObjects_) children.emplace_back(c.get());
   Ref<GameObject> alive(parent);
   for (auto& r : children) {
@@ -349,13 +349,13 @@ void Lifecycle::DestroyChildrenNow(GameObject* parent) {
   owned.reserve(children.size());
   auto& objects = parent->childObjects_;
   size_t w = 0;
-  for (size_t i = 0; i < objects.size(); ++i) {
+  for (size_t i = 0; i < objects.Size(); ++i) {
     if (objects[i]->detachPending_)
       owned.push_back(std::move(objects[i]));
     else if (w++ != i)
       objects[w - 1] = std::move(objects[i]);
   }
-  objects.resize(w);
+  objects.Resize(w);
   HierarchyChanged();
   owned.clear();
 }
@@ -369,7 +369,7 @@ void Lifecycle::DestroyComponentNow(Component* c) {
   Tasks::StopAll(c);
   Unregister(c);
   auto& v = c->owner_->components_;
-  std::erase_if(v, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  v.Erase(std::remove_if(v.begin(), v.end(), [c](const std::unique_ptr<Component>& p) { return p.get() == c; }), v.end());
   HierarchyChanged();
 }
 

@@ -47,7 +47,7 @@ GameObject* Scene::Find(std::string_view name) const {
 }
 
 void Scene::DestroyAll() {
-  while (!roots_.empty()) Lifecycle::DestroyNow(roots_.back().get());
+  while (!roots_.Empty()) Lifecycle::DestroyNow(roots_.Back().get());
 }
 
 void SceneManager::Register(int buildIndex, std::string name, Builder builder) {
@@ -99,9 +99,9 @@ void SceneManager::MoveToActiveScene(GameObject* root) {
   for (auto it = roots.begin(); it != roots.end(); ++it)
     if (it->get() == root) {
       auto owned = std::move(*it);
-      roots.erase(it);
+      roots.Erase(it);
       root->SetSceneRecursive(active);
-      active->roots_.push_back(std::move(owned));
+      active->roots_.PushBack(std::move(owned));
       return;
     }
 }

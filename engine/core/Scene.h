@@ -16,7 +16,7 @@ class Scene {
   ~Scene();
   int BuildIndex() const { return buildIndex_; }
   const std::string& Name() const { return name_; }
-  size_t RootCount() const { return roots_.size(); }
+  size_t RootCount() const { return roots_.Size(); }
   GameObject* Root(size_t i) const { return roots_[i].get(); }
   // Finds an active object by name anywhere in the scene.
   GameObject* Find(std::string_view name) const;
@@ -29,7 +29,7 @@ class Scene {
   friend class Lifecycle;
   int buildIndex_;
   std::string name_;
-  std::vector<std::unique_ptr<GameObject>> roots_;
+  ChildTransforms::Owned roots_;
 };
 
 // Progress of a background scene load. Loading reaches 0.9 and waits there

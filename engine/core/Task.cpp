@@ -12,6 +12,8 @@
 
 namespace Engine {
 
+uint32_t& OwnedTaskCount(Component& c) { return c.tasks_; }
+
 namespace {
 
 struct Entry {
@@ -19,6 +21,7 @@ struct Entry {
   std::coroutine_handle<> handle;
   Ref<Component> owner;
   bool owned = false;
+  bool counted = false;  // counted in its owner's running tasks
   bool dead = false;
   bool running = false;  // being resumed: destroy its frame only after it suspends
   WaitRequest wait;
@@ -48,6 +51,10 @@ void Kill(Entry& e) {
   if (e.dead) return;
   e.dead = true;
   S().holes = true;
+  if (e.counted) {
+    e.counted = false;
+    if (Component* owner = e.owner.Get()) --OwnedTaskCount(*owner);
+  }
   if (e.handle && !e.running) {
     auto h = e.handle;
     e.handle = {};
@@ -188,6 +195,8 @@ TaskId Tasks::Start(Component* owner, Task task) {
   e->handle = handle;
   e->owner = Ref<Component>(owner);
   e->owned = owner != nullptr;
+  e->counted = owner != nullptr;
+  if (owner) ++OwnedTaskCount(*owner);
   Entry* raw = e.get();
   s.entries.push_back(std::move(e));
   Resume(*raw);  // runs to its first await now
@@ -203,8 +212,10 @@ void Tasks::Stop(TaskId id) {
 
 void Tasks::StopAll(Component* owner) {
   if (!owner) return;
-  for (auto& e : S().entries)
-    if (e->owned && e->owner.Get() == owner) Kill(*e);
+  // Every component destroyed asks: most own no task, and then no entry is looked at.
+  if (OwnedTaskCount(*owner) != 0)
+    for (auto& e : S().entries)
+      if (e->owned && e->owner.Get() == owner) Kill(*e);
   Compact();
 }
 

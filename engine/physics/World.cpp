@@ -844,7 +844,7 @@ void World::Deliver(Collider* self, Collider* other, Call call) {
   const Ref<Collider> selfRef(self), otherRef(other);
   // By index: a handler may add or remove components of this object. Once
   // either collider is gone its destruction has said the last word.
-  for (size_t i = 0; i < go->Components().size(); ++i) {
+  for (size_t i = 0; i < go->Components().Size(); ++i) {
     if (!selfRef || !otherRef) return;
     Component* comp = go->Components()[i].get();
     switch (call) {

@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <iterator>
+
 #include "engine/render/Renderer.h"
 #include "engine/render/StaticBatch.h"
 
@@ -7,7 +9,7 @@ namespace Engine {
 
 MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Engine::Material> material)
     : mesh_(std::move(mesh)) {
-  if (material) materials_.push_back(std::move(material));
+  if (material) materials_.PushBack(std::move(material));
 }
 
 MeshRenderer::~MeshRenderer() {
@@ -26,8 +28,8 @@ void MeshRenderer::SetMesh(std::shared_ptr<Mesh> m) {
 }
 
 void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Engine::Material>> m) {
-  const bool changed = m != materials_;
-  materials_ = std::move(m);
+  const bool changed = !(materials_ == m);
+  materials_.Assign(std::make_move_iterator(m.begin()), std::make_move_iterator(m.end()));
   if (changed && !staticParts.Empty()) RejoinStaticBatch();
 }
 
@@ -38,20 +40,20 @@ void MeshRenderer::RejoinStaticBatch() {
 
 const std::shared_ptr<Material>& MeshRenderer::SharedMaterial() const {
   static const std::shared_ptr<Engine::Material> none;
-  return materials_.empty() ? none : materials_[0];
+  return materials_.Empty() ? none : materials_[0];
 }
 
 void MeshRenderer::SetSharedMaterial(size_t slot, std::shared_ptr<Engine::Material> m) {
-  const bool changed = slot >= materials_.size() || materials_[slot] != m;
-  if (slot >= materials_.size()) materials_.resize(slot + 1);
+  const bool changed = slot >= materials_.Size() || materials_[slot] != m;
+  if (slot >= materials_.Size()) materials_.Resize(slot + 1);
   materials_[slot] = std::move(m);
   if (slot < owned_.size()) owned_[slot] = false;
   if (changed && !staticParts.Empty()) RejoinStaticBatch();
 }
 
 std::shared_ptr<Material> MeshRenderer::Material(size_t slot) {
-  if (slot >= materials_.size() || !materials_[slot]) return nullptr;
-  if (owned_.size() < materials_.size()) owned_.resize(materials_.size(), false);
+  if (slot >= materials_.Size() || !materials_[slot]) return nullptr;
+  if (owned_.size() < materials_.Size()) owned_.resize(materials_.Size(), false);
   if (!owned_[slot]) {
     materials_[slot] = materials_[slot]->Clone();
     owned_[slot] = true;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/InlineVector.h"
 #include "engine/core/Object.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -31,7 +32,9 @@ class MeshRenderer : public Component {
   const std::shared_ptr<Engine::Material>& SharedMaterial() const;
   void SetSharedMaterial(std::shared_ptr<Engine::Material> m) { SetSharedMaterial(0, std::move(m)); }
   void SetSharedMaterial(size_t slot, std::shared_ptr<Engine::Material> m);
-  const std::vector<std::shared_ptr<Engine::Material>>& SharedMaterials() const { return materials_; }
+  // One slot kept inline: most renderers draw one material.
+  using MaterialList = InlineVector<std::shared_ptr<Engine::Material>, 1>;
+  const MaterialList& SharedMaterials() const { return materials_; }
   void SetSharedMaterials(std::vector<std::shared_ptr<Engine::Material>> m);
   // This renderer's own copy of slot i (made once, then kept).
   std::shared_ptr<Engine::Material> Material(size_t slot = 0);
@@ -97,7 +100,7 @@ class MeshRenderer : public Component {
 
  private:
   std::shared_ptr<Mesh> mesh_;
-  std::vector<std::shared_ptr<Engine::Material>> materials_;
+  MaterialList materials_;
   std::vector<bool> owned_;
 };
 

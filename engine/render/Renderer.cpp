@@ -559,7 +559,7 @@ void Collect(const Camera& cam) {
     if (i + kFetchAhead < fetched)
       if (const MeshRenderer* ahead = list[i + kFetchAhead]) {
         Prefetch(ahead->GetGameObject(), sizeof(GameObject));
-        __builtin_prefetch(ahead->SharedMaterials().data());
+        __builtin_prefetch(ahead->SharedMaterials().Data());
       }
     MeshRenderer* r = list[i];
     if (!r) continue;
@@ -571,7 +571,7 @@ void Collect(const Camera& cam) {
     const Mesh* mesh = r->GetMesh().get();
     if (!mesh || mesh->Indices().empty() || !cam.Renders(r->GetGameObject()->Layer())) continue;
     const auto& mats = r->SharedMaterials();
-    AddItems(mesh, mats.data(), mats.size(), r->GetTransform().LocalToWorld(), r->castShadows, eye, r);
+    AddItems(mesh, mats.Data(), mats.Size(), r->GetTransform().LocalToWorld(), r->castShadows, eye, r);
   }
   list.resize(kept);
   s.holes = 0;

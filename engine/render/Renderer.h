@@ -13,6 +13,7 @@
 // same.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -92,8 +93,9 @@ class Renderer {
   // casting, kept between frames and drawn as one instanced call per
   // material key each (see StaticBatch.h). A pooled renderer that moves (as
   // behaviour above it may), is switched off or changes mesh leaves its pool
-  // and draws itself again; one that changes material stays.
-  static void CombineStatic(const std::vector<GameObject*>& roots);
+  // and draws itself again; one that changes material stays. Combining
+  // each root as soon as it is made costs no more than combining them all.
+  static void CombineStatic(std::span<GameObject* const> roots);
 
   static void Register(MeshRenderer* r);
   static void Unregister(MeshRenderer* r);

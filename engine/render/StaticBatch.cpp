@@ -7,7 +7,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Prefetch.h"
 #include "engine/render/Renderer.h"
 
 namespace Engine {
@@ -23,13 +22,49 @@ std::vector<std::unique_ptr<StaticPool>>& AllPools() {
 // (a cell's passed look, a theme's colours), so taking one allocates nothing.
 constexpr size_t kLookRoom = 8;
 
+// The record lists of pools that emptied, kept for the next pools made: a
+// board unloaded and built again (a restart) fills lists of the same sizes,
+// which then need not grow and be copied one doubling at a time.
+struct SpareLists {
+  std::vector<Instance> records;
+  std::vector<StaticPool::Member> members;
+};
+constexpr size_t kSpareLists = 32;
+std::vector<SpareLists>& Spares() {
+  static std::vector<SpareLists> s;
+  return s;
+}
+
+void KeepLists(StaticPool& p) {
+  auto& spares = Spares();
+  if (spares.size() >= kSpareLists) return;
+  if (spares.capacity() < kSpareLists) spares.reserve(kSpareLists);
+  p.records.clear();
+  p.members.clear();
+  spares.push_back({std::move(p.records), std::move(p.members)});
+}
+
+// Gives a new pool the largest lists kept: the first pools of a board are
+// its most common parts.
+void TakeLists(StaticPool& p) {
+  auto& spares = Spares();
+  if (spares.empty()) return;
+  auto largest = std::max_element(spares.begin(), spares.end(), [](const SpareLists& a, const SpareLists& b) {
+    return a.records.capacity() < b.records.capacity();
+  });
+  p.records = std::move(largest->records);
+  p.members = std::move(largest->members);
+  if (&*largest != &spares.back()) *largest = std::move(spares.back());
+  spares.pop_back();
+}
+
 bool Opaque(const Material* m) {
   return m && m->GetShader() && m->GetShader()->Kind() == ShaderKind::World && !m->Transparent();
 }
 
 size_t Slots(const Mesh& mesh) { return mesh.SubMeshes().empty() ? 1 : mesh.SubMeshes().size(); }
 
-size_t UsedSlots(const MeshRenderer& r) { return std::min(Slots(*r.GetMesh()), r.SharedMaterials().size()); }
+size_t UsedSlots(const MeshRenderer& r) { return std::min(Slots(*r.GetMesh()), r.SharedMaterials().Size()); }
 
 void SubRange(const Mesh& mesh, size_t slot, uint32_t& first, uint32_t& count) {
   if (mesh.SubMeshes().empty()) {
@@ -215,8 +250,10 @@ void StaticBatches::Leave(MeshRenderer* r) {
     --p.looks[p.members[part.index].look].users;
     PoolEdit{p}.Remove(part.index);
     r->staticParts.PopBack();
-    if (p.records.empty())
+    if (p.records.empty()) {
+      KeepLists(p);
       std::erase_if(pools, [&p](const std::unique_ptr<StaticPool>& x) { return x.get() == &p; });
+    }
   }
 }
 
@@ -245,6 +282,7 @@ StaticPool& PoolFor(const std::shared_ptr<Mesh>& mesh, uint32_t first, uint32_t 
   p->meshVersion = mesh->Version();
   p->looks.reserve(kLookRoom);
   p->segments.reserve(kLookRoom);
+  TakeLists(*p);
   AllPools().push_back(std::move(p));
   return *AllPools().back();
 }
@@ -348,7 +386,25 @@ void StaticBatches::Refresh() {
         g.material = pp->looks[pp->members[g.begin].look].material;
 }
 
-void Renderer::CombineStatic(const std::vector<GameObject*>& roots) {
+namespace {
+
+// Joins the plain renderers drawn now on o and below it, parents before
+// children and each object's in component order: the order in which a
+// freshly activated tree registered them.
+void JoinTree(const GameObject& o) {
+  for (const auto& c : o.Components()) {
+    const Component& component = *c;
+    if (typeid(component) != typeid(MeshRenderer)) continue;
+    auto& r = static_cast<MeshRenderer&>(*c);
+    if (Mergeable(r)) Join(r);
+  }
+  for (const Transform* child : o.GetTransform().Children())
+    if (child->GetGameObject()->ActiveInHierarchy()) JoinTree(*child->GetGameObject());
+}
+
+}  // namespace
+
+void Renderer::CombineStatic(std::span<GameObject* const> roots) {
   static bool hooked = false;
   if (!hooked) {
     Transform::SetMoveHook(MovedHook);
@@ -357,31 +413,13 @@ void Renderer::CombineStatic(const std::vector<GameObject*>& roots) {
   // Every plain renderer below the roots joins, behaviour or not: what a
   // behaviour moves (a hazard's arm, a collected gem) leaves its pool when it
   // first moves, and what it never moves (a hazard's mount, a gem lying in
-  // wait) stays pooled. The renderers drawn now are found in the renderer's
-  // list, in the order they came (parents before children, so each finds its
-  // parent's world matrix fresh), rather than by walking every object and
-  // component of the board.
-  std::vector<const GameObject*> tops;
-  tops.reserve(roots.size());
-  for (GameObject* root : roots)
-    if (root && root->ActiveInHierarchy()) tops.push_back(root);
-  std::sort(tops.begin(), tops.end());
-  auto below = [&](const GameObject& o) {
-    for (const Transform* t = o.GetTransform().Parent(); t; t = t->Parent())
-      if (std::binary_search(tops.begin(), tops.end(), t->GetGameObject())) return true;
-    return false;
-  };
-  // By index: a renderer that joins leaves a hole in the list, nothing moves.
-  const std::vector<MeshRenderer*>& drawn = Renderer::Registered();
-  for (size_t i = 0; i < drawn.size(); ++i) {
-    if (i + 2 * kFetchAhead < drawn.size()) Prefetch(drawn[i + 2 * kFetchAhead], sizeof(MeshRenderer));
-    if (i + kFetchAhead < drawn.size())
-      if (const MeshRenderer* ahead = drawn[i + kFetchAhead]) Prefetch(ahead->GetGameObject(), sizeof(GameObject));
-    MeshRenderer* r = drawn[i];
-    if (!r) continue;
-    const Component& component = *r;
-    if (typeid(component) != typeid(MeshRenderer) || !below(*r->GetGameObject())) continue;
-    if (Mergeable(*r)) Join(*r);
+  // wait) stays pooled. Only the roots' trees are walked (what is switched
+  // off draws nothing and is passed over), so a caller that combines each
+  // piece as soon as it is made finds its objects still in the caches.
+  for (GameObject* root : roots) {
+    if (!root || !root->ActiveInHierarchy()) continue;
+    for (const Transform* child : root->GetTransform().Children())
+      if (child->GetGameObject()->ActiveInHierarchy()) JoinTree(*child->GetGameObject());
   }
 }
 

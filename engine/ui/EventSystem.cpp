@@ -62,7 +62,7 @@ void Deliver(GameObject* target, Call call, const PointerEventData& e) {
   Ref<GameObject> keep(target);
   // By index and through handles: a handler may add or destroy components.
   const auto& comps = target->Components();
-  for (size_t i = 0; i < comps.size() && keep; ++i) {
+  for (size_t i = 0; i < comps.Size() && keep; ++i) {
     Ref<Component> c(comps[i].get());
     if (!c || !c->IsActiveAndEnabled()) continue;
     switch (call) {

@@ -58,12 +58,17 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
   const int C = grid.Columns(), R = grid.Rows();
   PlaceGrounds(C, R);
   Board board(C, R);
-  // Walls and plain path cells never move: their looks are merged per material.
-  std::vector<Engine::GameObject*> still;
-  still.reserve(static_cast<size_t>(C) * static_cast<size_t>(R));
   Engine::Transform* holder = m_HolderTrans ? &m_HolderTrans->GetTransform() : nullptr;
+  // The blocks made so far, by cell ([r * C + c]), for linking neighbours.
+  std::vector<Block*> made(static_cast<size_t>(C) * static_cast<size_t>(R), nullptr);
+  auto at = [&](int c, int r) { return board.Contains(c, r) ? made[static_cast<size_t>(r) * static_cast<size_t>(C) + static_cast<size_t>(c)] : nullptr; };
+  // A row is linked once the rows on both sides of it are made, while its
+  // blocks are still in the caches.
+  auto link = [&](int r) {
+    for (int c = 0; c < C; ++c) at(c, r)->SetConnectedBlock(at(c, r - 1), at(c, r + 1), at(c - 1, r), at(c + 1, r));
+  };
 
-  for (int r = R - 1; r >= 0; --r)
+  for (int r = R - 1; r >= 0; --r) {
     for (int c = 0; c < C; ++c) {
       std::optional<BlockContainer>& cell = grid.At(c, r);
       if (!cell) cell = BlockContainer(m_ObstacleBlockTemplate);
@@ -85,6 +90,7 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
           path->SetGem(gem->GetComponent<Currency::Gem>());
         }
       board.At(c, r) = block;
+      made[static_cast<size_t>(r) * static_cast<size_t>(C) + static_cast<size_t>(c)] = block;
 
       // Exactly these classes: a derived kind does not count. The last visited wins.
       if (typeid(*block) == typeid(Blocks::PlayerSpawnBlock))
@@ -92,16 +98,13 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
       else if (typeid(*block) == typeid(Blocks::EndBlock))
         _endBlock = static_cast<Blocks::EndBlock*>(block);
       // Every block's parts start in the renderer's still pools; what a
-      // block's behaviour moves leaves them when it first moves.
-      still.push_back(obj);
+      // block's behaviour moves leaves them when it first moves. Joined now,
+      // while the cell's objects are still in the caches.
+      Engine::Renderer::CombineStatic({&obj, 1});
     }
-  Engine::Renderer::CombineStatic(still);
-
-  for (int r = 0; r < R; ++r)
-    for (int c = 0; c < C; ++c) {
-      auto at = [&](int cc, int rr) { return board.Contains(cc, rr) ? board.At(cc, rr).Get() : nullptr; };
-      board.At(c, r)->SetConnectedBlock(at(c, r - 1), at(c, r + 1), at(c - 1, r), at(c + 1, r));
-    }
+    if (r + 1 < R) link(r + 1);
+  }
+  if (R > 0) link(0);
   return board;
 }
 

@@ -36,7 +36,7 @@ void ThemeChangeMaterialResponse::UpdateMaterials(::ColorCombinations colorCombi
   for (auto& ref : m_Renderers) {
     Engine::MeshRenderer* r = ref.Get();
     if (!r) continue;
-    std::vector<std::shared_ptr<Engine::Material>> slots = r->SharedMaterials();
+    std::vector<std::shared_ptr<Engine::Material>> slots(r->SharedMaterials().begin(), r->SharedMaterials().end());
     for (auto& slot : slots)
       if (swappable(slot)) slot = *target;
     r->SetSharedMaterials(std::move(slots));

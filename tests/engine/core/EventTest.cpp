@@ -132,4 +132,29 @@ TEST(EventTest, AHandlerHoldingAnotherSubscriptionMayBeFreedWhileTheListCompacts
   EXPECT_EQ(e.SubscriberCount(), 8u);
 }
 
+TEST(EventTest, AHandlerFreedAfterARaiseMayEndSubscriptionsOnEitherSideOfIt) {
+  // A handler that removes itself while raising is freed when the raise
+  // ends; what it captured ends the subscriptions before and after it, which
+  // must be found in the list as it is being compacted.
+  Event<> e;
+  std::vector<int> seen;
+  auto first = std::make_shared<Subscription>(), last = std::make_shared<Subscription>();
+  *first = e.Subscribe([&] { seen.push_back(0); });
+  Subscription middle;
+  middle = e.Subscribe([&seen, &middle, first, last] {
+    seen.push_back(1);
+    middle.Reset();
+  });
+  Subscription kept = e.Subscribe([&] { seen.push_back(2); });
+  *last = e.Subscribe([&] { seen.push_back(3); });
+  first.reset();
+  last.reset();  // only the middle handler holds them now
+  e.Invoke();
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(e.SubscriberCount(), 1u);
+  seen.clear();
+  e.Invoke();
+  EXPECT_EQ(seen, (std::vector<int>{2}));
+}
+
 }  // namespace

@@ -94,4 +94,36 @@ TEST_F(TaskTest, ATaskThatDestroysItsOwnerStopsAtItsNextAwait) {
   EXPECT_EQ(Tasks::Count(), 0u);
 }
 
+Task Once(int& ran) {
+  co_await NextFrame();
+  ++ran;
+}
+
+TEST_F(TaskTest, AnOwnersLastTasksStopWithItHoweverItsOthersEnded) {
+  // Stopping an owner's tasks skips owners with none, so what ended before
+  // (by itself, stopped, stopped twice) must not hide the ones still running.
+  GameObject* o = GameObject::Create("owner");
+  auto* owner = o->AddComponent<Owner>();
+  int ran = 0, ticks = 0, stoppedTicks = 0;
+  Tasks::Start(owner, Once(ran));
+  const TaskId stopped = Tasks::Start(owner, Forever(stoppedTicks));
+  const TaskId kept = Tasks::Start(owner, Forever(ticks));
+  Frames(2);
+  EXPECT_EQ(ran, 1);
+  Tasks::Stop(stopped);
+  Tasks::Stop(stopped);
+  Frames(1);
+  ASSERT_TRUE(Tasks::IsRunning(kept));
+  o->SetActive(false);  // switching the owner off stops what it runs
+  EXPECT_FALSE(Tasks::IsRunning(kept));
+  const int at = ticks;
+  Frames(2);
+  EXPECT_EQ(ticks, at);
+  o->SetActive(true);
+  const TaskId again = Tasks::Start(owner, Forever(ticks));
+  GameObject::DestroyImmediate(o);
+  EXPECT_FALSE(Tasks::IsRunning(again));
+  EXPECT_EQ(Tasks::Count(), 0u);
+}
+
 }  // namespace

@@ -115,7 +115,7 @@ TEST_F(ResponseTest, MaterialSlotsAreSwappedByNamePrefixOfAnyMappedMaterial) {
   ASSERT_EQ(response->m_Renderers.size(), 1u);
 
   response->UpdateMaterials(::ColorCombinations::GreenField);
-  ASSERT_EQ(r->SharedMaterials().size(), 3u);
+  ASSERT_EQ(r->SharedMaterials().Size(), 3u);
   EXPECT_EQ(r->SharedMaterials()[0], green);
   EXPECT_EQ(r->SharedMaterials()[1], green) << "a copy extends the mapped name";
   EXPECT_EQ(r->SharedMaterials()[2], other);
