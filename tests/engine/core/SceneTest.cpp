@@ -62,13 +62,14 @@ TEST_F(SceneTest, HeldActivationWaitsAtNinetyPercent) {
 
 TEST_F(SceneTest, AnUnknownBuildIndexLogsAndKeepsTheScene) {
   std::vector<std::string> errors;
-  Log::AddObserver([&](LogLevel l, std::string_view t) {
+  const int observer = Log::AddObserver([&](LogLevel l, std::string_view t) {
     if (l == LogLevel::Error) errors.emplace_back(t);
   });
   SceneManager::LoadScene(0);
   Frames(1);
   SceneManager::LoadScene(7);
   Frames(1);
+  Log::RemoveObserver(observer);  // it writes into this test's frame
   EXPECT_EQ(SceneManager::ActiveScene()->BuildIndex(), 0);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("7"), std::string::npos);
