@@ -16,36 +16,8 @@
 #include <vector>
 
 #include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
-
-namespace {
-
-GLuint Stage(GLenum type, const std::string& source) {
-  const GLuint s = glCreateShader(type);
-  const char* text = source.c_str();
-  glShaderSource(s, 1, &text, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  return ok ? s : 0;
-}
-
-GLuint Program(const Engine::Shader& shader) {
-  const GLuint v = Stage(GL_VERTEX_SHADER, shader.VertexSource());
-  const GLuint f = Stage(GL_FRAGMENT_SHADER, shader.FragmentSource());
-  if (!v || !f) return 0;
-  const GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  return ok ? p : 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const int shadowSize = argc > 1 ? std::atoi(argv[1]) : 1024;
@@ -63,9 +35,9 @@ int main(int argc, char** argv) {
   std::vector<GLuint> programs;
   for (const char* name : {"ShadowDepth", "Sky", "Lit", "UI"}) {
     const std::shared_ptr<Engine::Shader> shader = Engine::Shader::Find(name);
-    const GLuint p = shader ? Program(*shader) : 0;
+    const GLuint p = shader ? Engine::Renderer::LinkProgram(*shader) : 0;
     if (!p) {
-      std::fprintf(stderr, "window_floor: the built-in shader %s does not link\n", name);
+      std::fprintf(stderr, "window_floor: the built-in shader %s does not link (see the log)\n", name);
       return 1;
     }
     programs.push_back(p);

@@ -21,9 +21,8 @@ class GrowingSweep : public btAxisSweep3 {
   GrowingSweep(const btVector3& worldMin, const btVector3& worldMax, unsigned short handles);
 
   int Capacity() const { return static_cast<int>(m_maxHandles) - 1; }
-  // Room for handles objects, at most 32 766 (no change when it has that
-  // already). objects
-  // are every collision object in it: their handles move.
+  // Room for `handles` objects, at most 32 766 (no change when it has that
+  // already). `objects` are every collision object in it: their handles move.
   void Grow(unsigned short handles, btCollisionObjectArray& objects);
 };
 

@@ -240,7 +240,7 @@ GLuint ProgramOf(Shader& sh) {
     sh.programGeneration = GpuResources::Generation();
   }
   if (sh.program == 0) {
-    const GLuint p = Link(sh.VertexSource(), sh.FragmentSource(), sh.Name());
+    const GLuint p = Renderer::LinkProgram(sh);
     sh.program = p ? static_cast<int>(p) : -1;
   }
   return sh.program > 0 ? static_cast<GLuint>(sh.program) : 0;
@@ -1044,6 +1044,10 @@ int Renderer::AddOverlaySource(std::function<void(Overlay&)> fn, int order) {
 void Renderer::RemoveOverlaySource(int id) { S().overlaySources.Remove(id); }
 
 void Renderer::SetShadowMapSize(int size) { S().gl.shadowSize = std::clamp(size, 256, 4096); }
+
+unsigned Renderer::LinkProgram(const Shader& shader) {
+  return Link(shader.VertexSource(), shader.FragmentSource(), shader.Name());
+}
 
 void Renderer::ReleaseGraphics() {
   auto& s = S();

@@ -87,6 +87,9 @@ class Renderer {
   static void SetShadowMapSize(int size);
   // Frees every GL object (before the context goes away).
   static void ReleaseGraphics();
+  // A new GL program of the shader's two sources, owned by the caller; 0,
+  // with the driver's log in the error log, when they do not compile or link.
+  static unsigned LinkProgram(const Shader& shader);
 
   // Static batching: the enabled opaque renderers below roots (not the
   // roots' own) go into instance pools per mesh range, layer and shadow
