@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Handle.h"
 #include "engine/core/InlineVector.h"
+#include "engine/core/ObjectArena.h"
 
 namespace Engine {
 
@@ -176,9 +178,18 @@ class Transform {
 // Engine internals: the task scheduler's count of c's running tasks.
 uint32_t& OwnedTaskCount(Component& c);
 
+// Objects and components are stored by the object arena (a board's in its
+// chunks, the rest on the heap); an over-aligned kind goes to the heap.
+#define ENGINE_ARENA_STORAGE                                                                        \
+  static void* operator new(size_t n) { return ObjectArena::Allocate(n); }                          \
+  static void operator delete(void* p) noexcept { ObjectArena::Free(p); }                           \
+  static void* operator new(size_t n, std::align_val_t a) { return ::operator new(n, a); }          \
+  static void operator delete(void* p, std::align_val_t a) noexcept { ::operator delete(p, a); }
+
 class Component : public Entity {
  public:
   static constexpr uint8_t kSkipUpdate = 1, kSkipLateUpdate = 2, kSkipFixedUpdate = 4;
+  ENGINE_ARENA_STORAGE
   Component() = default;
   ~Component() override = default;
 
@@ -234,6 +245,7 @@ class Component : public Entity {
 
 class GameObject : public Entity {
  public:
+  ENGINE_ARENA_STORAGE
   ~GameObject() override;
 
   // Creates an object as a root of the active scene, or as a child of parent.
@@ -316,6 +328,8 @@ class GameObject : public Entity {
   ComponentList components_;
   ChildTransforms::Owned childObjects_;
 };
+
+#undef ENGINE_ARENA_STORAGE
 
 inline Transform* ChildTransforms::Iterator::operator*() const { return &(*it_)->GetTransform(); }
 inline Transform* ChildTransforms::operator[](size_t i) const { return &(*owned_)[i]->GetTransform(); }

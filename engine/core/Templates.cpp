@@ -184,6 +184,8 @@ GameObject* Templates::Instantiate(std::string_view name, Transform* parent, con
   // as for a copy made from a saved template.
   static Ref<GameObject> staging;
   if (!staging) {
+    // It outlives whatever is being built: not in the arena.
+    ObjectArena::Scope heap(false);
     GameObject* s = GameObject::Create("TemplateStaging");
     GameObject::DontDestroyOnLoad(s);
     s->SetActive(false);

@@ -56,6 +56,9 @@ void LevelBuilder::PlaceGrounds(int columns, int rows) {
 
 Board LevelBuilder::BuildLevel(BlockGrid& grid) {
   const int C = grid.Columns(), R = grid.Rows();
+  // The board's objects and components fill the arena's chunks cell by
+  // cell, and leave them together when the board is unloaded.
+  Engine::ObjectArena::Scope arena;
   PlaceGrounds(C, R);
   Board board(C, R);
   Engine::Transform* holder = m_HolderTrans ? &m_HolderTrans->GetTransform() : nullptr;
