@@ -620,16 +620,25 @@ std::string BlockLooks::DefaultFor(std::string_view className) {
   return "";
 }
 
-GameObject* BlockLooks::Build(std::string_view look, const std::string& templateName, const std::string& className,
-                              Engine::Transform* parent) {
-  GameObject* obj = GameObject::Create(templateName, parent);
-  const Engine::ClassInfo* cls = Engine::Classes::Find(className);
-  Engine::Component* main = cls && cls->add ? cls->add(*obj) : nullptr;
-  // A look wires parts into its class's fields, so it only serves that class and its kinds.
-  if (!main) return obj;
-  auto it = Looks().find(look);
-  if (it != Looks().end() && Engine::Classes::IsA(className, it->second.forClass)) it->second.build(*obj, main);
-  return obj;
+std::function<GameObject*(Engine::Transform*)> BlockLooks::Builder(std::string look, std::string templateName,
+                                                                  std::string className) {
+  struct Found {
+    const Engine::ClassInfo* cls = nullptr;
+    const LookInfo* look = nullptr;  // none when the look does not serve the class
+  };
+  return [look = std::move(look), name = std::move(templateName), className = std::move(className),
+          found = Found{}](Engine::Transform* parent) mutable {
+    if (!found.cls)
+      if ((found.cls = Engine::Classes::Find(className))) {
+        auto it = Looks().find(look);
+        // A look wires parts into its class's fields, so it only serves that class and its kinds.
+        found.look = it != Looks().end() && Engine::Classes::IsA(className, it->second.forClass) ? &it->second : nullptr;
+      }
+    GameObject* obj = GameObject::Create(name, parent);
+    Engine::Component* main = found.cls && found.cls->add ? found.cls->add(*obj) : nullptr;
+    if (main && found.look) found.look->build(*obj, main);
+    return obj;
+  };
 }
 
 }  // namespace Halvik::Ostra::Blocks

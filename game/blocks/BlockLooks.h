@@ -3,6 +3,7 @@
 // template (its visible parts, its effect objects) and wires the parts into
 // the component's fields. The catalogue names a look per template; every
 // piece of a template's appearance is made here, in its look.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,12 @@ class BlockLooks {
   static bool Suits(std::string_view look, std::string_view className);
   // The look a class gets when its template names none.
   static std::string DefaultFor(std::string_view className);
-  // An object named after the template, with the class's component added and
-  // the look's parts under it.
-  static Engine::GameObject* Build(std::string_view look, const std::string& templateName,
-                                   const std::string& className, Engine::Transform* parent);
+  // What builds a template's copies: an object named after the template,
+  // with the class's component added and the look's parts under it. The
+  // class and the look are found by name at the first copy made once the
+  // class is registered, and kept for every later copy of the template.
+  static std::function<Engine::GameObject*(Engine::Transform*)> Builder(std::string look, std::string templateName,
+                                                                        std::string className);
 };
 
 }  // namespace Halvik::Ostra::Blocks

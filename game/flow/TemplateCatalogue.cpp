@@ -235,9 +235,7 @@ void TemplateCatalogue::Register() const {
     def.name = name;
     def.className = t.className;
     def.fields = t.fields;
-    def.build = [look = t.look, name = t.name, cls = t.className](Engine::Transform* parent) {
-      return Blocks::BlockLooks::Build(look, name, cls, parent);
-    };
+    def.build = Blocks::BlockLooks::Builder(t.look, t.name, t.className);
     Engine::Templates::Register(std::move(def));
   }
 }
