@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Runtime.h"
@@ -252,8 +253,29 @@ void Component::SetEnabled(bool enabled) {
 
 // ---- GameObject -------------------------------------------------------------
 
+namespace {
+// Every tag any object has had; node-based, so each text stays where it is,
+// and never destroyed, so an object outliving the statics still has its tag.
+const std::string* InternTag(std::string t) {
+  static auto* tags = new std::set<std::string, std::less<>>;
+  return &*tags->insert(std::move(t)).first;
+}
+const std::string* Untagged() {
+  static const std::string* untagged = InternTag("Untagged");
+  return untagged;
+}
+}  // namespace
+
 GameObject::GameObject(std::string name, Scene* scene)
-    : name_(std::move(name)), scene_(scene), transform_(this) {}
+    : name_(std::move(name)), tag_(Untagged()), scene_(scene), transform_(this) {}
+
+void GameObject::SetTag(std::string t) { tag_ = *tag_ == t ? tag_ : InternTag(std::move(t)); }
+
+void GameObject::WriteName() const {
+  name_.clear();
+  nameWriter_(name_, nameText_, nameNumbers_[0], nameNumbers_[1]);
+  nameWriter_ = nullptr;
+}
 
 GameObject::~GameObject() {
   // Children first, then our components; handles die with their Entity.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <typeinfo>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -175,6 +176,29 @@ class Transform {
   bool watched_ = false;
 };
 
+// dynamic_cast<T*>(c), with the answer for the last two kinds of component
+// asked about kept (one that is a T, one that is not): a board asks the same
+// question of thousands of components of a handful of kinds, and the
+// runtime's answer walks the class tree and compares type names each time.
+template <class T, class C>
+T* ComponentAs(C* c) {
+  static const std::type_info* is = nullptr;
+  static std::ptrdiff_t offset = 0;
+  static const std::type_info* isNot = nullptr;
+  if (!c) return nullptr;
+  const std::type_info* kind = &typeid(*c);
+  if (kind == is) return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+  if (kind == isNot) return nullptr;
+  T* t = dynamic_cast<T*>(c);
+  if (t) {
+    is = kind;
+    offset = reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c);
+  } else {
+    isNot = kind;
+  }
+  return t;
+}
+
 // Engine internals: the task scheduler's count of c's running tasks.
 uint32_t& OwnedTaskCount(Component& c);
 
@@ -238,9 +262,10 @@ class Component : public Entity {
   bool destroying_ = false;
   bool startQueued_ = false;
   uint8_t skip_ = 0;
-  size_t loopIndex_ = SIZE_MAX;  // slot in the frame loop's component list
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
+  uint32_t loopIndex_ = kNoSlot;  // slot in the frame loop's component list
   // Slots in the lists of those that take Update, LateUpdate, FixedUpdate.
-  size_t phaseIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+  uint32_t phaseIndex_[3] = {kNoSlot, kNoSlot, kNoSlot};
 };
 
 class GameObject : public Entity {
@@ -262,11 +287,28 @@ class GameObject : public Entity {
   // Moves a root object to the persistent scene, which survives scene loads.
   static void DontDestroyOnLoad(GameObject* obj);
 
-  const std::string& Name() const { return name_; }
-  void SetName(std::string n) { name_ = std::move(n); }
-  const std::string& Tag() const { return tag_; }
-  void SetTag(std::string t) { tag_ = std::move(t); }
-  bool CompareTag(std::string_view t) const { return tag_ == t; }
+  const std::string& Name() const {
+    if (nameWriter_) [[unlikely]]
+      WriteName();
+    return name_;
+  }
+  void SetName(std::string n) {
+    name_ = std::move(n);
+    nameWriter_ = nullptr;
+  }
+  // Names the object write(out, text, a, b), called when the name is first
+  // read rather than now: a board names thousands of objects whose names
+  // only tools and traces look at. text must outlive the object (a literal).
+  using NameWriter = void (*)(std::string& out, const char* text, int a, int b);
+  void SetNameLater(NameWriter write, const char* text, int a, int b) {
+    nameWriter_ = write;
+    nameText_ = text;
+    nameNumbers_[0] = a;
+    nameNumbers_[1] = b;
+  }
+  const std::string& Tag() const { return *tag_; }
+  void SetTag(std::string t);
+  bool CompareTag(std::string_view t) const { return *tag_ == t; }
   int Layer() const { return layer_; }
   void SetLayer(int l) { layer_ = l; }
   void SetLayerRecursively(int l);
@@ -291,7 +333,7 @@ class GameObject : public Entity {
   T* GetComponent() const {
     for (auto& c : components_)
       if (!c->destroying_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -315,8 +357,15 @@ class GameObject : public Entity {
   void PropagateActive(bool parentActive);
   void SetSceneRecursive(Scene* s);
 
-  std::string name_;
-  std::string tag_ = "Untagged";
+  void WriteName() const;
+
+  mutable std::string name_;
+  // The name's writer and what it writes from, until the name is first read.
+  mutable NameWriter nameWriter_ = nullptr;
+  const char* nameText_ = nullptr;
+  int nameNumbers_[2] = {0, 0};
+  // Tags are few: each object points at the one copy of its tag's text.
+  const std::string* tag_;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
@@ -360,7 +409,7 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
   if (!includeInactive && !activeInHierarchy_) return;
   for (auto& c : components_)
     if (!c->destroying_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
   for (auto& child : childObjects_) child->GetComponentsInChildren<T>(out, includeInactive);
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <new>
-#include <vector>
 
 #include "engine/core/Poison.h"
 
@@ -32,26 +31,23 @@ struct alignas(16) Chunk {
   size_t live;  // blocks not yet freed
 };
 
+// Plain data, made before anything runs and never destroyed: objects freed
+// while the program exits still find it, and no call pays for a first-use test.
 struct State {
-  Chunk* current = nullptr;  // the chunk being filled
-  std::vector<Chunk*> spares;
-  size_t chunks = 0;  // every chunk made and not returned to the system
-  bool open = false;
+  Chunk* current;  // the chunk being filled
+  Chunk* spares[kSpareLimit];
+  size_t spareCount;
+  size_t chunks;  // every chunk made and not returned to the system
+  bool open;
 };
-
-// Never destroyed: objects freed while the program exits still find it.
-State& S() {
-  static State* s = new State;
-  return *s;
-}
+constinit State state{};
 
 char* Base(Chunk* c) { return reinterpret_cast<char*>(c); }
 
 Chunk* NewChunk(State& s) {
   Chunk* c;
-  if (!s.spares.empty()) {
-    c = s.spares.back();
-    s.spares.pop_back();
+  if (s.spareCount > 0) {
+    c = s.spares[--s.spareCount];
   } else {
     void* raw = std::malloc(kChunkBytes);
     if (!raw) throw std::bad_alloc();
@@ -68,8 +64,8 @@ Chunk* NewChunk(State& s) {
 void Recycle(State& s, Chunk* c) {
   c->used = sizeof(Chunk);
   if (c == s.current) return;
-  if (s.spares.size() < kSpareLimit) {
-    s.spares.push_back(c);
+  if (s.spareCount < kSpareLimit) {
+    s.spares[s.spareCount++] = c;
     return;
   }
   --s.chunks;
@@ -79,12 +75,12 @@ void Recycle(State& s, Chunk* c) {
 
 }  // namespace
 
-ObjectArena::Scope::Scope(bool on) : was_(S().open) { S().open = on; }
+ObjectArena::Scope::Scope(bool on) : was_(state.open) { state.open = on; }
 
-ObjectArena::Scope::~Scope() { S().open = was_; }
+ObjectArena::Scope::~Scope() { state.open = was_; }
 
 void* ObjectArena::Allocate(size_t n) {
-  State& s = S();
+  State& s = state;
   const size_t bytes = sizeof(Header) + ((n + 15) & ~size_t{15});
   char* at;
   Chunk* chunk = nullptr;
@@ -118,11 +114,11 @@ void ObjectArena::Free(void* p) noexcept {
     return;
   }
   PoisonMemory(at, h.bytes);
-  if (--h.chunk->live == 0) Recycle(S(), h.chunk);
+  if (--h.chunk->live == 0) Recycle(state, h.chunk);
 }
 
-size_t ObjectArena::ChunksInUse() { return S().chunks - S().spares.size(); }
+size_t ObjectArena::ChunksInUse() { return state.chunks - state.spareCount; }
 
-size_t ObjectArena::SpareChunks() { return S().spares.size(); }
+size_t ObjectArena::SpareChunks() { return state.spareCount; }
 
 }  // namespace Engine

@@ -89,7 +89,7 @@ void Lifecycle::ForEachRunning(uint8_t skipBit, Fn&& fn) {
     if (!c) continue;
     if (c->skip_ & skipBit) {
       list[i] = nullptr;
-      c->phaseIndex_[p] = SIZE_MAX;
+      c->phaseIndex_[p] = Component::kNoSlot;
       s.holes = true;
       continue;
     }
@@ -99,7 +99,7 @@ void Lifecycle::ForEachRunning(uint8_t skipBit, Fn&& fn) {
       // destroyed by its call has left the slot (read it first).
       if (list[i] == c && (c->skip_ & skipBit)) {
         list[i] = nullptr;
-        c->phaseIndex_[p] = SIZE_MAX;
+        c->phaseIndex_[p] = Component::kNoSlot;
         s.holes = true;
       }
     }
@@ -141,27 +141,27 @@ void Lifecycle::JoinPhases() {
   auto& joiners = s.joinScratch;
   joiners.clear();
   for (const Ref<Component>& r : s.joining)
-    if (Component* c = r.Get(); c && !c->destroying_ && c->loopIndex_ != SIZE_MAX) joiners.push_back(c);
+    if (Component* c = r.Get(); c && !c->destroying_ && c->loopIndex_ != Component::kNoSlot) joiners.push_back(c);
   s.joining.clear();
   std::sort(joiners.begin(), joiners.end(), [](const Component* a, const Component* b) { return a->loopIndex_ < b->loopIndex_; });
   Compact();  // the merge below reads every slot's place
   for (size_t p = 0; p < 3; ++p) {
     auto& list = s.phase[p];
     size_t k = 0;
-    for (Component* c : joiners) k += c->phaseIndex_[p] == SIZE_MAX;
+    for (Component* c : joiners) k += c->phaseIndex_[p] == Component::kNoSlot;
     size_t i = list.size(), w = list.size() + k;
     list.resize(w);
     // Backwards, so each element moves once and nothing is overwritten unread.
     for (size_t j = joiners.size(); j > 0;) {
       Component* c = joiners[j - 1];
-      if (c->phaseIndex_[p] != SIZE_MAX) {
+      if (c->phaseIndex_[p] != Component::kNoSlot) {
         --j;
         continue;
       }
       Component* moved = i > 0 ? list[i - 1] : nullptr;
       Component* next = moved && moved->loopIndex_ > c->loopIndex_ ? (--i, moved) : (--j, c);
       list[--w] = next;
-      next->phaseIndex_[p] = w;
+      next->phaseIndex_[p] = static_cast<uint32_t>(w);
     }
   }
 }
@@ -207,7 +207,7 @@ void Lifecycle::Compact() {
   for (size_t r = 0; r < s.all.size(); ++r) {
     Component* c = s.all[r];
     if (!c) continue;
-    c->loopIndex_ = w;
+    c->loopIndex_ = static_cast<uint32_t>(w);
     s.all[w++] = c;
   }
   s.all.resize(w);
@@ -217,7 +217,7 @@ void Lifecycle::Compact() {
     for (size_t r = 0; r < list.size(); ++r) {
       Component* c = list[r];
       if (!c) continue;
-      c->phaseIndex_[p] = w;
+      c->phaseIndex_[p] = static_cast<uint32_t>(w);
       list[w++] = c;
     }
     list.resize(w);
@@ -244,9 +244,9 @@ void Lifecycle::Teardown(GameObject* obj) {
 // ---- Lifecycle --------------------------------------------------------------
 
 void Lifecycle::Register(Component* c) {
-  ENGINE_ASSERT(c->loopIndex_ == SIZE_MAX, "component registered with the frame loop twice");
+  ENGINE_ASSERT(c->loopIndex_ == Component::kNoSlot, "component registered with the frame loop twice");
   auto& all = L().all;
-  c->loopIndex_ = all.size();
+  c->loopIndex_ = static_cast<uint32_t>(all.size());
   all.push_back(c);
 }
 
@@ -256,14 +256,14 @@ void Lifecycle::Unregister(Component* c) {
     s.all[c->loopIndex_] = nullptr;
     s.holes = true;
   }
-  c->loopIndex_ = SIZE_MAX;
+  c->loopIndex_ = Component::kNoSlot;
   for (size_t p = 0; p < 3; ++p) {
     auto& list = s.phase[p];
     if (c->phaseIndex_[p] < list.size() && list[c->phaseIndex_[p]] == c) {
       list[c->phaseIndex_[p]] = nullptr;
       s.holes = true;
     }
-    c->phaseIndex_[p] = SIZE_MAX;
+    c->phaseIndex_[p] = Component::kNoSlot;
   }
 }
 

@@ -212,7 +212,7 @@ GameObject* Flat(GameObject* part) {
 
 GameObject* Tile(GameObject& o, Engine::Component* c) {
   GameObject* tile = Part(o, "Tile", Shapes().cube, Colours().tile, {0, -0.45f, 0}, {kEdge * 0.96f, 0.1f, kEdge * 0.96f});
-  if (auto* path = dynamic_cast<PathBlock*>(c)) path->m_PathBlockMeshRenderer = tile->GetComponent<Engine::MeshRenderer>();
+  if (auto* path = Engine::ComponentAs<PathBlock>(c)) path->m_PathBlockMeshRenderer = tile->GetComponent<Engine::MeshRenderer>();
   return tile;
 }
 

@@ -25,10 +25,9 @@ glm::vec3 LevelBuilder::CellLocalPosition(int c, int r, int columns, int rows) {
           static_cast<float>(rows) * L - static_cast<float>(r) * L - H};
 }
 
-std::string LevelBuilder::BlockObjectName(const Block& block, int c, int r) {
-  // "<type>: <c> - <r>" in one allocation, without a format string to parse:
-  // this runs for every cell of the board.
-  const std::string_view type = block.TypeName();
+void LevelBuilder::WriteBlockObjectName(std::string& name, const char* typeName, int c, int r) {
+  // "<type>: <c> - <r>" in one allocation, without a format string to parse.
+  const std::string_view type = typeName;
   char numbers[32];
   char* end = numbers;
   auto put = [&](std::string_view s) { end = std::copy(s.begin(), s.end(), end); };
@@ -36,10 +35,8 @@ std::string LevelBuilder::BlockObjectName(const Block& block, int c, int r) {
   end = std::to_chars(end, numbers + sizeof numbers, c).ptr;
   put(" - ");
   end = std::to_chars(end, numbers + sizeof numbers, r).ptr;
-  std::string name;
   name.reserve(type.size() + static_cast<size_t>(end - numbers));
   name.append(type).append(numbers, end);
-  return name;
 }
 
 void LevelBuilder::UnloadLevel() {
@@ -84,11 +81,12 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
       }
       obj->GetTransform().SetLocalPosition(CellLocalPosition(c, r, C, R));
       obj->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));  // unturned, without the trigonometry
-      obj->SetName(BlockObjectName(*block, c, r));
+      // Written when first read: only tools and traces read a cell's name.
+      obj->SetNameLater(WriteBlockObjectName, block->TypeName(), c, r);
       block->Init(c, r, cell->FacingDirection());
 
       if (cell->HasGem && !m_GemTemplate.empty())
-        if (auto* path = dynamic_cast<Blocks::PathBlock*>(block); path && path->CanHaveGem()) {
+        if (auto* path = Engine::ComponentAs<Blocks::PathBlock>(block); path && path->CanHaveGem()) {
           Engine::GameObject* gem = Engine::Templates::Instantiate(m_GemTemplate, &obj->GetTransform());
           path->SetGem(gem->GetComponent<Currency::Gem>());
         }

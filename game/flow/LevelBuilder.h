@@ -35,7 +35,9 @@ class LevelBuilder : public Engine::Component {
   // Centre of cell (c, r) in the holder's space, board centred on x = 0 and
   // covering z from 0 to rows * 0.7.
   static glm::vec3 CellLocalPosition(int c, int r, int columns, int rows);
-  static std::string BlockObjectName(const Blocks::Block& block, int c, int r);
+  // The name of the object of a block of that type in cell (c, r),
+  // "<type>: <c> - <r>", written into name.
+  static void WriteBlockObjectName(std::string& name, const char* typeName, int c, int r);
 
   // Set by the scene.
   std::vector<Engine::Ref<Engine::GameObject>> m_Grounds;  // at least four
