@@ -61,6 +61,9 @@ struct Resolved {
   const ClassInfo* cls = nullptr;
   bool fieldsKnown = false;  // every field of the template names a field of its class
   std::vector<std::pair<const FieldInfo*, const nlohmann::json*>> fields;
+  // The type name of the last component a build made that is of the class
+  // (type names are literals: one kind, one pointer).
+  const char* mainType = nullptr;
 };
 
 struct StoredTemplate {
@@ -84,10 +87,11 @@ void SetField(Component& c, std::string_view className, const std::string& key, 
   }
 }
 
-const Resolved& Resolve(StoredTemplate& t) {
+Resolved& Resolve(StoredTemplate& t) {
   Resolved& r = t.resolved;
   if (r.revision == Revision()) return r;
   r.cls = Classes::Find(t.def.className);
+  r.mainType = nullptr;
   r.fields.clear();
   r.fieldsKnown = t.def.fields.is_object();
   if (r.fieldsKnown)
@@ -173,12 +177,40 @@ void Templates::ApplyFields(Component& c, std::string_view className, const nloh
   }
 }
 
+namespace {
+
+// The templates found last, by name: a board asks for a handful of
+// templates thousands of times, and a name compared costs less than one
+// hashed. Forgotten whenever anything is registered or cleared.
+StoredTemplate* FindStored(std::string_view name) {
+  struct Seen {
+    std::string name;
+    StoredTemplate* stored;
+  };
+  static std::vector<Seen> seen;
+  static uint64_t seenRevision = UINT64_MAX;
+  constexpr size_t kSeen = 8;
+  if (seenRevision != registrations) {
+    seen.clear();
+    seenRevision = registrations;
+  }
+  for (const Seen& s : seen)
+    if (s.name == name) return s.stored;
+  auto it = TemplateMap().find(name);
+  if (it == TemplateMap().end()) return nullptr;
+  if (seen.size() == kSeen) seen.erase(seen.begin());
+  seen.push_back({std::string(name), &it->second});
+  return &it->second;
+}
+
+}  // namespace
+
 GameObject* Templates::Instantiate(std::string_view name, Transform* parent, const nlohmann::json& overrides) {
-  auto found = TemplateMap().find(name);
-  if (found == TemplateMap().end()) throw FieldError("unknown template " + std::string(name));
-  StoredTemplate& stored = found->second;
+  StoredTemplate* found = FindStored(name);
+  if (!found) throw FieldError("unknown template " + std::string(name));
+  StoredTemplate& stored = *found;
   const TemplateDef* def = &stored.def;
-  const Resolved& resolved = Resolve(stored);
+  Resolved& resolved = Resolve(stored);
   const uint64_t revision = resolved.revision;
   // Build under an inactive holder so every field is set before Awake runs,
   // as for a copy made from a saved template.
@@ -203,7 +235,8 @@ GameObject* Templates::Instantiate(std::string_view name, Transform* parent, con
   }
   if (!main && cls) {
     for (auto& c : obj->Components())
-      if (Classes::IsA(c->TypeName(), def->className)) {
+      if (const char* type = c->TypeName(); type == resolved.mainType || Classes::IsA(type, def->className)) {
+        resolved.mainType = type;
         main = c.get();
         break;
       }
