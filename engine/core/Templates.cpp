@@ -60,7 +60,12 @@ struct Resolved {
   uint64_t revision = UINT64_MAX;
   const ClassInfo* cls = nullptr;
   bool fieldsKnown = false;  // every field of the template names a field of its class
-  std::vector<std::pair<const FieldInfo*, const nlohmann::json*>> fields;
+  struct Field {
+    const FieldInfo* info;
+    const nlohmann::json* value;
+    bool checked;  // the field's check passed the value: setChecked sets it
+  };
+  std::vector<Field> fields;
   // The type name of the last component a build made that is of the class
   // (type names are literals: one kind, one pointer).
   const char* mainType = nullptr;
@@ -79,9 +84,9 @@ std::unordered_map<std::string, StoredTemplate, NameHash, std::equal_to<>>& Temp
 uint64_t Revision() { return registrations + FieldTable::Revision(); }
 
 void SetField(Component& c, std::string_view className, const std::string& key, const FieldInfo& f,
-              const nlohmann::json& value) {
+              const nlohmann::json& value, bool checked = false) {
   try {
-    f.set(c, value);
+    (checked ? f.setChecked : f.set)(c, value);
   } catch (const nlohmann::json::exception&) {
     throw FieldError("field " + key + " of " + std::string(className) + " needs a " + FieldTypeName(f.type));
   }
@@ -101,7 +106,16 @@ Resolved& Resolve(StoredTemplate& t) {
         r.fieldsKnown = false;  // left to ApplyFields, which names the field
         break;
       }
-      r.fields.emplace_back(f, &it.value());
+      bool checked = false;
+      if (f->check && f->setChecked) {
+        try {
+          f->check(it.value());
+          checked = true;
+        } catch (const std::exception&) {
+          // A value the setter refuses: left to it, to report on the copy.
+        }
+      }
+      r.fields.push_back({f, &it.value(), checked});
     }
   r.revision = Revision();
   return r;
@@ -245,7 +259,8 @@ GameObject* Templates::Instantiate(std::string_view name, Transform* parent, con
     try {
       // A build that registered something may have made the resolved fields stale.
       if (resolved.fieldsKnown && Revision() == revision)
-        for (auto& [field, value] : resolved.fields) SetField(*main, def->className, field->name, *field, *value);
+        for (const Resolved::Field& f : resolved.fields)
+          SetField(*main, def->className, f.info->name, *f.info, *f.value, f.checked);
       else
         ApplyFields(*main, def->className, def->fields);
       if (!overrides.empty()) ApplyFields(*main, def->className, overrides);

@@ -38,6 +38,9 @@ struct FieldInfo {
   std::function<void(const nlohmann::json&)> check;
   // A Template field: the class the named template must be a kind of.
   std::string templateClass;
+  // Sets a value that check has passed, without checking it again: a
+  // template's values are checked once and set on every copy. Optional.
+  std::function<void(Component&, const nlohmann::json&)> setChecked;
 };
 
 class FieldTable {

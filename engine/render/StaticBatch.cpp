@@ -145,8 +145,10 @@ struct PoolEdit {
       ++g.end;
     }
     ++p.segments[s].end;
-    p.records[hole] = rec;
-    p.members[hole] = m;
+    if (hole + 1 != p.records.size()) {  // else the record is in place already
+      p.records[hole] = rec;
+      p.members[hole] = m;
+    }
     p.members[hole].segment = s;
     p.members[hole].renderer->staticParts[m.part].index = hole;
     p.MarkDirty(hole, static_cast<uint32_t>(p.records.size()));

@@ -70,6 +70,10 @@ Engine::FieldInfo Field(std::string name, T C::*member) {
                            [](const nlohmann::json& v) {
                              FieldsDetail::Require(type, v);
                              (void)FieldsDetail::Read<T>(v);
+                           },
+                           {},
+                           [member](Engine::Component& c, const nlohmann::json& v) {
+                             static_cast<C&>(c).*member = FieldsDetail::Read<T>(v);
                            }};
 }
 
