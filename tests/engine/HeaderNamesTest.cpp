@@ -24,7 +24,7 @@ std::vector<std::string> LowerCaseFunctions(const std::string& line) {
                                                  "unhandled_exception", "initial_suspend", "final_suspend",
                                                  "await_ready",       "await_suspend", "await_resume",
                                                  "yield_value",       "begin",         "end"};
-  static const std::set<std::string> keywords = {"if", "for", "while", "switch", "return", "sizeof", "decltype"};
+  static const std::set<std::string> keywords = {"if", "for", "while", "switch", "return", "sizeof", "decltype", "typeid"};
   std::smatch m;
   if (!std::regex_search(line, m, decl)) return {};
   const std::string type = m[1], name = m[2];
