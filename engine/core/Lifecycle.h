@@ -20,6 +20,8 @@ class Lifecycle {
   static void QueueDestroy(Component* c);
   static void DestroyNow(GameObject* obj);
   static void DestroyChildrenNow(GameObject* parent);
+  static void DropTornDown();
+  static void SetLoopIndex(Component* c, size_t i) { c->loopIndex_ = static_cast<uint32_t>(i); }
   static void DestroyComponentNow(Component* c);
   static void RunStarts();
   static void JoinPhases();

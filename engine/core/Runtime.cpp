@@ -32,6 +32,7 @@ struct LoopState {
   // neither a still board nor the screens not yet shown cost these loops.
   std::vector<Component*> phase[3];
   bool holes = false;
+  size_t allHoles = 0;  // removed entries in all
   std::vector<Ref<Component>> startQueue;
   std::vector<Ref<Component>> startScratch;
   std::vector<Ref<Component>> joining;  // started, not yet in the lists
@@ -200,20 +201,29 @@ void ProcessDestroys() {
 
 }  // namespace
 
+namespace {
+
+// Closes the holes of the list of every component, keeping its order.
+void CompactAll(LoopState& s) {
+  size_t w = 0;
+  for (Component* c : s.all)
+    if (c) {
+      Lifecycle::SetLoopIndex(c, w);
+      s.all[w++] = c;
+    }
+  s.all.resize(w);
+  s.allHoles = 0;
+}
+
+}  // namespace
+
 void Lifecycle::Compact() {
   auto& s = L();
   if (!s.holes) return;
-  size_t w = 0;
-  for (size_t r = 0; r < s.all.size(); ++r) {
-    Component* c = s.all[r];
-    if (!c) continue;
-    c->loopIndex_ = static_cast<uint32_t>(w);
-    s.all[w++] = c;
-  }
-  s.all.resize(w);
+  CompactAll(s);
   for (size_t p = 0; p < 3; ++p) {
     auto& list = s.phase[p];
-    w = 0;
+    size_t w = 0;
     for (size_t r = 0; r < list.size(); ++r) {
       Component* c = list[r];
       if (!c) continue;
@@ -255,6 +265,7 @@ void Lifecycle::Unregister(Component* c) {
   if (c->loopIndex_ < s.all.size() && s.all[c->loopIndex_] == c) {
     s.all[c->loopIndex_] = nullptr;
     s.holes = true;
+    ++s.allHoles;
   }
   c->loopIndex_ = Component::kNoSlot;
   for (size_t p = 0; p < 3; ++p) {
@@ -358,6 +369,19 @@ void Lifecycle::DestroyChildrenNow(GameObject* parent) {
   objects.Resize(w);
   HierarchyChanged();
   owned.clear();
+  DropTornDown();
+}
+
+void Lifecycle::DropTornDown() {
+  // After most of the components went at once (a board unloaded), the list
+  // of every component and the queue of those waiting to start let go of
+  // them now, so that a board built before the next frame (a restart) does
+  // not first grow them by a board's worth of holes and copy them as they
+  // grow. Neither list is walked while components run their calls; the
+  // update lists, which are, keep their holes until the frame compacts them.
+  auto& s = L();
+  if (s.allHoles > 1024 && s.allHoles * 2 > s.all.size()) CompactAll(s);
+  if (s.startQueue.size() > 1024) std::erase_if(s.startQueue, [](const Ref<Component>& r) { return !r; });
 }
 
 void Lifecycle::DestroyComponentNow(Component* c) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -201,3 +202,77 @@ TEST_F(LifecycleTest, DestroyingAllChildrenAtOnceKeepsTheOrderAndSurvivesOnDestr
 }
 
 }  // namespace
+
+namespace {
+
+// Rebuilds a board of n recorders named prefix + number under holder (a
+// restart), first tearing down the one there: when asked, or from its next
+// Update.
+class Restarter : public Component {
+ public:
+  GameObject* holder = nullptr;
+  int n = 0;
+  std::string prefix, inUpdate;
+  void Restart(const std::string& p) {
+    GameObject::DestroyChildrenImmediate(holder);
+    for (int i = 0; i < n; ++i)
+      GameObject::Create(p, &holder->GetTransform())->AddComponent<Recorder>(p + std::to_string(i));
+  }
+  void Update() override {
+    if (!inUpdate.empty()) Restart(inUpdate);
+    inUpdate.clear();
+  }
+};
+
+// The calls of one kind ("Start", "Update") made by the components whose
+// names start with one of the prefixes, in order, without their frame.
+std::vector<std::string> CallsOf(const std::vector<std::string>& prefixes, const std::string& kind) {
+  std::vector<std::string> out;
+  for (const std::string& c : g_calls) {
+    const size_t dot = c.find('.');
+    if (c.compare(dot + 1, kind.size(), kind) != 0) continue;
+    if (std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return c.rfind(p, 0) == 0; }))
+      out.push_back(c.substr(0, dot + 1 + kind.size()));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(LifecycleTest, ABoardTornDownAndBuiltAgainBeforeTheNextFrameRunsInCreationOrder) {
+  // Enough components that the teardown lets go of them at once: restarted
+  // between frames, and from an update while the frame walks its lists.
+  constexpr int kCells = 1500;
+  GameObject::Create("s")->AddComponent<Recorder>("s");
+  auto* restarter = GameObject::Create("restarter")->AddComponent<Restarter>();
+  restarter->holder = GameObject::Create("holder");
+  restarter->n = kCells;
+  restarter->Restart("a");
+  GameObject::Create("u")->AddComponent<Recorder>("u");  // made after the first board, outlives it
+  Frames(1);
+  for (const std::string board : {"b", "c"}) {
+    SCOPED_TRACE(board == "b" ? "restarted between frames" : "restarted in an update");
+    g_calls.clear();
+    if (board == "b") {
+      restarter->Restart(board);
+    } else {
+      restarter->inUpdate = board;
+      Frames(1);
+    }
+    GameObject* late = GameObject::Create("t");
+    late->AddComponent<Recorder>("t");
+    const size_t before = g_calls.size();
+    Frames(1);
+    std::vector<std::string> starts, updates{"s.Update", "u.Update"};
+    for (int i = 0; i < kCells; ++i) {
+      starts.push_back(board + std::to_string(i) + ".Start");
+      updates.push_back(board + std::to_string(i) + ".Update");
+    }
+    starts.push_back("t.Start");
+    updates.push_back("t.Update");
+    EXPECT_EQ(CallsOf({board, "t"}, "Start"), starts);
+    g_calls.erase(g_calls.begin(), g_calls.begin() + static_cast<std::ptrdiff_t>(before));  // the last frame's
+    EXPECT_EQ(CallsOf({"s", "u", "t", "a", "b", "c"}, "Update"), updates) << "in creation order, and none torn down";
+    GameObject::DestroyImmediate(late);
+  }
+}
