@@ -143,9 +143,13 @@ struct Plan {
   std::vector<Instance> instances;
   std::vector<StaticPool*> shadowPools;  // whose casters the light's box takes in, in draw order
   int triangles = 0, drawn = 0;          // of the opaque batches
-  // The light-space box of the casters drawing themselves.
+  // The light-space box of the casters drawing themselves, and the pools'
+  // (kept while the pools and the light's turn stay).
   glm::vec3 castLo{1e30f}, castHi{-1e30f};
   bool anyCast = false;
+  glm::vec3 poolLo{1e30f}, poolHi{-1e30f};
+  bool anyPool = false, poolsKept = false;
+  glm::mat4 poolsLight{0.0f};
 
   void Reserve() {
     opaque.reserve(1024);
@@ -170,6 +174,7 @@ struct Plan {
     castLo = glm::vec3(1e30f);
     castHi = glm::vec3(-1e30f);
     anyCast = false;
+    poolsKept = false;
   }
 };
 
@@ -620,7 +625,7 @@ const MeshRenderer::ShadowBounds& CasterBounds(MeshRenderer& r, const Mesh& mesh
 }
 
 // Grows the box (lo, hi) by another; glm::min's and glm::max's choices.
-inline void Grow(glm::vec3& lo, glm::vec3& hi, const glm::vec3& byLo, const glm::vec3& byHi) {
+[[gnu::always_inline]] inline void Grow(glm::vec3& lo, glm::vec3& hi, const glm::vec3& byLo, const glm::vec3& byHi) {
   for (int i = 0; i < 3; ++i) {
     lo[i] = byLo[i] < lo[i] ? byLo[i] : lo[i];
     hi[i] = hi[i] < byHi[i] ? byHi[i] : hi[i];
@@ -1270,7 +1275,7 @@ void DrawBatch(const Batch& b, const Frame& f) {
 }
 
 // Fits the light's box around every shadow caster of the plan.
-bool PlanShadows(Frame& f, const Plan& p) {
+bool PlanShadows(Frame& f, Plan& p) {
   auto& s = S();
   Light* light = Light::Main();
   f.lightDir = glm::vec3(0, -1, 0);
@@ -1280,10 +1285,17 @@ bool PlanShadows(Frame& f, const Plan& p) {
   f.lightColor = light->color * light->intensity;
   if (!light->shadows || light->shadowStrength <= 0.0f) return false;
   const glm::mat4& toLight = s.toLight;
+  if (!p.poolsKept || p.poolsLight != toLight) {
+    p.poolLo = glm::vec3(1e30f);
+    p.poolHi = glm::vec3(-1e30f);
+    p.anyPool = false;
+    for (StaticPool* pool : p.shadowPools) p.anyPool = pool->LightBounds(toLight, p.poolLo, p.poolHi) || p.anyPool;
+    p.poolsLight = toLight;
+    p.poolsKept = true;
+  }
   glm::vec3 lo = p.castLo, hi = p.castHi;
-  bool any = p.anyCast;
-  for (StaticPool* pool : p.shadowPools) any = pool->LightBounds(toLight, lo, hi) || any;
-  if (!any) return false;
+  if (p.anyPool) Grow(lo, hi, p.poolLo, p.poolHi);
+  if (!p.anyCast && !p.anyPool) return false;
   // Keep the box within reach of the camera so one map keeps its detail.
   const glm::mat4 proj = glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, lo.z - 1.0f, hi.z + 1.0f);
   f.shadowMatrix = proj * toLight;

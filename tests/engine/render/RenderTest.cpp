@@ -507,7 +507,7 @@ TEST_F(RenderTest, KeptDrawListsEqualAFreshBuildEveryFrame) {
   auto* slots = Block(twoSlots, red, {3, 0, 4})->GetComponent<MeshRenderer>();
   slots->SetSharedMaterial(1, glass);
   auto refilled = std::make_shared<Mesh>();
-  auto* dynamic = Block(refilled, blue, {2, 0, 6})->GetComponent<MeshRenderer>();
+  Block(refilled, blue, {2, 0, 6});
   auto fill = [&](int quads, float height) {
     refilled->Clear();
     for (int q = 0; q < quads; ++q) {
