@@ -138,7 +138,7 @@ struct GlState {
 // since they come and go as refilled meshes empty and fill).
 struct Plan {
   std::vector<DrawItem> opaque, transparent;
-  std::vector<glm::mat4> models;  // one per renderer collected
+  std::vector<glm::mat4> models;  // one per renderer collected, as the plan was made
   std::vector<Batch> batches, transparentBatches, shadowBatches;
   std::vector<Instance> instances;
   std::vector<StaticPool*> shadowPools;  // whose casters the light's box takes in, in draw order
@@ -954,9 +954,9 @@ bool RenderersAsSeen(View& v) {
       changed = true;  // its bounds may have too
     }
     if (w.model != kNone && w.transform->MoveCount() != w.moves) {
+      // The instances only: the view's models serve its making.
       const glm::mat4& m = w.transform->LocalToWorld();
       w.moves = w.transform->MoveCount();
-      v.models[w.model] = m;
       for (uint32_t k = w.places; k < w.placesEnd; ++k) {
         const Place& p = v.places[k];
         v.instances[p.instance].model = m;
