@@ -607,8 +607,7 @@ void CasterBox(const glm::vec3& centre, float radius, const glm::mat4& m, const 
 
 // The box as the renderer keeps it while it, its mesh and the light stay,
 // and its mesh's sphere while the mesh does.
-const MeshRenderer::ShadowBounds& CasterBounds(MeshRenderer& r, const Mesh& mesh, const glm::mat4& m) {
-  auto& s = S();
+const MeshRenderer::ShadowBounds& CasterBounds(MeshRenderer& r, const Mesh& mesh, const glm::mat4& m, const State& s) {
   MeshRenderer::ShadowBounds& c = r.shadowBounds;
   const uint32_t moves = r.GetTransform().MoveCount();
   const bool sameMesh = c.mesh == &mesh && c.meshVersion == mesh.Version();
@@ -1073,9 +1072,9 @@ void UpdateCasters(View& v) {
     v.anyCast = false;
     return;
   }
-  auto take = [&v](Caster& c) {
+  auto take = [&v, &s](Caster& c) {
     const Watched& w = v.watched[c.watched];
-    const MeshRenderer::ShadowBounds& b = CasterBounds(*w.renderer, *w.mesh, w.transform->LocalToWorld());
+    const MeshRenderer::ShadowBounds& b = CasterBounds(*w.renderer, *w.mesh, w.transform->LocalToWorld(), s);
     c.lo = b.lo;
     c.hi = b.hi;
   };
