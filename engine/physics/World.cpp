@@ -134,6 +134,8 @@ World::World() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>(poolSizes);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   dispatcher_->setNearCallback(NearCallback);
+  // Ragdoll limbs on the board are mostly capsules on boxes.
+  RegisterCapsuleBox(*dispatcher_, capsuleBox_, boxCapsule_);
   // Sweep and prune over a fixed box: its handles are made as colliders
   // arrive, never as bodies move (a tree broadphase re-links nodes as they
   // move), so play does not allocate.

@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Handle.h"
+#include "engine/physics/CapsuleBoxAlgorithm.h"
 #include "engine/physics/Physics.h"
 
 namespace Engine {
@@ -160,6 +161,7 @@ class World {
   glm::mat4 WorldMatrix(const Collider& c) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  CapsuleBoxAlgorithm::CreateFunc capsuleBox_, boxCapsule_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<GrowingSweep> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
