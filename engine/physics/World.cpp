@@ -48,6 +48,28 @@ int MaskOf(int group) {
 
 World* g_world = nullptr;
 
+// Each step Bullet predicts every awake body's next pose to find those moving
+// fast enough for a swept test, and sweeps them. No body here asks for one
+// (none has a motion threshold), so while that holds the step keeps only what
+// the prediction pass does besides: the hit fractions reset, the last step's
+// swept contacts given back.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void createPredictiveContacts(btScalar timeStep) override {
+    if (getDispatchInfo().m_useContinuous)
+      for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) {
+          btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+          return;
+        }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+  }
+};
+
 int LayerOf(const btCollisionObject* o) {
   if (o->getUserIndex() == kColliderRec)
     return static_cast<ColliderRec*>(o->getUserPointer())->owner->GetGameObject()->Layer();
@@ -142,7 +164,7 @@ World::World() {
   broadphase_ = std::make_unique<GrowingSweep>(btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
                                                btVector3(kWorldExtent, kWorldExtent, kWorldExtent), kFirstHandles);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(ToBt(gravity));
   // Moved static colliders update their bounds themselves.
   world_->setForceUpdateAllAabbs(false);
