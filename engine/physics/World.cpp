@@ -163,7 +163,7 @@ World::World() {
   // move), so play does not allocate.
   broadphase_ = std::make_unique<GrowingSweep>(btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
                                                btVector3(kWorldExtent, kWorldExtent, kWorldExtent), kFirstHandles);
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver_ = std::make_unique<JointSolver>();
   world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(ToBt(gravity));
   // Moved static colliders update their bounds themselves.
@@ -772,8 +772,16 @@ void World::Rebuild() {
   }
   for (BodyRec* b : bodies_)
     if (b->dirty && b->owner->IsActiveAndEnabled()) RebuildBody(*b);
-  for (JointRec* j : joints_)
+  int jointRows = 0;
+  for (JointRec* j : joints_) {
     if (j->enabled && !j->constraint) CreateJoint(*j);
+    if (j->constraint) {
+      btTypedConstraint::btConstraintInfo1 most;
+      j->constraint->getInfo1NonVirtual(&most);  // the rows it may ask for at most
+      jointRows += most.m_numConstraintRows;
+    }
+  }
+  solver_->ReserveJointRows(jointRows);
   // Joints waiting for a body keep the world dirty so they are tried again.
   for (JointRec* j : joints_)
     if (j->enabled && !j->constraint) dirty_ = true;

@@ -76,6 +76,18 @@ struct JointRec {
   Ref<Rigidbody> connectedAtCreation;
 };
 
+// Bullet's solver sizes its arrays of joint rows each step to the rows the
+// joints ask for, which grow as their limits engage. Room for the most they
+// can ask for is made when joints are added (World::Rebuild), so a limit
+// engaging in the middle of play does not reach the heap.
+class JointSolver : public btSequentialImpulseConstraintSolver {
+ public:
+  void ReserveJointRows(int rows) {
+    m_tmpSolverNonContactConstraintPool.reserve(rows);
+    m_orderNonContactConstraintPool.reserve(rows);
+  }
+};
+
 inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
@@ -164,7 +176,7 @@ class World {
   CapsuleBoxAlgorithm::CreateFunc capsuleBox_, boxCapsule_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<GrowingSweep> broadphase_;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<JointSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
   std::vector<std::unique_ptr<ColliderRec>> colliderStore_;
