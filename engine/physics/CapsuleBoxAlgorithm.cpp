@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <glm/glm.hpp>
 
@@ -170,6 +171,33 @@ CapsuleBoxContact CapsuleBoxClosest(const btCapsuleShape& capsule, const btTrans
           static_cast<btScalar>(c.distance) - capsule.getRadius() - margin};
 }
 
+namespace {
+
+// Bullet's interface to a pair's narrow phase. boxFirst: the pair's first
+// object is the box.
+class CapsuleBoxAlgorithm : public btActivatingCollisionAlgorithm {
+ public:
+  CapsuleBoxAlgorithm(btPersistentManifold* manifold, const btCollisionAlgorithmConstructionInfo& ci,
+                      const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1, bool boxFirst);
+  ~CapsuleBoxAlgorithm() override;
+
+  void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                        const btDispatcherInfo& info, btManifoldResult* result) override;
+  // Only a continuous dispatch asks for this, and the world steps discretely.
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1.0f;
+  }
+  void getAllContactManifolds(btManifoldArray& manifolds) override {
+    if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
+  }
+
+ private:
+  btPersistentManifold* manifold_;
+  bool ownManifold_ = false;
+  bool boxFirst_;
+};
+
 CapsuleBoxAlgorithm::CapsuleBoxAlgorithm(btPersistentManifold* manifold, const btCollisionAlgorithmConstructionInfo& ci,
                                          const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                                          bool boxFirst)
@@ -202,23 +230,32 @@ void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0
   if (ownManifold_) result->refreshContactPoints();
 }
 
-btCollisionAlgorithm* CapsuleBoxAlgorithm::CreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                                               const btCollisionObjectWrapper* body0,
-                                                                               const btCollisionObjectWrapper* body1) {
-  void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CapsuleBoxAlgorithm));
-  return new (mem) CapsuleBoxAlgorithm(ci.m_manifold, ci, body0, body1, m_swapped);
-}
-
 // The dispatcher's pool holds blocks the size of its largest algorithm,
 // Bullet's convex one among them.
 static_assert(sizeof(CapsuleBoxAlgorithm) <= sizeof(btConvexConvexAlgorithm));
 
-void RegisterCapsuleBox(btCollisionDispatcher& dispatcher, CapsuleBoxAlgorithm::CreateFunc& capsuleBox,
-                        CapsuleBoxAlgorithm::CreateFunc& boxCapsule) {
-  capsuleBox.m_swapped = false;
-  boxCapsule.m_swapped = true;
-  dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
-  dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
+// m_swapped: the pair's first object is the box.
+struct CreateFunc : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                 const btCollisionObjectWrapper* body0,
+                                                 const btCollisionObjectWrapper* body1) override {
+    void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CapsuleBoxAlgorithm));
+    return new (mem) CapsuleBoxAlgorithm(ci.m_manifold, ci, body0, body1, m_swapped);
+  }
+};
+
+}  // namespace
+
+CapsuleBoxAlgorithms::CapsuleBoxAlgorithms()
+    : capsuleBox_(std::make_unique<CreateFunc>()), boxCapsule_(std::make_unique<CreateFunc>()) {
+  boxCapsule_->m_swapped = true;
+}
+
+CapsuleBoxAlgorithms::~CapsuleBoxAlgorithms() = default;
+
+void CapsuleBoxAlgorithms::Register(btCollisionDispatcher& dispatcher) {
+  dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, capsuleBox_.get());
+  dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, boxCapsule_.get());
 }
 
 }  // namespace Engine::PhysicsDetail

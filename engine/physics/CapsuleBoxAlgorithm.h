@@ -12,8 +12,9 @@
 // two shapes' poses, a few hundred instructions instead of a GJK run, and
 // feeds the manifold as Bullet's convex algorithm does: one point a step,
 // the manifold keeping and refreshing the points of earlier steps.
-#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <btBulletCollisionCommon.h>
+
+#include <memory>
 
 namespace Engine::PhysicsDetail {
 
@@ -28,41 +29,17 @@ struct CapsuleBoxContact {
 CapsuleBoxContact CapsuleBoxClosest(const btCapsuleShape& capsule, const btTransform& capsulePose, const btBoxShape& box,
                                     const btTransform& boxPose);
 
-class CapsuleBoxAlgorithm : public btActivatingCollisionAlgorithm {
+// The algorithm's create functions, for capsule against box and for box
+// against capsule. They must outlive the dispatcher's use of them.
+class CapsuleBoxAlgorithms {
  public:
-  // boxFirst: the pair's first object is the box.
-  CapsuleBoxAlgorithm(btPersistentManifold* manifold, const btCollisionAlgorithmConstructionInfo& ci,
-                      const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1, bool boxFirst);
-  ~CapsuleBoxAlgorithm() override;
-
-  void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                        const btDispatcherInfo& info, btManifoldResult* result) override;
-  // Only a continuous dispatch asks for this, and the world steps discretely.
-  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
-                                 btManifoldResult*) override {
-    return 1.0f;
-  }
-  void getAllContactManifolds(btManifoldArray& manifolds) override {
-    if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
-  }
-
-  // Registered on the dispatcher for capsule against box, and swapped for
-  // box against capsule.
-  struct CreateFunc : btCollisionAlgorithmCreateFunc {
-    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                   const btCollisionObjectWrapper* body0,
-                                                   const btCollisionObjectWrapper* body1) override;
-  };
+  CapsuleBoxAlgorithms();
+  ~CapsuleBoxAlgorithms();
+  // Makes the dispatcher test these pairs, in either order, in closed form.
+  void Register(btCollisionDispatcher& dispatcher);
 
  private:
-  btPersistentManifold* manifold_;
-  bool ownManifold_ = false;
-  bool boxFirst_;
+  std::unique_ptr<btCollisionAlgorithmCreateFunc> capsuleBox_, boxCapsule_;
 };
-
-// Makes the dispatcher use CapsuleBoxAlgorithm for both orders of the pair;
-// the functions must outlive the dispatcher's use of them.
-void RegisterCapsuleBox(btCollisionDispatcher& dispatcher, CapsuleBoxAlgorithm::CreateFunc& capsuleBox,
-                        CapsuleBoxAlgorithm::CreateFunc& boxCapsule);
 
 }  // namespace Engine::PhysicsDetail

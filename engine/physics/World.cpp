@@ -157,7 +157,7 @@ World::World() {
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   dispatcher_->setNearCallback(NearCallback);
   // Ragdoll limbs on the board are mostly capsules on boxes.
-  RegisterCapsuleBox(*dispatcher_, capsuleBox_, boxCapsule_);
+  capsuleBox_.Register(*dispatcher_);
   // Sweep and prune over a fixed box: its handles are made as colliders
   // arrive, never as bodies move (a tree broadphase re-links nodes as they
   // move), so play does not allocate.

@@ -173,7 +173,7 @@ class World {
   glm::mat4 WorldMatrix(const Collider& c) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
-  CapsuleBoxAlgorithm::CreateFunc capsuleBox_, boxCapsule_;
+  CapsuleBoxAlgorithms capsuleBox_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<GrowingSweep> broadphase_;
   std::unique_ptr<JointSolver> solver_;

@@ -16,8 +16,7 @@
 
 namespace {
 
-using Engine::PhysicsDetail::CapsuleBoxAlgorithm;
-using Engine::PhysicsDetail::RegisterCapsuleBox;
+using Engine::PhysicsDetail::CapsuleBoxAlgorithms;
 
 struct Point {
   btVector3 normal;  // on the manifold's second body
@@ -30,7 +29,7 @@ struct Point {
 class Dispatch {
  public:
   explicit Dispatch(bool closedForm) {
-    if (closedForm) RegisterCapsuleBox(dispatcher_, capsuleBox_, boxCapsule_);
+    if (closedForm) closedForm_.Register(dispatcher_);
   }
   std::optional<Point> Test(btCollisionObject& first, btCollisionObject& second) {
     btCollisionObjectWrapper w0(nullptr, first.getCollisionShape(), &first, first.getWorldTransform(), -1, -1);
@@ -59,7 +58,7 @@ class Dispatch {
  private:
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_{&config_};
-  CapsuleBoxAlgorithm::CreateFunc capsuleBox_, boxCapsule_;
+  CapsuleBoxAlgorithms closedForm_;
 };
 
 struct Pose {
