@@ -48,6 +48,28 @@ int MaskOf(int group) {
 
 World* g_world = nullptr;
 
+// Each step Bullet predicts every awake body's next pose to find those moving
+// fast enough for a swept test, and sweeps them. No body here asks for one
+// (none has a motion threshold), so while that holds the step keeps only what
+// the prediction pass does besides: the hit fractions reset, the last step's
+// swept contacts given back.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void createPredictiveContacts(btScalar timeStep) override {
+    if (getDispatchInfo().m_useContinuous)
+      for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) {
+          btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+          return;
+        }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+  }
+};
+
 int LayerOf(const btCollisionObject* o) {
   if (o->getUserIndex() == kColliderRec)
     return static_cast<ColliderRec*>(o->getUserPointer())->owner->GetGameObject()->Layer();
@@ -134,13 +156,15 @@ World::World() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>(poolSizes);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   dispatcher_->setNearCallback(NearCallback);
+  // Ragdoll limbs on the board are mostly capsules on boxes.
+  capsuleBox_.Register(*dispatcher_);
   // Sweep and prune over a fixed box: its handles are made as colliders
   // arrive, never as bodies move (a tree broadphase re-links nodes as they
   // move), so play does not allocate.
   broadphase_ = std::make_unique<GrowingSweep>(btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
                                                btVector3(kWorldExtent, kWorldExtent, kWorldExtent), kFirstHandles);
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  solver_ = std::make_unique<JointSolver>();
+  world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(ToBt(gravity));
   // Moved static colliders update their bounds themselves.
   world_->setForceUpdateAllAabbs(false);
@@ -748,8 +772,16 @@ void World::Rebuild() {
   }
   for (BodyRec* b : bodies_)
     if (b->dirty && b->owner->IsActiveAndEnabled()) RebuildBody(*b);
-  for (JointRec* j : joints_)
+  int jointRows = 0;
+  for (JointRec* j : joints_) {
     if (j->enabled && !j->constraint) CreateJoint(*j);
+    if (j->constraint) {
+      btTypedConstraint::btConstraintInfo1 most;
+      j->constraint->getInfo1NonVirtual(&most);  // the rows it may ask for at most
+      jointRows += most.m_numConstraintRows;
+    }
+  }
+  solver_->ReserveJointRows(jointRows);
   // Joints waiting for a body keep the world dirty so they are tried again.
   for (JointRec* j : joints_)
     if (j->enabled && !j->constraint) dirty_ = true;

@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Handle.h"
+#include "engine/physics/CapsuleBoxAlgorithm.h"
 #include "engine/physics/Physics.h"
 
 namespace Engine {
@@ -73,6 +74,18 @@ struct JointRec {
   btTransform ownFrame = btTransform::getIdentity();
   btTransform connectedFrame = btTransform::getIdentity();
   Ref<Rigidbody> connectedAtCreation;
+};
+
+// Bullet's solver sizes its arrays of joint rows each step to the rows the
+// joints ask for, which grow as their limits engage. Room for the most they
+// can ask for is made when joints are added (World::Rebuild), so a limit
+// engaging in the middle of play does not reach the heap.
+class JointSolver : public btSequentialImpulseConstraintSolver {
+ public:
+  void ReserveJointRows(int rows) {
+    m_tmpSolverNonContactConstraintPool.reserve(rows);
+    m_orderNonContactConstraintPool.reserve(rows);
+  }
 };
 
 inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
@@ -160,9 +173,10 @@ class World {
   glm::mat4 WorldMatrix(const Collider& c) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  CapsuleBoxAlgorithms capsuleBox_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<GrowingSweep> broadphase_;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<JointSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
   std::vector<std::unique_ptr<ColliderRec>> colliderStore_;

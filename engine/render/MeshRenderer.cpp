@@ -14,6 +14,12 @@ MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Engine::M
 
 MeshRenderer::~MeshRenderer() {
   if (!staticParts.Empty()) StaticBatches::Leave(this);
+  // Destroyed without being disabled first: the list must not keep it.
+  if (registryIndex != SIZE_MAX) Renderer::Unregister(this);
+}
+
+void MeshRenderer::Changed() {
+  if (registryIndex != SIZE_MAX) Renderer::RendererChanged();
 }
 
 void MeshRenderer::LeaveStaticBatch() {
@@ -23,14 +29,18 @@ void MeshRenderer::LeaveStaticBatch() {
 }
 
 void MeshRenderer::SetMesh(std::shared_ptr<Mesh> m) {
-  if (m != mesh_) LeaveStaticBatch();
+  if (m == mesh_) return;
+  LeaveStaticBatch();
   mesh_ = std::move(m);
+  Changed();
 }
 
 void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Engine::Material>> m) {
   const bool changed = !(materials_ == m);
   materials_.Assign(std::make_move_iterator(m.begin()), std::make_move_iterator(m.end()));
-  if (changed && !staticParts.Empty()) RejoinStaticBatch();
+  if (!changed) return;
+  if (!staticParts.Empty()) RejoinStaticBatch();
+  Changed();
 }
 
 void MeshRenderer::RejoinStaticBatch() {
@@ -48,7 +58,9 @@ void MeshRenderer::SetSharedMaterial(size_t slot, std::shared_ptr<Engine::Materi
   if (slot >= materials_.Size()) materials_.Resize(slot + 1);
   materials_[slot] = std::move(m);
   if (slot < owned_.size()) owned_[slot] = false;
-  if (changed && !staticParts.Empty()) RejoinStaticBatch();
+  if (!changed) return;
+  if (!staticParts.Empty()) RejoinStaticBatch();
+  Changed();
 }
 
 std::shared_ptr<Material> MeshRenderer::Material(size_t slot) {
@@ -58,6 +70,7 @@ std::shared_ptr<Material> MeshRenderer::Material(size_t slot) {
     materials_[slot] = materials_[slot]->Clone();
     owned_[slot] = true;
     if (!staticParts.Empty()) RejoinStaticBatch();
+    Changed();
   }
   return materials_[slot];
 }

@@ -81,12 +81,14 @@ class MeshRenderer : public Component {
   };
   StaticParts staticParts;
   // Renderer side: this renderer's bounds in the shadow light's space, and
-  // what they were computed for.
+  // what they were computed for; its mesh's bounding sphere.
   struct ShadowBounds {
     uint32_t moves = UINT32_MAX, lightGen = 0;
     const Mesh* mesh = nullptr;
     uint64_t meshVersion = 0;
     glm::vec3 lo{0.0f}, hi{0.0f};
+    glm::vec3 centre{0.0f};
+    float radius = 0.0f;
   };
   ShadowBounds shadowBounds;
   // Leaves the static batches and, when enabled, draws itself again.
@@ -95,6 +97,8 @@ class MeshRenderer : public Component {
  private:
   // Moves to the static groups of the materials it now has.
   void RejoinStaticBatch();
+  // Its mesh or materials changed: the renderer plans its frames again.
+  void Changed();
 
  public:
 

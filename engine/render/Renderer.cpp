@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -82,16 +83,20 @@ struct CallbackList {
   }
 };
 
-// Small, as the sort moves them: the world matrix stays in State::models.
+constexpr uint32_t kNone = UINT32_MAX;
+
+// Small, as the sort moves them: the world matrix stays in the plan's models.
 struct DrawItem {
   const Material* material;
   MaterialKey key;
   const Mesh* mesh;
   uint32_t first, count;
-  uint32_t model;        // index into State::models
-  uint32_t shadowBatch;  // index into the shadow pass's batches
-  uint32_t order;        // collection order, the last tie-breaker
-  uint32_t segment;      // of the pool
+  uint32_t model;           // index into the plan's models
+  uint32_t shadowBatch;     // index into the shadow pass's batches
+  uint32_t order;           // collection order, the last tie-breaker
+  uint32_t segment;         // of the pool
+  uint32_t instance;        // its first instance of the main pass
+  uint32_t shadowInstance;  // and of the shadow pass, or kNone
   float distance;
   bool castShadows;
   bool shadowOwner;        // the pool's item that casts its shadows
@@ -127,8 +132,54 @@ struct GlState {
   int shadowAllocated = 0;
 };
 
+// What one camera draws: the opaque items in draw order and the blended ones
+// back to front, their batches and the shadow pass's, and the instances they
+// read: the opaque batches', the shadow pass's, then the blended ones' (last,
+// since they come and go as refilled meshes empty and fill).
+struct Plan {
+  std::vector<DrawItem> opaque, transparent;
+  std::vector<glm::mat4> models;  // one per renderer collected, as the plan was made
+  std::vector<Batch> batches, transparentBatches, shadowBatches;
+  std::vector<Instance> instances;
+  std::vector<StaticPool*> shadowPools;  // whose casters the light's box takes in, in draw order
+  int triangles = 0, drawn = 0;          // of the opaque batches
+  // The light-space box of the casters drawing themselves, and the pools'
+  // (kept while the pools and the light's turn stay).
+  glm::vec3 castLo{1e30f}, castHi{-1e30f};
+  bool anyCast = false;
+  glm::vec3 poolLo{1e30f}, poolHi{-1e30f};
+  bool anyPool = false, poolsKept = false;
+  glm::mat4 poolsLight{0.0f};
+
+  void Reserve() {
+    opaque.reserve(1024);
+    transparent.reserve(256);
+    models.reserve(1024);
+    batches.reserve(256);
+    transparentBatches.reserve(256);
+    shadowBatches.reserve(256);
+    instances.reserve(2048);
+    shadowPools.reserve(64);
+  }
+  void Clear() {
+    opaque.clear();
+    transparent.clear();
+    models.clear();
+    batches.clear();
+    transparentBatches.clear();
+    shadowBatches.clear();
+    instances.clear();
+    shadowPools.clear();
+    triangles = drawn = 0;
+    castLo = glm::vec3(1e30f);
+    castHi = glm::vec3(-1e30f);
+    anyCast = false;
+    poolsKept = false;
+  }
+};
+
 // What the opaque order depends on, per item in collection order: when a
-// camera collects the same sequence as last frame, last frame's order holds.
+// view collects the same sequence as when it last sorted, that order holds.
 struct SortInput {
   const Material* material;
   MaterialKey key;
@@ -138,35 +189,131 @@ struct SortInput {
   uint32_t segment;
   bool operator==(const SortInput&) const = default;
 };
-struct OrderCache {
-  const Camera* camera = nullptr;
+
+// A renderer drawing itself, as a view saw it.
+struct Watched {
+  MeshRenderer* renderer;
+  const Transform* transform;
+  const GameObject* object;
+  const Mesh* mesh;  // null when it has none
+  uint64_t meshVersion;
+  uint32_t moves;  // its transform's, when its matrix was read
+  int layer;
+  bool castShadows;
+  uint32_t model;              // in the view's models, or kNone when not collected
+  uint32_t places, placesEnd;  // its opaque items
+  uint32_t caster;             // in the view's casters, or kNone
+};
+// An opaque item of a renderer drawing itself: what it draws and where its
+// instances are.
+struct Place {
+  uint32_t slot, first, count;
+  uint32_t instance, shadowInstance;
+};
+// A caster's box in light space. One that moved since the view was made is
+// taken as moving from then on: the box of the others is kept as one.
+struct Caster {
+  uint32_t watched;
+  bool moving;
+  glm::vec3 lo, hi;
+};
+// A material as it drew.
+struct MaterialSeen {
+  const Material* material;
+  const Shader* shader;
+  MaterialKey key;  // when its shader draws the world
+  glm::vec4 colour;
+  bool transparent;
+};
+struct PoolSeen {
+  const StaticPool* pool;
+  const Mesh* mesh;
+  uint32_t first, count;
+  size_t records, segments;
+  int layer;
+  bool castShadows;
+};
+struct SegmentSeen {
+  const Material* material;
+  MaterialKey key;
+  uint32_t begin, end;
+};
+// A small pool's segment, whose records the frame's instances hold.
+struct Copied {
+  const StaticPool* pool;
+  uint32_t segment, instance, shadowInstance;
+};
+
+// The plan of one culling mask, kept from frame to frame with what it was
+// made from. A renderer that moved gets its instances rewritten, a mesh
+// refilled with the same ranges its caster box, a material's new colour its
+// instances' tints; the blended items are collected and sorted every frame.
+// Anything else (a renderer registered, unregistered or given another mesh
+// or material, a layer, shadow casting, a material's key or blending, a
+// static pool's segments) makes the plan again.
+struct View : Plan {
+  uint32_t mask = 0;
+  uint64_t built = 0;  // the renderers' structure it was made from (0: none)
+  uint64_t used = 0;   // the frame it last drew
+  uint32_t keptInstances = 0;  // the opaque and shadow ones
+  std::vector<Watched> watched;  // every registered renderer, in order
+  std::vector<Place> places;
+  std::vector<uint32_t> blended;  // watched renderers holding a blended material
+  std::vector<Caster> casters;
+  std::vector<uint32_t> movingCasters, changedCasters;
+  glm::vec3 stillLo{1e30f}, stillHi{-1e30f};
+  bool anyStill = false, stillValid = false;
+  std::vector<MaterialSeen> materials;
+  std::vector<PoolSeen> pools;
+  std::vector<SegmentSeen> segments;
+  std::vector<Copied> copied;
+  std::vector<glm::mat4> blendedModels;
+  bool castersValid = false;
+  uint32_t castersLightGen = 0;
+  // The opaque order last sorted, and what it was sorted from.
   std::vector<SortInput> input;
-  std::vector<uint32_t> order;  // sorted position -> collection index
+  std::vector<uint32_t> order;
+
+  void Reserve() {
+    Plan::Reserve();
+    watched.reserve(1024);
+    places.reserve(1024);
+    blended.reserve(64);
+    casters.reserve(1024);
+    movingCasters.reserve(256);
+    changedCasters.reserve(256);
+    materials.reserve(256);
+    pools.reserve(64);
+    segments.reserve(256);
+    copied.reserve(64);
+    blendedModels.reserve(256);
+    input.reserve(1024);
+    order.reserve(1024);
+  }
 };
 
 struct State {
   std::vector<MeshRenderer*> renderers;  // with holes where some left
   size_t holes = 0;
-  std::vector<OrderCache> orders;  // one per camera drawn lately
-  size_t orderRoom = 0;            // what each of them has room for
+  // Changes when a renderer registers or leaves, or one registered gets
+  // another mesh or material: every view is then made again.
+  uint64_t structure = 1;
+  uint64_t frame = 0;
+  std::vector<View> views;  // one per culling mask drawn lately
   glm::mat4 lastToLight{0.0f};
   uint32_t lightGen = 1;  // changes with the light's turn
-  // The shadow light's turn for this camera, and the light-space box of the
-  // casters drawn by themselves, grown as they are collected.
+  // The shadow light's turn this frame, and whether it casts.
   bool castersWanted = false;
   glm::mat4 toLight{1.0f};
-  glm::vec3 castLo{0.0f}, castHi{0.0f};
-  bool anyCast = false;
   std::vector<DrawItem> sorted;
+  std::vector<const Material*> seen;
   CallbackList<std::function<void()>> pre;
   CallbackList<std::function<void(Overlay&)>> overlaySources;
   int nextId = 0;
   bool installed = false;
+  bool recording = false;
+  std::vector<DrawPlan> recorded;
   std::vector<Camera*> cameras;
-  std::vector<DrawItem> opaque, transparent;
-  std::vector<glm::mat4> models;  // one per renderer collected for the camera
-  std::vector<Batch> batches, transparentBatches, shadowBatches;
-  std::vector<Instance> instances;
   std::vector<uint32_t> quadIndices;
   std::vector<uint8_t> scratchPixels;
   Overlay overlay;
@@ -174,16 +321,11 @@ struct State {
   GlState gl;
   State() {
     renderers.reserve(1024);
-    opaque.reserve(1024);
     sorted.reserve(1024);
-    orders.reserve(8);
-    transparent.reserve(256);
-    batches.reserve(256);
-    transparentBatches.reserve(256);
-    shadowBatches.reserve(256);
-    instances.reserve(1024);
-    models.reserve(1024);
+    seen.reserve(1024);
+    views.reserve(kViews);
   }
+  static constexpr size_t kViews = 8;
 };
 
 State& S() {
@@ -398,69 +540,130 @@ void SetMaterialUniforms(GLuint prog, const Material& m) {
 // with whatever else shares their mesh range and key.
 constexpr size_t kCopiedPool = 64;  // records
 
+// The frame's walks fetch ahead (see Prefetch.h) the renderers, then what
+// they point to (game object and transform, material list); a list that
+// fits the caches gains nothing by it.
+constexpr size_t kFetchFrom = 2048;  // items in a walk
+
 bool SameBatch(const DrawItem& a, const DrawItem& b) {
   return !a.ownBuffer && !b.ownBuffer && a.key == b.key && a.mesh == b.mesh && a.first == b.first &&
          a.count == b.count;
 }
 
-// One draw item per material slot of a mesh drawn with this model matrix.
-// A renderer's sphere in light space, kept by it while it, its mesh and the
-// light stay where they are, grows the casters' box. Done as the renderer is
-// collected, while it and its transform are at hand.
-void GrowCasterBounds(MeshRenderer& r, const Mesh& mesh, const glm::mat4& m) {
-  auto& s = S();
-  MeshRenderer::ShadowBounds& c = r.shadowBounds;
-  const uint32_t moves = r.GetTransform().MoveCount();
-  if (c.moves != moves || c.lightGen != s.lightGen || c.mesh != &mesh || c.meshVersion != mesh.Version()) {
-    const glm::vec3 bmin = mesh.BoundsMin(), bmax = mesh.BoundsMax();
-    const glm::vec3 centre = 0.5f * (bmin + bmax);
-    const float radius = 0.5f * glm::length(bmax - bmin);
-    const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-    const glm::vec3 p = glm::vec3(s.toLight * (m * glm::vec4(centre, 1.0f)));
-    c = {moves, s.lightGen, &mesh, mesh.Version(), p - glm::vec3(radius * scale), p + glm::vec3(radius * scale)};
-  }
-  s.castLo = glm::min(s.castLo, c.lo);
-  s.castHi = glm::max(s.castHi, c.hi);
-  s.anyCast = true;
+bool Renders(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && (mask >> layer) & 1u; }
+
+bool DrawsWorld(const Material* m) { return m && m->GetShader() && m->GetShader()->Kind() == ShaderKind::World; }
+
+// The material slots a mesh draws with: one per sub-mesh, or one for all.
+size_t UsedSlots(const Mesh& mesh, size_t materials) {
+  return std::min(mesh.SubMeshes().empty() ? size_t{1} : mesh.SubMeshes().size(), materials);
 }
 
-void AddItems(const Mesh* mesh, const std::shared_ptr<Material>* mats, size_t matCount, const glm::mat4& model,
-              bool castShadows, const glm::vec3& eye, MeshRenderer* renderer) {
-  auto& s = S();
-  bool casts = false;
-  const uint32_t modelIndex = static_cast<uint32_t>(s.models.size());
-  s.models.push_back(model);
-  const size_t slots = mesh->SubMeshes().empty() ? 1 : mesh->SubMeshes().size();
-  for (size_t i = 0; i < slots && i < matCount; ++i) {
-    const Material* mat = mats[i].get();
-    if (!mat || !mat->GetShader() || mat->GetShader()->Kind() != ShaderKind::World) continue;
-    DrawItem it;
-    it.material = mat;
-    it.key = KeyOf(*mat);
-    it.mesh = mesh;
-    if (mesh->SubMeshes().empty()) {
-      it.first = 0;
-      it.count = static_cast<uint32_t>(mesh->Indices().size());
-    } else {
-      it.first = mesh->SubMeshes()[i].firstIndex;
-      it.count = mesh->SubMeshes()[i].indexCount;
-    }
-    if (it.count == 0) continue;
-    it.castShadows = castShadows && !mat->Transparent();
-    it.model = modelIndex;
-    // Only blended items sort by distance.
-    it.distance = mat->Transparent() ? glm::length(glm::vec3(model[3]) - eye) : 0.0f;
-    it.pool = nullptr;
-    it.segment = 0;
-    it.shadowOwner = false;
-    it.ownBuffer = false;
-    it.renderer = renderer;
-    auto& list = mat->Transparent() ? s.transparent : s.opaque;
-    it.order = static_cast<uint32_t>(list.size());
-    list.push_back(it);
-    casts = casts || it.castShadows;
+// The item of one material slot of a mesh; false when the slot draws nothing.
+bool SlotItem(const Mesh& mesh, size_t slot, const Material* mat, bool castShadows, DrawItem& it) {
+  if (!DrawsWorld(mat)) return false;
+  it = {};
+  it.material = mat;
+  it.key = KeyOf(*mat);
+  it.mesh = &mesh;
+  if (mesh.SubMeshes().empty()) {
+    it.count = static_cast<uint32_t>(mesh.Indices().size());
+  } else {
+    it.first = mesh.SubMeshes()[slot].firstIndex;
+    it.count = mesh.SubMeshes()[slot].indexCount;
   }
-  if (casts && renderer && s.castersWanted) GrowCasterBounds(*renderer, *mesh, model);
+  it.castShadows = castShadows && !mat->Transparent();
+  it.instance = it.shadowInstance = kNone;
+  return it.count != 0;
+}
+
+// m * v, four lanes at once: the products and sums of glm's, in its order,
+// so the same bits.
+glm::vec4 Times(const glm::mat4& m, const glm::vec4& v) {
+  typedef float Lanes __attribute__((vector_size(16)));
+  Lanes c[4], r;
+  std::memcpy(c, &m, sizeof c);
+  r = (c[0] * v.x + c[1] * v.y) + (c[2] * v.z + c[3] * v.w);
+  glm::vec4 out;
+  std::memcpy(&out, &r, sizeof out);
+  return out;
+}
+
+// A mesh's bounding sphere.
+void LocalSphere(const Mesh& mesh, glm::vec3& centre, float& radius) {
+  const glm::vec3 bmin = mesh.BoundsMin(), bmax = mesh.BoundsMax();
+  centre = 0.5f * (bmin + bmax);
+  radius = 0.5f * glm::length(bmax - bmin);
+}
+
+// A renderer's bounding sphere in light space, as a box.
+void CasterBox(const glm::vec3& centre, float radius, const glm::mat4& m, const glm::mat4& toLight, glm::vec3& lo,
+               glm::vec3& hi) {
+  const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+  const glm::vec3 p = glm::vec3(Times(toLight, Times(m, glm::vec4(centre, 1.0f))));
+  lo = p - glm::vec3(radius * scale);
+  hi = p + glm::vec3(radius * scale);
+}
+
+// The box as the renderer keeps it while it, its mesh and the light stay,
+// and its mesh's sphere while the mesh does.
+const MeshRenderer::ShadowBounds& CasterBounds(MeshRenderer& r, const Mesh& mesh, const glm::mat4& m, const State& s) {
+  MeshRenderer::ShadowBounds& c = r.shadowBounds;
+  const uint32_t moves = r.GetTransform().MoveCount();
+  const bool sameMesh = c.mesh == &mesh && c.meshVersion == mesh.Version();
+  if (sameMesh && c.moves == moves && c.lightGen == s.lightGen) return c;
+  if (!sameMesh) {
+    c.mesh = &mesh;
+    c.meshVersion = mesh.Version();
+    LocalSphere(mesh, c.centre, c.radius);
+  }
+  c.moves = moves;
+  c.lightGen = s.lightGen;
+  CasterBox(c.centre, c.radius, m, s.toLight, c.lo, c.hi);
+  return c;
+}
+
+// Grows the box (lo, hi) by another; glm::min's and glm::max's choices.
+[[gnu::always_inline]] inline void Grow(glm::vec3& lo, glm::vec3& hi, const glm::vec3& byLo, const glm::vec3& byHi) {
+  for (int i = 0; i < 3; ++i) {
+    lo[i] = byLo[i] < lo[i] ? byLo[i] : lo[i];
+    hi[i] = hi[i] < byHi[i] ? byHi[i] : hi[i];
+  }
+}
+
+void GrowCast(Plan& p, const glm::vec3& lo, const glm::vec3& hi) {
+  Grow(p.castLo, p.castHi, lo, hi);
+  p.anyCast = true;
+}
+
+float DistanceTo(const glm::mat4& m, const glm::vec3& eye) { return glm::length(glm::vec3(m[3]) - eye); }
+
+// Still members: an item per segment of each pool, whose instances are the
+// pool's own records; the first casts the whole pool's shadows.
+void AddPoolItems(Plan& p, uint32_t mask) {
+  for (const auto& pool : StaticBatches::Pools()) {
+    if (pool->records.empty() || !Renders(mask, pool->layer)) continue;
+    bool owner = pool->castShadows;
+    for (uint32_t g = 0; g < pool->segments.size(); ++g) {
+      const StaticPool::Segment& seg = pool->segments[g];
+      if (seg.begin == seg.end) continue;
+      DrawItem it{};
+      it.material = seg.material.get();
+      it.key = seg.key;
+      it.mesh = pool->mesh.get();
+      it.first = pool->first;
+      it.count = pool->count;
+      it.order = static_cast<uint32_t>(p.opaque.size());
+      it.castShadows = pool->castShadows;
+      it.pool = pool.get();
+      it.segment = g;
+      it.shadowOwner = owner;
+      it.ownBuffer = pool->records.size() > kCopiedPool;
+      it.instance = it.shadowInstance = kNone;
+      owner = false;
+      p.opaque.push_back(it);
+    }
+  }
 }
 
 bool DrawsBefore(const DrawItem& a, const DrawItem& b) {
@@ -476,132 +679,10 @@ bool DrawsBefore(const DrawItem& a, const DrawItem& b) {
   return a.order < b.order;
 }
 
-// Sorts the opaque items by batch key (a full order). The sort runs only when
-// the camera's collected sequence differs from last frame's; otherwise the
-// items are placed in the order kept from then.
-void SortOpaque(const Camera& cam) {
-  auto& s = S();
-  constexpr size_t kCameras = 8;
-  OrderCache* cache = nullptr;
-  for (OrderCache& c : s.orders)
-    if (c.camera == &cam) cache = &c;
-  if (!cache) {
-    // A camera new to the renderer (one comes with every level) takes over
-    // the oldest cache and its room.
-    if (s.orders.size() < kCameras) {
-      s.orders.emplace_back();
-      s.orders.back().input.reserve(s.orderRoom);
-      s.orders.back().order.reserve(s.orderRoom);
-    } else {
-      std::rotate(s.orders.begin(), s.orders.begin() + 1, s.orders.end());
-    }
-    cache = &s.orders.back();
-    cache->camera = &cam;
-    cache->input.clear();
-  }
-  const size_t n = s.opaque.size();
-  bool same = cache->input.size() == n;
-  for (size_t i = 0; i < n && same; ++i) {
-    const DrawItem& it = s.opaque[i];
-    same = cache->input[i] == SortInput{it.material, it.key, it.mesh, it.first, it.count, it.pool, it.segment};
-  }
-  if (!same) {
-    // Every cache grows together, so whichever a camera gets has the room.
-    if (n > s.orderRoom) {
-      s.orderRoom = std::max(n, 2 * s.orderRoom);
-      for (OrderCache& c : s.orders) {
-        c.input.reserve(s.orderRoom);
-        c.order.reserve(s.orderRoom);
-      }
-    }
-    cache->input.resize(n);
-    cache->order.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-      const DrawItem& it = s.opaque[i];
-      cache->input[i] = {it.material, it.key, it.mesh, it.first, it.count, it.pool, it.segment};
-      cache->order[i] = static_cast<uint32_t>(i);
-    }
-    std::sort(cache->order.begin(), cache->order.end(),
-              [&](uint32_t a, uint32_t b) { return DrawsBefore(s.opaque[a], s.opaque[b]); });
-  }
-  s.sorted.resize(n);
-  for (size_t i = 0; i < n; ++i) s.sorted[i] = s.opaque[cache->order[i]];
-  s.opaque.swap(s.sorted);
-}
-
-// The frame's walks fetch ahead (see Prefetch.h) the renderers, then what
-// they point to (game object and transform, material list); a list that
-// fits the caches gains nothing by it.
-constexpr size_t kFetchFrom = 2048;  // items in a walk
-
-void CloseHoles() {
-  auto& s = S();
-  std::erase(s.renderers, nullptr);
-  for (size_t i = 0; i < s.renderers.size(); ++i) s.renderers[i]->registryIndex = i;
-  s.holes = 0;
-}
-
-void Collect(const Camera& cam) {
-  auto& s = S();
-  s.opaque.clear();
-  s.transparent.clear();
-  s.models.clear();
-  const glm::vec3 eye = cam.GetTransform().Position();
-  // First, as a member whose material turned blended draws itself from now on.
-  StaticBatches::Refresh();
-  // The walk closes the list's holes as it goes (see Renderer::Unregister).
-  auto& list = s.renderers;
-  const size_t count = list.size();
-  const size_t fetched = count >= kFetchFrom ? count : 0;
-  size_t kept = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (i + 2 * kFetchAhead < fetched) Prefetch(list[i + 2 * kFetchAhead], sizeof(MeshRenderer));
-    if (i + kFetchAhead < fetched)
-      if (const MeshRenderer* ahead = list[i + kFetchAhead]) {
-        Prefetch(ahead->GetGameObject(), sizeof(GameObject));
-        __builtin_prefetch(ahead->SharedMaterials().Data());
-      }
-    MeshRenderer* r = list[i];
-    if (!r) continue;
-    if (kept != i) {
-      list[kept] = r;
-      r->registryIndex = kept;
-    }
-    ++kept;
-    const Mesh* mesh = r->GetMesh().get();
-    if (!mesh || mesh->Indices().empty() || !cam.Renders(r->GetGameObject()->Layer())) continue;
-    const auto& mats = r->SharedMaterials();
-    AddItems(mesh, mats.Data(), mats.Size(), r->GetTransform().LocalToWorld(), r->castShadows, eye, r);
-  }
-  list.resize(kept);
-  s.holes = 0;
-  // Still members: an item per segment of each pool, whose instances are
-  // the pool's own records; the first casts the whole pool's shadows.
-  for (const auto& p : StaticBatches::Pools()) {
-    if (p->records.empty() || !cam.Renders(p->layer)) continue;
-    bool owner = p->castShadows;
-    for (uint32_t g = 0; g < p->segments.size(); ++g) {
-      const StaticPool::Segment& seg = p->segments[g];
-      if (seg.begin == seg.end) continue;
-      DrawItem it{};
-      it.material = seg.material.get();
-      it.key = seg.key;
-      it.mesh = p->mesh.get();
-      it.first = p->first;
-      it.count = p->count;
-      it.order = static_cast<uint32_t>(s.opaque.size());
-      it.castShadows = p->castShadows;
-      it.pool = p.get();
-      it.segment = g;
-      it.shadowOwner = owner;
-      it.ownBuffer = p->records.size() > kCopiedPool;
-      owner = false;
-      s.opaque.push_back(it);
-    }
-  }
-  SortOpaque(cam);
-  // std::sort with a full order: stable_sort would allocate every frame.
-  std::sort(s.transparent.begin(), s.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+// Back to front within each queue. std::sort with a full order: stable_sort
+// would allocate every frame.
+void SortBlended(std::vector<DrawItem>& items) {
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.material->renderQueueOffset != b.material->renderQueueOffset)
       return a.material->renderQueueOffset < b.material->renderQueueOffset;
     if (a.distance != b.distance) return a.distance > b.distance;
@@ -609,38 +690,44 @@ void Collect(const Camera& cam) {
   });
 }
 
-void MakeBatches(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
-  auto& s = S();
+void FindShadowPools(Plan& p) {
+  for (const DrawItem& it : p.opaque)
+    if (it.pool && it.shadowOwner && it.castShadows) p.shadowPools.push_back(it.pool);
+}
+
+void MakeBatches(std::vector<DrawItem>& items, const std::vector<glm::mat4>& models, std::vector<Batch>& out,
+                 std::vector<Instance>& instances, int& triangles, int& drawn) {
   out.clear();
   const size_t fetched = items.size() >= kFetchFrom ? items.size() : 0;
   for (size_t i = 0; i < items.size(); ++i) {
     // Sorted, the items read the matrices out of their collection order.
     if (i + kFetchAhead < fetched && !items[i + kFetchAhead].pool)
-      Prefetch(&s.models[items[i + kFetchAhead].model], sizeof(glm::mat4));
-    const DrawItem& it = items[i];
+      Prefetch(&models[items[i + kFetchAhead].model], sizeof(glm::mat4));
+    DrawItem& it = items[i];
     if (it.ownBuffer) {
       const StaticPool::Segment& seg = it.pool->segments[it.segment];
       const uint32_t n = seg.end - seg.begin;
       out.push_back({it.material, it.mesh, it.first, it.count, seg.begin, n, it.pool});
-      s.stats.triangles += static_cast<int>(it.count / 3 * n);
-      s.stats.instances += static_cast<int>(n);
+      triangles += static_cast<int>(it.count / 3 * n);
+      drawn += static_cast<int>(n);
       continue;
     }
     if (out.empty() || !SameBatch(items[i - 1], it))
-      out.push_back({it.material, it.mesh, it.first, it.count, static_cast<uint32_t>(s.instances.size()), 0, nullptr});
+      out.push_back({it.material, it.mesh, it.first, it.count, static_cast<uint32_t>(instances.size()), 0, nullptr});
+    it.instance = static_cast<uint32_t>(instances.size());
     if (it.pool) {
       const StaticPool::Segment& seg = it.pool->segments[it.segment];
       const uint32_t n = seg.end - seg.begin;
-      s.instances.insert(s.instances.end(), it.pool->records.begin() + seg.begin, it.pool->records.begin() + seg.end);
+      instances.insert(instances.end(), it.pool->records.begin() + seg.begin, it.pool->records.begin() + seg.end);
       out.back().instanceCount += n;
-      s.stats.triangles += static_cast<int>(it.count / 3 * n);
-      s.stats.instances += static_cast<int>(n);
+      triangles += static_cast<int>(it.count / 3 * n);
+      drawn += static_cast<int>(n);
       continue;
     }
-    s.instances.push_back({s.models[it.model], it.material->Color()});
+    instances.push_back({models[it.model], it.material->Color()});
     ++out.back().instanceCount;
-    s.stats.triangles += static_cast<int>(it.count / 3);
-    ++s.stats.instances;
+    triangles += static_cast<int>(it.count / 3);
+    ++drawn;
   }
 }
 
@@ -649,12 +736,11 @@ void MakeBatches(const std::vector<DrawItem>& items, std::vector<Batch>& out) {
 // large pool's records are one call of their own. Casters are counted per range,
 // then placed; a board has a handful of ranges, so the lookup is a short
 // scan that mostly hits the previous item's range.
-void MakeShadowBatches() {
-  auto& s = S();
-  auto& out = s.shadowBatches;
+void MakeShadowBatches(Plan& p) {
+  auto& out = p.shadowBatches;
   out.clear();
   uint32_t last = 0;
-  for (DrawItem& it : s.opaque) {
+  for (DrawItem& it : p.opaque) {
     if (!it.castShadows) continue;
     if (it.ownBuffer) {
       if (it.shadowOwner)
@@ -674,25 +760,431 @@ void MakeShadowBatches() {
       ++out[last].instanceCount;
     }
   }
-  uint32_t at = static_cast<uint32_t>(s.instances.size());
+  uint32_t at = static_cast<uint32_t>(p.instances.size());
   for (Batch& b : out) {
     if (b.pool) continue;
     b.instanceFirst = at;
     at += b.instanceCount;
     b.instanceCount = 0;
   }
-  s.instances.resize(at);
-  for (const DrawItem& it : s.opaque) {
+  p.instances.resize(at);
+  for (DrawItem& it : p.opaque) {
     if (!it.castShadows || it.ownBuffer) continue;
     Batch& b = out[it.shadowBatch];
+    it.shadowInstance = b.instanceFirst + b.instanceCount;
     if (!it.pool) {
-      s.instances[b.instanceFirst + b.instanceCount++] = {s.models[it.model], glm::vec4(1.0f)};
+      p.instances[b.instanceFirst + b.instanceCount++] = {p.models[it.model], glm::vec4(1.0f)};
       continue;
     }
     const StaticPool::Segment& seg = it.pool->segments[it.segment];
     for (uint32_t k = seg.begin; k < seg.end; ++k)
-      s.instances[b.instanceFirst + b.instanceCount++] = {it.pool->records[k].model, glm::vec4(1.0f)};
+      p.instances[b.instanceFirst + b.instanceCount++] = {it.pool->records[k].model, glm::vec4(1.0f)};
   }
+}
+
+// Everything a camera draws, collected from nothing: what the kept views
+// must always equal. toLight is null when no light casts.
+void PlanAfresh(const Camera& cam, Plan& p, const glm::mat4* toLight) {
+  p.Clear();
+  const glm::vec3 eye = cam.GetTransform().Position();
+  for (MeshRenderer* r : S().renderers) {
+    const Mesh* mesh = r ? r->GetMesh().get() : nullptr;
+    if (!mesh || mesh->Indices().empty() || !cam.Renders(r->GetGameObject()->Layer())) continue;
+    const uint32_t model = static_cast<uint32_t>(p.models.size());
+    const glm::mat4& m = r->GetTransform().LocalToWorld();
+    p.models.push_back(m);
+    const auto& mats = r->SharedMaterials();
+    bool casts = false;
+    for (size_t i = 0, n = UsedSlots(*mesh, mats.Size()); i < n; ++i) {
+      DrawItem it;
+      if (!SlotItem(*mesh, i, mats[i].get(), r->castShadows, it)) continue;
+      it.model = model;
+      it.renderer = r;
+      auto& list = it.material->Transparent() ? p.transparent : p.opaque;
+      if (it.material->Transparent()) it.distance = DistanceTo(m, eye);
+      it.order = static_cast<uint32_t>(list.size());
+      list.push_back(it);
+      casts = casts || it.castShadows;
+    }
+    if (casts && toLight) {
+      glm::vec3 centre, lo, hi;
+      float radius;
+      LocalSphere(*mesh, centre, radius);
+      CasterBox(centre, radius, m, *toLight, lo, hi);
+      GrowCast(p, lo, hi);
+    }
+  }
+  AddPoolItems(p, cam.cullingMask);
+  std::sort(p.opaque.begin(), p.opaque.end(), DrawsBefore);
+  FindShadowPools(p);
+  SortBlended(p.transparent);
+  MakeBatches(p.opaque, p.models, p.batches, p.instances, p.triangles, p.drawn);
+  MakeShadowBatches(p);
+  int triangles = 0, drawn = 0;
+  MakeBatches(p.transparent, p.models, p.transparentBatches, p.instances, triangles, drawn);
+  p.triangles += triangles;
+  p.drawn += drawn;
+}
+
+// ---- Kept views ----
+
+void CloseHoles() {
+  auto& s = S();
+  std::erase(s.renderers, nullptr);
+  for (size_t i = 0; i < s.renderers.size(); ++i) s.renderers[i]->registryIndex = i;
+  s.holes = 0;
+}
+
+// Sorts the view's opaque items by batch key (a full order). The sort runs
+// only when the collected sequence differs from the one last sorted;
+// otherwise the items are placed in the order kept from then.
+void SortKept(View& v) {
+  auto& s = S();
+  const size_t n = v.opaque.size();
+  bool same = v.input.size() == n;
+  for (size_t i = 0; i < n && same; ++i) {
+    const DrawItem& it = v.opaque[i];
+    same = v.input[i] == SortInput{it.material, it.key, it.mesh, it.first, it.count, it.pool, it.segment};
+  }
+  if (!same) {
+    v.input.resize(n);
+    v.order.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const DrawItem& it = v.opaque[i];
+      v.input[i] = {it.material, it.key, it.mesh, it.first, it.count, it.pool, it.segment};
+      v.order[i] = static_cast<uint32_t>(i);
+    }
+    std::sort(v.order.begin(), v.order.end(),
+              [&](uint32_t a, uint32_t b) { return DrawsBefore(v.opaque[a], v.opaque[b]); });
+  }
+  s.sorted.resize(n);
+  for (size_t i = 0; i < n; ++i) s.sorted[i] = v.opaque[v.order[i]];
+  v.opaque.swap(s.sorted);
+}
+
+void SeePools(View& v) {
+  v.pools.clear();
+  v.segments.clear();
+  for (const auto& p : StaticBatches::Pools()) {
+    v.pools.push_back({p.get(), p->mesh.get(), p->first, p->count, p->records.size(), p->segments.size(), p->layer,
+                       p->castShadows});
+    for (const StaticPool::Segment& g : p->segments) v.segments.push_back({g.material.get(), g.key, g.begin, g.end});
+  }
+}
+
+bool PoolsAsSeen(const View& v) {
+  const auto& pools = StaticBatches::Pools();
+  if (pools.size() != v.pools.size()) return false;
+  const SegmentSeen* seen = v.segments.data();
+  for (size_t i = 0; i < pools.size(); ++i) {
+    const StaticPool& p = *pools[i];
+    const PoolSeen& was = v.pools[i];
+    if (&p != was.pool || p.mesh.get() != was.mesh || p.first != was.first || p.count != was.count ||
+        p.records.size() != was.records || p.segments.size() != was.segments || p.layer != was.layer ||
+        p.castShadows != was.castShadows)
+      return false;
+    for (const StaticPool::Segment& g : p.segments) {
+      if (g.material.get() != seen->material || !(g.key == seen->key) || g.begin != seen->begin || g.end != seen->end)
+        return false;
+      ++seen;
+    }
+  }
+  return true;
+}
+
+void SeeMaterials(View& v) {
+  auto& seen = S().seen;
+  std::sort(seen.begin(), seen.end(), std::less<const Material*>());
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  v.materials.clear();
+  for (const Material* m : seen)
+    v.materials.push_back({m, m->GetShader().get(), DrawsWorld(m) ? KeyOf(*m) : MaterialKey{}, m->Color(),
+                           m->Transparent()});
+  seen.clear();
+}
+
+// False when a material draws otherwise than when the view was made; a new
+// colour alone is painted on the opaque instances.
+bool MaterialsAsSeen(View& v) {
+  bool repaint = false;
+  for (MaterialSeen& was : v.materials) {
+    const Material& m = *was.material;
+    if (m.GetShader().get() != was.shader || m.Transparent() != was.transparent) return false;
+    if (DrawsWorld(&m) && !(KeyOf(m) == was.key)) return false;
+    // Bit for bit, as the instances carry it.
+    if (std::memcmp(&m.Color(), &was.colour, sizeof was.colour) != 0) {
+      was.colour = m.Color();
+      repaint = true;
+    }
+  }
+  if (repaint)
+    for (const DrawItem& it : v.opaque)
+      if (!it.pool) v.instances[it.instance].tint = it.material->Color();
+  return true;
+}
+
+// After a refill of w's mesh: whether its opaque items keep their slots and
+// index ranges.
+bool SameRanges(const View& v, const Watched& w) {
+  if (!Renders(v.mask, w.layer)) return true;
+  const Mesh& mesh = *w.mesh;
+  if (mesh.Indices().empty()) return w.places == w.placesEnd;
+  const auto& mats = w.renderer->SharedMaterials();
+  uint32_t k = w.places;
+  for (size_t i = 0, n = UsedSlots(mesh, mats.Size()); i < n; ++i) {
+    DrawItem it;
+    if (!SlotItem(mesh, i, mats[i].get(), w.castShadows, it) || it.material->Transparent()) continue;
+    if (k == w.placesEnd) return false;
+    const Place& p = v.places[k++];
+    if (p.slot != i || p.first != it.first || p.count != it.count) return false;
+  }
+  return k == w.placesEnd;
+}
+
+// False when a renderer's layer, shadow casting or opaque ranges changed;
+// one that moved has its instances rewritten.
+bool RenderersAsSeen(View& v) {
+  for (Watched& w : v.watched) {
+    if (w.object->Layer() != w.layer || w.renderer->castShadows != w.castShadows) return false;
+    bool changed = false;
+    if (w.mesh && w.mesh->Version() != w.meshVersion) {
+      if (!SameRanges(v, w)) return false;
+      w.meshVersion = w.mesh->Version();
+      changed = true;  // its bounds may have too
+    }
+    if (w.model != kNone && w.transform->MoveCount() != w.moves) {
+      // The instances only: the view's models serve its making.
+      const glm::mat4& m = w.transform->LocalToWorld();
+      w.moves = w.transform->MoveCount();
+      for (uint32_t k = w.places; k < w.placesEnd; ++k) {
+        const Place& p = v.places[k];
+        v.instances[p.instance].model = m;
+        if (p.shadowInstance != kNone) v.instances[p.shadowInstance].model = m;
+      }
+      changed = true;
+    }
+    if (changed && w.caster != kNone) v.changedCasters.push_back(w.caster);
+  }
+  return true;
+}
+
+// Makes the view's plan from the registered renderers and the pools, and
+// notes what it was made from. The walk closes the list's holes as it goes
+// (see Renderer::Unregister).
+void Build(View& v) {
+  auto& s = S();
+  v.Clear();
+  v.watched.clear();
+  v.places.clear();
+  v.blended.clear();
+  v.casters.clear();
+  v.movingCasters.clear();
+  v.changedCasters.clear();
+  v.copied.clear();
+  auto& list = s.renderers;
+  const size_t count = list.size();
+  const size_t fetched = count >= kFetchFrom ? count : 0;
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 2 * kFetchAhead < fetched) Prefetch(list[i + 2 * kFetchAhead], sizeof(MeshRenderer));
+    if (i + kFetchAhead < fetched)
+      if (const MeshRenderer* ahead = list[i + kFetchAhead]) {
+        Prefetch(ahead->GetGameObject(), sizeof(GameObject));
+        __builtin_prefetch(ahead->SharedMaterials().Data());
+      }
+    MeshRenderer* r = list[i];
+    if (!r) continue;
+    if (kept != i) {
+      list[kept] = r;
+      r->registryIndex = kept;
+    }
+    ++kept;
+    const Mesh* mesh = r->GetMesh().get();
+    Watched w{r, &r->GetTransform(), r->GetGameObject(), mesh, mesh ? mesh->Version() : 0, 0,
+              r->GetGameObject()->Layer(), r->castShadows, kNone, static_cast<uint32_t>(v.places.size()), 0, kNone};
+    const auto& mats = r->SharedMaterials();
+    bool blended = false;
+    for (size_t k = 0; k < mats.Size(); ++k)
+      if (const Material* m = mats[k].get()) {
+        s.seen.push_back(m);
+        blended = blended || (DrawsWorld(m) && m->Transparent());
+      }
+    const uint32_t index = static_cast<uint32_t>(v.watched.size());
+    if (blended) v.blended.push_back(index);
+    if (mesh && !mesh->Indices().empty() && Renders(v.mask, w.layer)) {
+      const glm::mat4& m = w.transform->LocalToWorld();
+      w.moves = w.transform->MoveCount();
+      w.model = static_cast<uint32_t>(v.models.size());
+      v.models.push_back(m);
+      bool casts = false;
+      for (size_t k = 0, n = UsedSlots(*mesh, mats.Size()); k < n; ++k) {
+        DrawItem it;
+        if (!SlotItem(*mesh, k, mats[k].get(), w.castShadows, it) || it.material->Transparent()) continue;
+        it.model = w.model;
+        it.renderer = r;
+        it.order = static_cast<uint32_t>(v.opaque.size());
+        v.opaque.push_back(it);
+        v.places.push_back({static_cast<uint32_t>(k), it.first, it.count, kNone, kNone});
+        casts = casts || it.castShadows;
+      }
+      if (casts) {
+        w.caster = static_cast<uint32_t>(v.casters.size());
+        v.casters.push_back({index, false, {}, {}});
+      }
+    }
+    w.placesEnd = static_cast<uint32_t>(v.places.size());
+    v.watched.push_back(w);
+  }
+  list.resize(kept);
+  s.holes = 0;
+  AddPoolItems(v, v.mask);
+  SeePools(v);
+  SeeMaterials(v);
+  SortKept(v);
+  FindShadowPools(v);
+  MakeBatches(v.opaque, v.models, v.batches, v.instances, v.triangles, v.drawn);
+  MakeShadowBatches(v);
+  v.keptInstances = static_cast<uint32_t>(v.instances.size());
+  for (const DrawItem& it : v.opaque) {
+    if (!it.pool) {
+      Place& p = v.places[it.order];
+      p.instance = it.instance;
+      p.shadowInstance = it.shadowInstance;
+    } else if (!it.ownBuffer) {
+      v.copied.push_back({it.pool, it.segment, it.instance, it.shadowInstance});
+    }
+  }
+  v.castersValid = false;
+  v.stillValid = false;
+  v.built = s.structure;
+}
+
+// The light-space box of the view's casters: the still ones' kept as one,
+// the moving ones' grown into it every frame, each caster's box kept by its
+// renderer while it, its mesh and the light stay.
+void UpdateCasters(View& v) {
+  auto& s = S();
+  if (!s.castersWanted) {
+    v.castersValid = false;
+    v.changedCasters.clear();
+    v.castLo = glm::vec3(1e30f);
+    v.castHi = glm::vec3(-1e30f);
+    v.anyCast = false;
+    return;
+  }
+  auto take = [&v, &s](Caster& c) {
+    const Watched& w = v.watched[c.watched];
+    const MeshRenderer::ShadowBounds& b = CasterBounds(*w.renderer, *w.mesh, w.transform->LocalToWorld(), s);
+    c.lo = b.lo;
+    c.hi = b.hi;
+  };
+  if (!v.castersValid || v.castersLightGen != s.lightGen) {
+    for (Caster& c : v.casters) take(c);
+    v.castersValid = true;
+    v.castersLightGen = s.lightGen;
+    v.stillValid = false;
+  } else {
+    for (uint32_t i : v.changedCasters) {
+      Caster& c = v.casters[i];
+      take(c);
+      if (c.moving) continue;
+      c.moving = true;
+      v.movingCasters.push_back(i);
+      v.stillValid = false;
+    }
+  }
+  v.changedCasters.clear();
+  if (!v.stillValid) {
+    v.stillLo = glm::vec3(1e30f);
+    v.stillHi = glm::vec3(-1e30f);
+    v.anyStill = false;
+    for (const Caster& c : v.casters)
+      if (!c.moving) {
+        Grow(v.stillLo, v.stillHi, c.lo, c.hi);
+        v.anyStill = true;
+      }
+    v.stillValid = true;
+  }
+  glm::vec3 lo = v.stillLo, hi = v.stillHi;
+  for (uint32_t i : v.movingCasters) Grow(lo, hi, v.casters[i].lo, v.casters[i].hi);
+  v.castLo = lo;
+  v.castHi = hi;
+  v.anyCast = v.anyStill || !v.movingCasters.empty();
+}
+
+// Brings the view's plan up to date with the scene: patched where that is
+// enough, made again where it is not.
+void Update(View& v) {
+  auto& s = S();
+  if (v.built != s.structure || !PoolsAsSeen(v) || !MaterialsAsSeen(v) || !RenderersAsSeen(v)) {
+    Build(v);
+  } else {
+    // A small pool's records change in place: a member's new colour, members
+    // trading places between segments whose ranges stay.
+    for (const Copied& c : v.copied) {
+      const StaticPool::Segment& seg = c.pool->segments[c.segment];
+      const Instance* records = c.pool->records.data();
+      std::copy(records + seg.begin, records + seg.end, v.instances.begin() + c.instance);
+      if (c.shadowInstance == kNone) continue;
+      for (uint32_t k = seg.begin; k < seg.end; ++k) v.instances[c.shadowInstance + (k - seg.begin)].model = records[k].model;
+    }
+  }
+  UpdateCasters(v);
+}
+
+// The blended items of this frame, back to front from cam, and their batches
+// after the kept instances.
+void PlanBlended(View& v, const Camera& cam, int& triangles, int& drawn) {
+  v.transparent.clear();
+  v.blendedModels.clear();
+  const glm::vec3 eye = cam.GetTransform().Position();
+  for (uint32_t i : v.blended) {
+    const Watched& w = v.watched[i];
+    const Mesh* mesh = w.mesh;
+    if (!mesh || mesh->Indices().empty() || !Renders(v.mask, w.layer)) continue;
+    const auto& mats = w.renderer->SharedMaterials();
+    const glm::mat4& m = w.transform->LocalToWorld();
+    uint32_t model = kNone;
+    for (size_t k = 0, n = UsedSlots(*mesh, mats.Size()); k < n; ++k) {
+      DrawItem it;
+      if (!SlotItem(*mesh, k, mats[k].get(), w.castShadows, it) || !it.material->Transparent()) continue;
+      if (model == kNone) {
+        model = static_cast<uint32_t>(v.blendedModels.size());
+        v.blendedModels.push_back(m);
+      }
+      it.model = model;
+      it.renderer = w.renderer;
+      it.distance = DistanceTo(m, eye);
+      it.order = static_cast<uint32_t>(v.transparent.size());
+      v.transparent.push_back(it);
+    }
+  }
+  SortBlended(v.transparent);
+  v.instances.resize(v.keptInstances);
+  MakeBatches(v.transparent, v.blendedModels, v.transparentBatches, v.instances, triangles, drawn);
+}
+
+// The view of cam's culling mask; a mask new to the renderer takes over the
+// view drawn longest ago, and its room.
+View& ViewFor(const Camera& cam) {
+  auto& s = S();
+  View* view = nullptr;
+  for (View& v : s.views)
+    if (v.mask == cam.cullingMask) view = &v;
+  if (!view) {
+    if (s.views.size() < State::kViews) {
+      s.views.emplace_back();
+      s.views.back().Reserve();
+      view = &s.views.back();
+    } else {
+      view = &*std::min_element(s.views.begin(), s.views.end(),
+                                [](const View& a, const View& b) { return a.used < b.used; });
+    }
+    view->mask = cam.cullingMask;
+    view->built = 0;
+  }
+  view->used = s.frame;
+  return *view;
 }
 
 // ---- Drawing ----------------------------------------------------------------
@@ -781,8 +1273,8 @@ void DrawBatch(const Batch& b, const Frame& f) {
   SubmitInstanced(b);
 }
 
-// Fits the light's box around every shadow caster.
-bool PlanShadows(Frame& f) {
+// Fits the light's box around every shadow caster of the plan.
+bool PlanShadows(Frame& f, Plan& p) {
   auto& s = S();
   Light* light = Light::Main();
   f.lightDir = glm::vec3(0, -1, 0);
@@ -792,12 +1284,17 @@ bool PlanShadows(Frame& f) {
   f.lightColor = light->color * light->intensity;
   if (!light->shadows || light->shadowStrength <= 0.0f) return false;
   const glm::mat4& toLight = s.toLight;
-  glm::vec3 lo = s.castLo, hi = s.castHi;
-  bool any = s.anyCast;
-  // The renderers drawn by themselves grew the box as they were collected.
-  for (const DrawItem& it : s.opaque)
-    if (it.pool && it.shadowOwner && it.castShadows) any = it.pool->LightBounds(toLight, lo, hi) || any;
-  if (!any) return false;
+  if (!p.poolsKept || p.poolsLight != toLight) {
+    p.poolLo = glm::vec3(1e30f);
+    p.poolHi = glm::vec3(-1e30f);
+    p.anyPool = false;
+    for (StaticPool* pool : p.shadowPools) p.anyPool = pool->LightBounds(toLight, p.poolLo, p.poolHi) || p.anyPool;
+    p.poolsLight = toLight;
+    p.poolsKept = true;
+  }
+  glm::vec3 lo = p.castLo, hi = p.castHi;
+  if (p.anyPool) Grow(lo, hi, p.poolLo, p.poolHi);
+  if (!p.anyCast && !p.anyPool) return false;
   // Keep the box within reach of the camera so one map keeps its detail.
   const glm::mat4 proj = glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, lo.z - 1.0f, hi.z + 1.0f);
   f.shadowMatrix = proj * toLight;
@@ -807,7 +1304,7 @@ bool PlanShadows(Frame& f) {
   return true;
 }
 
-void DrawShadowPass(const Frame& f) {
+void DrawShadowPass(const Frame& f, const Plan& p) {
   auto& s = S();
   static const std::shared_ptr<Shader> depth = Shader::Find("ShadowDepth");
   const GLuint prog = ProgramOf(*depth);
@@ -824,7 +1321,7 @@ void DrawShadowPass(const Frame& f) {
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(prog);
   glUniformMatrix4fv(U(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
-  for (const Batch& b : s.shadowBatches) SubmitInstanced(b);
+  for (const Batch& b : p.shadowBatches) SubmitInstanced(b);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -856,9 +1353,6 @@ void PrepareLight() {
   auto& s = S();
   Light* light = Light::Main();
   s.castersWanted = light && light->IsActiveAndEnabled() && light->shadows && light->shadowStrength > 0.0f;
-  s.castLo = glm::vec3(1e30f);
-  s.castHi = glm::vec3(-1e30f);
-  s.anyCast = false;
   if (!s.castersWanted) return;
   s.toLight = glm::transpose(glm::mat4_cast(light->GetTransform().Rotation()));  // rotation only
   if (s.toLight != s.lastToLight) {
@@ -867,34 +1361,64 @@ void PrepareLight() {
   }
 }
 
-void RenderCamera(const Camera& cam, bool gl) {
-  auto& s = S();
-  PrepareLight();
-  Collect(cam);
-  s.instances.clear();
-  MakeBatches(s.opaque, s.batches);
-  MakeBatches(s.transparent, s.transparentBatches);
-  MakeShadowBatches();
+// The plan in plain values, for tests.
+DrawPlan Describe(const Plan& p, const Frame& f, bool shadows, int triangles, int drawn) {
+  DrawPlan d;
+  auto calls = [](const std::vector<Batch>& batches, std::vector<DrawPlan::Call>& out) {
+    for (const Batch& b : batches)
+      out.push_back({b.material, b.mesh, b.first, b.count, b.instanceFirst, b.instanceCount, b.pool});
+  };
+  calls(p.batches, d.opaque);
+  calls(p.transparentBatches, d.blended);
+  calls(p.shadowBatches, d.shadow);
+  for (const Instance& i : p.instances) {
+    d.models.push_back(i.model);
+    d.tints.push_back(i.tint);
+  }
+  d.shadows = shadows;
+  d.shadowMatrix = f.shadowMatrix;
+  d.triangles = triangles;
+  d.instances = drawn;
+  return d;
+}
 
+Frame FrameOf(const Camera& cam) {
   Frame f;
   f.viewProj = cam.ViewProjection();
   f.eye = cam.GetTransform().Position();
-  const bool shadows = PlanShadows(f);
-  const int shadowCalls = shadows ? static_cast<int>(s.shadowBatches.size()) : 0;
+  return f;
+}
+
+void RenderCamera(const Camera& cam, bool gl) {
+  auto& s = S();
+  PrepareLight();
+  View& v = ViewFor(cam);
+  // First, as a member whose material turned blended draws itself from now on.
+  StaticBatches::Refresh();
+  Update(v);
+  int triangles = v.triangles, drawn = v.drawn;
+  PlanBlended(v, cam, triangles, drawn);
+  s.stats.triangles += triangles;
+  s.stats.instances += drawn;
+
+  Frame f = FrameOf(cam);
+  const bool shadows = PlanShadows(f, v);
+  const int shadowCalls = shadows ? static_cast<int>(v.shadowBatches.size()) : 0;
   const bool sky = SkyUsable(cam);
   s.stats.shadowDrawCalls += shadowCalls;
-  s.stats.drawCalls += shadowCalls + (sky ? 1 : 0) + static_cast<int>(s.batches.size() + s.transparentBatches.size());
+  s.stats.drawCalls += shadowCalls + (sky ? 1 : 0) + static_cast<int>(v.batches.size() + v.transparentBatches.size());
+  if (s.recording) s.recorded.push_back(Describe(v, f, shadows, triangles, drawn));
   if (!gl) return;
 
   glBindBuffer(GL_ARRAY_BUFFER, s.gl.instanceVbo);
-  const size_t bytes = s.instances.size() * sizeof(Instance);
+  const size_t bytes = v.instances.size() * sizeof(Instance);
   if (bytes > s.gl.instanceBytes) {
     s.gl.instanceBytes = std::max(bytes, s.gl.instanceBytes * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.gl.instanceBytes), nullptr, GL_DYNAMIC_DRAW);
   }
-  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), s.instances.data());
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), v.instances.data());
 
-  if (shadows) DrawShadowPass(f);
+  if (shadows) DrawShadowPass(f, v);
   glViewport(0, 0, Screen::Width(), Screen::Height());
   glDepthMask(GL_TRUE);
   glFrontFace(GL_CW);
@@ -918,11 +1442,11 @@ void RenderCamera(const Camera& cam, bool gl) {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  for (const Batch& b : s.batches) DrawBatch(b, f);
+  for (const Batch& b : v.batches) DrawBatch(b, f);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const Batch& b : s.transparentBatches) DrawBatch(b, f);
+  for (const Batch& b : v.transparentBatches) DrawBatch(b, f);
   glDepthMask(GL_TRUE);
 }
 
@@ -984,7 +1508,22 @@ const StaticReset reset_([] {
   // Scene-owned callbacks die with their owners; keep the hook itself.
   S().stats = {};
   S().last = {};
+  S().recording = false;
+  S().recorded.clear();
+  ++S().structure;
 });
+
+// The active cameras, in drawing order.
+void PickCameras() {
+  auto& s = S();
+  s.cameras.clear();
+  for (Camera* c : Camera::AllCameras())
+    if (c->IsActiveAndEnabled()) s.cameras.push_back(c);
+  // Insertion sort: stable, and no allocation for a handful of cameras.
+  for (size_t i = 1; i < s.cameras.size(); ++i)
+    for (size_t j = i; j > 0 && s.cameras[j]->depth < s.cameras[j - 1]->depth; --j)
+      std::swap(s.cameras[j], s.cameras[j - 1]);
+}
 
 }  // namespace
 
@@ -1007,13 +1546,9 @@ void Renderer::RenderFrame() {
     GpuResources::Collect();
     EnsureGl();
   }
-  s.cameras.clear();
-  for (Camera* c : Camera::AllCameras())
-    if (c->IsActiveAndEnabled()) s.cameras.push_back(c);
-  // Insertion sort: stable, and no allocation for a handful of cameras.
-  for (size_t i = 1; i < s.cameras.size(); ++i)
-    for (size_t j = i; j > 0 && s.cameras[j]->depth < s.cameras[j - 1]->depth; --j)
-      std::swap(s.cameras[j], s.cameras[j - 1]);
+  ++s.frame;
+  if (s.recording) s.recorded.clear();
+  PickCameras();
   if (gl && s.cameras.empty()) {
     glViewport(0, 0, Screen::Width(), Screen::Height());
     glClearColor(0, 0, 0, 1);
@@ -1067,8 +1602,32 @@ void Renderer::ReleaseGraphics() {
   GpuResources::NextGeneration();
 }
 
+void Renderer::RecordPlans(bool on) {
+  S().recording = on;
+  S().recorded.clear();
+}
+
+const std::vector<DrawPlan>& Renderer::RecordedPlans() { return S().recorded; }
+
+std::vector<DrawPlan> Renderer::FreshPlans() {
+  auto& s = S();
+  std::vector<DrawPlan> out;
+  Plan p;
+  PickCameras();
+  for (const Camera* c : s.cameras) {
+    PlanAfresh(*c, p, s.castersWanted ? &s.toLight : nullptr);
+    Frame f = FrameOf(*c);
+    const bool shadows = PlanShadows(f, p);
+    out.push_back(Describe(p, f, shadows, p.triangles, p.drawn));
+  }
+  return out;
+}
+
+void Renderer::RendererChanged() { ++S().structure; }
+
 void Renderer::Register(MeshRenderer* r) {
   Install();
+  ++S().structure;
   // Boards built and dropped with no frame between must not grow the list.
   if (S().holes > 1024 && S().holes > S().renderers.size() / 2) CloseHoles();
   auto& v = S().renderers;
@@ -1085,6 +1644,7 @@ void Renderer::Unregister(MeshRenderer* r) {
   if (i >= v.size() || v[i] != r) return;
   v[i] = nullptr;
   ++S().holes;
+  ++S().structure;
   r->registryIndex = SIZE_MAX;
 }
 

@@ -24,6 +24,7 @@
 namespace Engine {
 
 class GameObject;
+class Mesh;
 class MeshRenderer;
 
 struct RenderStats {
@@ -63,6 +64,26 @@ class Overlay {
   std::vector<Run> runs_;
 };
 
+// One camera's pass as planned, in plain values: what tests compare between
+// the lists kept from frame to frame and the same frame's lists built afresh.
+struct DrawPlan {
+  struct Call {
+    const Material* material;  // null in the shadow pass
+    const Mesh* mesh;
+    uint32_t first, count;  // the index range
+    uint32_t instanceFirst, instanceCount;
+    const void* pool;  // the static pool whose own buffer it reads, or null
+    bool operator==(const Call&) const = default;
+  };
+  std::vector<Call> opaque, blended, shadow;
+  // The instances the calls read from the frame's buffer.
+  std::vector<glm::mat4> models;
+  std::vector<glm::vec4> tints;
+  bool shadows = false;
+  glm::mat4 shadowMatrix{1.0f};
+  int triangles = 0, instances = 0;
+};
+
 class Renderer {
  public:
   // Registers the render hook (once per process; components call it).
@@ -100,7 +121,17 @@ class Renderer {
   // each root as soon as it is made costs no more than combining them all.
   static void CombineStatic(std::span<GameObject* const> roots);
 
+  // Tests: while recording, each frame keeps the plan of every camera it
+  // drew, in drawing order (a copy: it allocates). FreshPlans builds the
+  // plans of the same cameras from nothing, from the scene as it is now: right
+  // after a frame, what that frame should have drawn.
+  static void RecordPlans(bool on);
+  static const std::vector<DrawPlan>& RecordedPlans();
+  static std::vector<DrawPlan> FreshPlans();
+
   static void Register(MeshRenderer* r);
+  // A registered renderer's mesh or materials changed (MeshRenderer calls it).
+  static void RendererChanged();
   static void Unregister(MeshRenderer* r);
   static size_t RendererCount();
   // The renderers drawing themselves, in the order they registered, with

@@ -2,6 +2,10 @@
 // draw-call counts (the same numbers the GL path issues).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/Render.h"
@@ -416,4 +420,169 @@ TEST_F(RenderTest, StaticBatchLeavesWhatBehaviourMovesAndBlending) {
   Frames(1);
   EXPECT_EQ(Renderer::RendererCount(), 4u) << "the gem, its facet, the refilled cone and the glass part";
   EXPECT_EQ(Renderer::LastFrame().instances, 7);
+}
+
+namespace {
+
+// Bit for bit: a -0 for a 0 or another NaN is a different instance.
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+void ExpectKeptEqualsFresh(const char* step) {
+  SCOPED_TRACE(step);
+  const std::vector<DrawPlan>& kept = Renderer::RecordedPlans();
+  const std::vector<DrawPlan> fresh = Renderer::FreshPlans();
+  ASSERT_EQ(kept.size(), fresh.size()) << "cameras";
+  for (size_t c = 0; c < kept.size(); ++c) {
+    SCOPED_TRACE("camera " + std::to_string(c));
+    const DrawPlan &k = kept[c], &f = fresh[c];
+    EXPECT_EQ(k.opaque, f.opaque);
+    EXPECT_EQ(k.blended, f.blended);
+    EXPECT_EQ(k.shadow, f.shadow);
+    EXPECT_TRUE(SameBits(k.models, f.models)) << "instance matrices";
+    EXPECT_TRUE(SameBits(k.tints, f.tints)) << "instance colours";
+    EXPECT_EQ(k.shadows, f.shadows);
+    EXPECT_EQ(std::memcmp(&k.shadowMatrix, &f.shadowMatrix, sizeof(glm::mat4)), 0) << "the light's box";
+    EXPECT_EQ(k.triangles, f.triangles);
+    EXPECT_EQ(k.instances, f.instances);
+  }
+}
+
+// Spawns a renderer from its Update: one registered in the middle of a frame.
+struct Spawner : Component {
+  std::shared_ptr<Mesh> mesh;
+  std::shared_ptr<Material> material;
+  bool armed = false;
+  void Update() override {
+    if (!armed) return;
+    armed = false;
+    GameObject* o = GameObject::Create("Spawned");
+    o->GetTransform().SetPosition({-2, 0, 1});
+    o->AddComponent<MeshRenderer>(mesh, material);
+  }
+};
+
+}  // namespace
+
+// The draw lists are kept from frame to frame and changed where something
+// changed; every frame of a scene driven through every kind of change must
+// draw exactly what lists built afresh would: the same calls in the same
+// order, the same instances, the same shadow box, the same counts.
+TEST_F(RenderTest, KeptDrawListsEqualAFreshBuildEveryFrame) {
+  GameObject* sun = GameObject::Create("Sun");
+  sun->GetTransform().SetEulerAngles({50, -30, 0});
+  Light* light = sun->AddComponent<Light>();
+  GameObject* camA = CameraAt({4, 6, -8}, {4, 0, 0});
+  GameObject* camB = CameraAt({-3, 5, -6}, {2, 0, 2});
+  camB->GetComponent<Camera>()->depth = 1;
+  camB->GetComponent<Camera>()->cullingMask = ~(1u << 5);
+  camB->GetComponent<Camera>()->clearFlags = CameraClear::Depth;
+  GameObject* camC = CameraAt({8, 4, -5}, {4, 0, 2});  // camera A's mask, seen from elsewhere
+  camC->GetComponent<Camera>()->depth = 2;
+
+  StillBoard small(8), large(100);
+  Renderer::CombineStatic(small.cells);
+  Renderer::CombineStatic(large.cells);
+
+  auto cube = Mesh::Cube(), sphere = Mesh::Sphere();
+  auto red = std::make_shared<Material>("Red", "Lit", glm::vec4(1, 0, 0, 1));
+  auto blue = std::make_shared<Material>("Blue", "Lit", glm::vec4(0, 0, 1, 1));
+  auto glass = std::make_shared<Material>("Glass", "Particles", glm::vec4(1, 1, 1, 0.5f));
+  GameObject* holder = GameObject::Create("Holder");
+  std::vector<MeshRenderer*> r;
+  for (int i = 0; i < 6; ++i) {
+    GameObject* o = GameObject::Create("Part", &holder->GetTransform());
+    o->GetTransform().SetLocalPosition({static_cast<float>(i), 1, 2});
+    r.push_back(o->AddComponent<MeshRenderer>(i % 3 ? cube : sphere, i % 2 ? red : blue));
+  }
+  for (float z : {3.0f, 4.0f, 5.0f}) Block(cube, glass, {1, 0.5f, z});
+  // Two slots, the second blended; and a mesh refilled in place, as particles are.
+  auto twoSlots = std::make_shared<Mesh>();
+  twoSlots->BeginSubMesh();
+  twoSlots->AddTriangle(twoSlots->AddVertex({}), twoSlots->AddVertex({{0, 0, 1}}), twoSlots->AddVertex({{1, 0, 0}}));
+  twoSlots->BeginSubMesh();
+  twoSlots->AddTriangle(twoSlots->AddVertex({{0, 1, 0}}), twoSlots->AddVertex({{0, 1, 1}}), twoSlots->AddVertex({{1, 1, 0}}));
+  auto* slots = Block(twoSlots, red, {3, 0, 4})->GetComponent<MeshRenderer>();
+  slots->SetSharedMaterial(1, glass);
+  auto refilled = std::make_shared<Mesh>();
+  Block(refilled, blue, {2, 0, 6});
+  auto fill = [&](int quads, float height) {
+    refilled->Clear();
+    for (int q = 0; q < quads; ++q) {
+      const float x = static_cast<float>(q);
+      refilled->AddQuad(refilled->AddVertex({{x, 0, 0}}), refilled->AddVertex({{x, height, 0}}),
+                        refilled->AddVertex({{x + 1, height, 0}}), refilled->AddVertex({{x + 1, 0, 0}}));
+    }
+  };
+  Spawner* spawner = GameObject::Create("Spawner")->AddComponent<Spawner>();
+  spawner->mesh = sphere;
+  spawner->material = blue;
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"first frame", [] {}},
+      {"nothing changed", [] {}},
+      {"a renderer moves", [&] { r[1]->GetTransform().SetLocalPosition({1, 2, 2}); }},
+      {"its parent moves", [&] { holder->GetTransform().SetLocalEulerAngles({0, 20, 0}); }},
+      {"and again", [&] { holder->GetTransform().SetLocalPosition({0, 0.5f, 0}); }},
+      {"a material swapped", [&] { r[2]->SetSharedMaterial(red); }},
+      {"a shared colour", [&] { red->SetColor({0.5f, 0, 0, 1}); }},
+      {"a colour of -0", [&] { blue->SetColor({-0.0f, 0, 1, 1}); }},
+      {"a material's own copy", [&] { r[3]->Material()->SetColor({0, 1, 0, 1}); }},
+      {"a material takes a key of its own", [&] { red->SetFloat("_Glow", 1.0f); }},
+      {"a later queue", [&] { blue->renderQueueOffset = 1; }},
+      {"no back-face culling", [&] { blue->cull = CullMode::Off; }},
+      {"a material turns blended", [&] { blue->SetTransparent(true); }},
+      {"and back", [&] { blue->SetTransparent(false); }},
+      {"a mesh swapped", [&] { r[0]->SetMesh(cube); }},
+      {"a mesh filled", [&] { fill(3, 1.0f); }},
+      {"refilled alike, taller", [&] { fill(3, 2.0f); }},
+      {"refilled with more", [&] { fill(5, 1.0f); }},
+      {"emptied", [&] { fill(0, 1.0f); }},
+      {"filled again", [&] { fill(2, 1.0f); }},
+      {"the blended slot's mesh refilled", [&] { twoSlots->MarkChanged(); }},
+      {"a renderer disabled", [&] { r[4]->SetEnabled(false); }},
+      {"enabled again", [&] { r[4]->SetEnabled(true); }},
+      {"an object switched off", [&] { r[5]->GetGameObject()->SetActive(false); }},
+      {"switched on", [&] { r[5]->GetGameObject()->SetActive(true); }},
+      {"a layer camera B leaves out", [&] { r[1]->GetGameObject()->SetLayer(5); }},
+      {"no shadow cast", [&] { r[2]->castShadows = false; }},
+      {"a renderer destroyed", [&] { GameObject::DestroyImmediate(r[3]->GetGameObject()); }},
+      {"a renderer added during the frame", [&] { spawner->armed = true; }},
+      {"the added one moves", [&] { SceneManager::Find("Spawned")->GetTransform().SetPosition({-2, 1, 1}); }},
+      {"a pooled part moves and leaves its pool", [&] { small.parts[2]->GetTransform().SetLocalPosition({0, 1, 0}); }},
+      {"a small pool's colour", [&] { small.a->SetColor({0.2f, 0.2f, 0.9f, 1}); }},
+      {"a large pool's member takes another key", [&] { large.parts[7]->SetSharedMaterial(red); }},
+      {"a pooled part switched off", [&] { large.parts[9]->GetGameObject()->SetActive(false); }},
+      {"the light turns", [&] { sun->GetTransform().SetEulerAngles({60, -10, 0}); }},
+      {"the light casts no shadow", [&] { light->shadows = false; }},
+      {"a renderer moves without shadows", [&] { r[0]->GetTransform().SetLocalPosition({0, 3, 2}); }},
+      {"shadows again", [&] { light->shadows = true; }},
+      {"camera B's mask", [&] { camB->GetComponent<Camera>()->cullingMask = ~0u; }},
+      {"camera A moves: the blended order turns", [&] { camA->GetTransform().SetPosition({4, 6, 12}); }},
+      {"camera C off", [&] { camC->SetActive(false); }},
+  };
+  Renderer::RecordPlans(true);
+  for (const Step& step : steps) {
+    step.change();
+    Frames(1);
+    ExpectKeptEqualsFresh(step.name);
+    // The same again, with nothing changed in between.
+    Frames(1);
+    ExpectKeptEqualsFresh(step.name);
+  }
+  // The scene drew what the steps meant to show.
+  const std::vector<DrawPlan>& last = Renderer::RecordedPlans();
+  ASSERT_EQ(last.size(), 2u);
+  EXPECT_TRUE(last[0].shadows);
+  EXPECT_FALSE(last[0].blended.empty());
+  EXPECT_NE(std::find_if(last[0].opaque.begin(), last[0].opaque.end(), [](const DrawPlan::Call& c) { return c.pool; }),
+            last[0].opaque.end())
+      << "the large pool draws from its own buffer";
+  Renderer::RecordPlans(false);
 }
