@@ -577,18 +577,6 @@ bool SlotItem(const Mesh& mesh, size_t slot, const Material* mat, bool castShado
   return it.count != 0;
 }
 
-// m * v, four lanes at once: the products and sums of glm's, in its order,
-// so the same bits.
-glm::vec4 Times(const glm::mat4& m, const glm::vec4& v) {
-  typedef float Lanes __attribute__((vector_size(16)));
-  Lanes c[4], r;
-  std::memcpy(c, &m, sizeof c);
-  r = (c[0] * v.x + c[1] * v.y) + (c[2] * v.z + c[3] * v.w);
-  glm::vec4 out;
-  std::memcpy(&out, &r, sizeof out);
-  return out;
-}
-
 // A mesh's bounding sphere.
 void LocalSphere(const Mesh& mesh, glm::vec3& centre, float& radius) {
   const glm::vec3 bmin = mesh.BoundsMin(), bmax = mesh.BoundsMax();
@@ -600,7 +588,7 @@ void LocalSphere(const Mesh& mesh, glm::vec3& centre, float& radius) {
 void CasterBox(const glm::vec3& centre, float radius, const glm::mat4& m, const glm::mat4& toLight, glm::vec3& lo,
                glm::vec3& hi) {
   const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-  const glm::vec3 p = glm::vec3(Times(toLight, Times(m, glm::vec4(centre, 1.0f))));
+  const glm::vec3 p = glm::vec3(toLight * (m * glm::vec4(centre, 1.0f)));
   lo = p - glm::vec3(radius * scale);
   hi = p + glm::vec3(radius * scale);
 }
@@ -623,12 +611,10 @@ const MeshRenderer::ShadowBounds& CasterBounds(MeshRenderer& r, const Mesh& mesh
   return c;
 }
 
-// Grows the box (lo, hi) by another; glm::min's and glm::max's choices.
-[[gnu::always_inline]] inline void Grow(glm::vec3& lo, glm::vec3& hi, const glm::vec3& byLo, const glm::vec3& byHi) {
-  for (int i = 0; i < 3; ++i) {
-    lo[i] = byLo[i] < lo[i] ? byLo[i] : lo[i];
-    hi[i] = hi[i] < byHi[i] ? byHi[i] : hi[i];
-  }
+// Grows the box (lo, hi) by another.
+void Grow(glm::vec3& lo, glm::vec3& hi, const glm::vec3& byLo, const glm::vec3& byHi) {
+  lo = glm::min(lo, byLo);
+  hi = glm::max(hi, byHi);
 }
 
 void GrowCast(Plan& p, const glm::vec3& lo, const glm::vec3& hi) {
