@@ -18,6 +18,18 @@ if(NOT EXISTS "${OSTRA_BULLET_SOURCE}/src/btBulletDynamicsCommon.h")
   return()
 endif()
 
+# Our changes to Bullet's sources (cmake/patches/bullet) are applied here,
+# before anything is built from them or includes their headers; a changed
+# patch configures again and, through the record scripts/patch-source keeps
+# in the sources, builds the library again.
+file(GLOB _bullet_patches CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/patches/bullet/*.patch")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_bullet_patches})
+execute_process(COMMAND "${PROJECT_SOURCE_DIR}/scripts/patch-source" "${PROJECT_SOURCE_DIR}/third_party/src" bullet
+                RESULT_VARIABLE _bullet_patched OUTPUT_QUIET)
+if(NOT _bullet_patched EQUAL 0)
+  message(FATAL_ERROR "patching Bullet's sources in third_party/src/bullet failed")
+endif()
+
 set(OSTRA_BULLET_FROM_SOURCE ON)
 include(ExternalProject)
 set(_bullet_build "${CMAKE_BINARY_DIR}/third_party/bullet-build")
@@ -68,6 +80,7 @@ ExternalProject_Add(ostra_bullet_build
   BUILD_BYPRODUCTS ${_bullet_byproducts}
   UPDATE_COMMAND ""
   LOG_CONFIGURE ON LOG_BUILD ON LOG_OUTPUT_ON_FAILURE ON)
+ExternalProject_Add_StepDependencies(ostra_bullet_build build "${OSTRA_BULLET_SOURCE}/.ostra-patches")
 
 set(BULLET_INCLUDE_DIRS "${OSTRA_BULLET_SOURCE}/src")
 # Each library needs the ones before it in the list; linked in the other order.

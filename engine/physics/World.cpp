@@ -135,6 +135,17 @@ void EraseValue(std::vector<T>& v, const T& x) {
 
 }  // namespace
 
+btScalar JointSolver::solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
+                                                        btPersistentManifold** manifolds, int numManifolds,
+                                                        btTypedConstraint** constraints, int numConstraints,
+                                                        const btContactSolverInfo& info, btIDebugDraw* debugDrawer) {
+  const bool rowsOnly = std::all_of(constraints, constraints + numConstraints, [](const btTypedConstraint* c) {
+    return c->getConstraintType() == CONETWIST_CONSTRAINT_TYPE;
+  });
+  return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyIterations(
+      bodies, numBodies, manifolds, numManifolds, constraints, rowsOnly ? 0 : numConstraints, info, debugDrawer);
+}
+
 // ---- Set-up and reset -------------------------------------------------------
 
 World& World::Get() {
