@@ -143,6 +143,10 @@ class World {
 
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   uint32_t layerMatrix[32];
+  // Every pair of layers collides (the matrix is all ones, as it starts):
+  // the narrow phase then looks up no object's layer.
+  bool allLayersCollide = true;
+  void SetLayersCollide(int a, int b, bool collide);
   uint64_t steps = 0;
   float lastStep = 0.0f;
   size_t triggerPairs = 0;
