@@ -1,7 +1,9 @@
-// The ragdolls' joints as the solver sets them up: a cone-twist joint's rows
+// Parts of Bullet's step as the world runs them: a cone-twist joint's rows
 // are those it would fill afresh, whatever changed between counting them and
-// filling them; and the world's solver moves jointed bodies exactly as
-// Bullet's own sequential impulse solver does.
+// filling them; the world's solver moves jointed bodies exactly as Bullet's
+// own sequential impulse solver does; a body's damping scales its velocities
+// by one less the damping to the power of the step, whatever changed since
+// the last step.
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -200,6 +202,29 @@ TEST(ConeTwistRows, WorldSolverMovesJointsAsBulletsOwn) {
     const std::vector<unsigned char> got = Simulate(ours, withPointJoint);
     ASSERT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected) << "the poses parted";
+  }
+}
+
+TEST(BodyDamping, ScalesByThePowerOfTheStepWhateverChangedSinceTheLast) {
+  btSphereShape shape(0.2f);
+  btRigidBody body(1.0f, nullptr, &shape, btVector3(0.016f, 0.016f, 0.016f));
+  struct Step {
+    float linear, angular, dt;
+  };
+  // The same step twice, then the damping, the step and each damping alone.
+  const Step steps[] = {{0.2f, 0.7f, 1 / 60.0f}, {0.2f, 0.7f, 1 / 60.0f}, {0.5f, 0.1f, 1 / 60.0f},
+                        {0.5f, 0.1f, 1 / 30.0f}, {0.3f, 0.1f, 1 / 30.0f}, {0.3f, 0.9f, 1 / 30.0f},
+                        {0.0f, 0.0f, 1 / 30.0f}};
+  body.setLinearVelocity(btVector3(3.0f, -2.0f, 1.5f));
+  body.setAngularVelocity(btVector3(-4.0f, 0.5f, 2.5f));
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.linear) + " " + std::to_string(s.angular) + " " + std::to_string(s.dt));
+    body.setDamping(s.linear, s.angular);
+    const btVector3 linear = body.getLinearVelocity() * btPow(1.0f - s.linear, s.dt);
+    const btVector3 angular = body.getAngularVelocity() * btPow(1.0f - s.angular, s.dt);
+    body.applyDamping(s.dt);
+    EXPECT_EQ(std::memcmp(&body.getLinearVelocity(), &linear, 3 * sizeof(btScalar)), 0);
+    EXPECT_EQ(std::memcmp(&body.getAngularVelocity(), &angular, 3 * sizeof(btScalar)), 0);
   }
 }
 
