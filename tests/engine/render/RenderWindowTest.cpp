@@ -45,6 +45,21 @@ class RenderWindowTest : public TestSupport::EngineTest {
     o->GetTransform().SetLocalScale(glm::vec3(size));
     o->AddComponent<MeshRenderer>(cube_, m);
   }
+  // A white block above a white floor that takes its shadow, lit from
+  // above and towards +z; no fog.
+  void ShadowScene() {
+    RenderSettings::fog = false;
+    GameObject* sun = GameObject::Create("Sun");
+    sun->GetTransform().SetEulerAngles({60, 0, 0});  // down and towards +z
+    auto* light = sun->AddComponent<Light>();
+    light->shadowStrength = 1.0f;
+    light->intensity = 0.6f;
+    RenderSettings::ambientSkyColor = RenderSettings::ambientEquatorColor = glm::vec3(0.2f);
+    auto white = std::make_shared<Material>("White", "Lit");
+    GameObject* plane = GameObject::Create("Floor");
+    plane->AddComponent<MeshRenderer>(Mesh::Plane(2), white)->castShadows = false;
+    Cube(white, {0, 1, 0}, 0.5f);
+  }
   std::shared_ptr<Mesh> cube_ = Mesh::Cube();
   TestSupport::GlWindow window_;
 };
@@ -119,17 +134,7 @@ TEST_F(RenderWindowTest, SkyGradientRunsFromHorizonToTop) {
 
 TEST_F(RenderWindowTest, ShadowFallsAwayFromTheLight) {
   Camera* cam = MakeCamera({0, 6, 0.3f}, {0, 0, 0.3f});
-  RenderSettings::fog = false;
-  GameObject* sun = GameObject::Create("Sun");
-  sun->GetTransform().SetEulerAngles({60, 0, 0});  // down and towards +z
-  auto* light = sun->AddComponent<Light>();
-  light->shadowStrength = 1.0f;
-  light->intensity = 0.6f;
-  RenderSettings::ambientSkyColor = RenderSettings::ambientEquatorColor = glm::vec3(0.2f);
-  auto white = std::make_shared<Material>("White", "Lit");
-  GameObject* plane = GameObject::Create("Floor");
-  plane->AddComponent<MeshRenderer>(Mesh::Plane(2), white)->castShadows = false;
-  Cube(white, {0, 1, 0}, 0.5f);
+  ShadowScene();
   Draw();
   const glm::ivec4 shadowed = At(*cam, {0, 0, 0.75f}), lit = At(*cam, {0, 0, -0.8f}), side = At(*cam, {1.5f, 0, 0.75f});
   EXPECT_LT(shadowed.r + 40, lit.r) << TestSupport::Str(shadowed) << " vs " << TestSupport::Str(lit);
@@ -143,17 +148,7 @@ TEST_F(RenderWindowTest, ShadowFallsAwayFromTheLight) {
 TEST_F(RenderWindowTest, ShadowEdgeFadesThroughManyLevels) {
   Renderer::SetShadowMapSize(256);
   Camera* cam = MakeCamera({0.25f, 0.6f, 0.55f}, {0.25f, 0, 0.6f});
-  RenderSettings::fog = false;
-  GameObject* sun = GameObject::Create("Sun");
-  sun->GetTransform().SetEulerAngles({60, 0, 0});
-  auto* light = sun->AddComponent<Light>();
-  light->shadowStrength = 1.0f;
-  light->intensity = 0.6f;
-  RenderSettings::ambientSkyColor = RenderSettings::ambientEquatorColor = glm::vec3(0.2f);
-  auto white = std::make_shared<Material>("White", "Lit");
-  GameObject* plane = GameObject::Create("Floor");
-  plane->AddComponent<MeshRenderer>(Mesh::Plane(2), white)->castShadows = false;
-  Cube(white, {0, 1, 0}, 0.5f);
+  ShadowScene();
   Draw();
   Renderer::SetShadowMapSize(2048);
   const int y = static_cast<int>(cam->WorldToScreenPoint({0.25f, 0, 0.6f}).y);
