@@ -1312,11 +1312,14 @@ void DrawShadowPass(const Frame& f, const Plan& p) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+// Drawn after the opaque batches, at the far plane, where they left the
+// cleared depth: the pixels they cover are not shaded twice.
 void DrawSky(const Camera& cam, const Material& sky) {
   auto& s = S();
   const GLuint prog = ProgramOf(*sky.GetShader());
   if (!prog) return;
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -1422,13 +1425,13 @@ void RenderCamera(const Camera& cam, bool gl) {
     case CameraClear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClear::Nothing: break;
   }
-  if (sky) DrawSky(cam, *RenderSettings::skybox);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   for (const Batch& b : v.batches) DrawBatch(b, f);
+  if (sky) DrawSky(cam, *RenderSettings::skybox);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
