@@ -61,13 +61,17 @@ else()
 endif()
 
 # Always optimised and without the sanitizers: it is a library, not our code.
-# Single precision. Neither flag changes a result: square roots need no errno
-# branch, and floating-point code may be moved past branches since nothing
-# traps.
+# Single precision. No flag changes a result: square roots need no errno
+# branch, floating-point code may be moved past branches since nothing traps,
+# and since the library is linked in statically nothing can stand in for its
+# functions at load time, so the compiler may inline them within a file as it
+# would in an executable (under -fPIC it otherwise calls each through its
+# symbol: the solver's row wrappers, for every row of every iteration, and the
+# like; inlining computes the same operations in the same order).
 ExternalProject_Add(ostra_bullet_build
   SOURCE_DIR "${OSTRA_BULLET_SOURCE}"
   BINARY_DIR "${_bullet_build}"
-  CMAKE_ARGS -Wno-dev -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=-fno-math-errno -fno-trapping-math ${_bullet_sse_flags}"
+  CMAKE_ARGS -Wno-dev -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=-fno-math-errno -fno-trapping-math -fno-semantic-interposition ${_bullet_sse_flags}"
              "-DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
              -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF
              -DBUILD_BULLET3=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF
