@@ -29,6 +29,9 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadow;
 out vec4 vTint;
+// The same position whichever program draws it: the still board's depth laid
+// down first must be met exactly by its colour pass.
+invariant gl_Position;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
