@@ -156,7 +156,15 @@ struct PoolEdit {
     return hole;
   }
 
+  // A material has at most one look, and a key one segment: the last one
+  // used, when it matches, is the one the walk would find.
   uint32_t LookFor(const std::shared_ptr<Material>& m) {
+    if (p.lastLook < p.looks.size() && p.looks[p.lastLook].material == m) return p.lastLook;
+    p.lastLook = Find(m);
+    return p.lastLook;
+  }
+
+  [[gnu::noinline]] uint32_t Find(const std::shared_ptr<Material>& m) {
     uint32_t free = UINT32_MAX;
     for (uint32_t i = 0; i < p.looks.size(); ++i) {
       if (p.looks[i].material == m) return i;
@@ -173,6 +181,12 @@ struct PoolEdit {
 
   // The segment drawing under key, made (or an empty one reused) when none does.
   uint32_t SegmentFor(const MaterialKey& key, const std::shared_ptr<Material>& m) {
+    if (p.lastSegment < p.segments.size() && p.segments[p.lastSegment].key == key) return p.lastSegment;
+    p.lastSegment = Find(key, m);
+    return p.lastSegment;
+  }
+
+  [[gnu::noinline]] uint32_t Find(const MaterialKey& key, const std::shared_ptr<Material>& m) {
     uint32_t empty = UINT32_MAX;
     for (uint32_t i = 0; i < p.segments.size(); ++i) {
       if (p.segments[i].key == key) return i;
@@ -307,12 +321,17 @@ void Join(MeshRenderer& r) {
   Transform& t = r.GetTransform();
   const glm::mat4& m = t.LocalToWorld();
   // The sphere the shadow pass would fit around this renderer drawn alone.
-  const glm::vec3 bmin = mesh.BoundsMin(), bmax = mesh.BoundsMax();
-  const float radius = 0.5f * glm::length(bmax - bmin);
   const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-  const glm::vec4 centre = m * glm::vec4(0.5f * (bmin + bmax), 1.0f);
   const auto& mats = r.SharedMaterials();
   ForEachSlot(r, [&](StaticPool& p, size_t slot) {
+    if (p.boundsVersion != mesh.Version()) {
+      const glm::vec3 bmin = mesh.BoundsMin(), bmax = mesh.BoundsMax();
+      p.meshRadius = 0.5f * glm::length(bmax - bmin);
+      p.meshCentre = 0.5f * (bmin + bmax);
+      p.boundsVersion = mesh.Version();
+    }
+    const float radius = p.meshRadius;
+    const glm::vec4 centre = m * glm::vec4(p.meshCentre, 1.0f);
     PoolEdit edit{p};
     const uint32_t look = edit.LookFor(mats[slot]);
     ++p.looks[look].users;

@@ -73,6 +73,9 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
       std::optional<BlockContainer>& cell = grid.At(c, r);
       if (!cell) cell = BlockContainer(m_ObstacleBlockTemplate);
       if (!cell->Block()) throw std::invalid_argument("cell " + std::to_string(c) + " - " + std::to_string(r) + " names no template");
+      // What the cell draws registers once it is combined below, and only
+      // what stayed out of the pools.
+      Engine::Renderer::RegistrationHold held;
       Engine::GameObject* obj = cell->Block()->Instantiate(holder);
       Block* block = obj->GetComponent<Block>();
       if (!block) {
