@@ -269,7 +269,7 @@ const std::string* Untagged() {
 }
 }  // namespace
 
-GameObject::GameObject(std::string name, Scene* scene)
+GameObject::GameObject(std::string&& name, Scene* scene)
     : name_(std::move(name)), tag_(Untagged()), scene_(scene), transform_(this) {}
 
 void GameObject::SetTag(std::string t) { tag_ = *tag_ == t ? tag_ : InternTag(std::move(t)); }
