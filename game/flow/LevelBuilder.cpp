@@ -56,6 +56,9 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
   // The board's objects and components fill the arena's chunks cell by
   // cell, and leave them together when the board is unloaded.
   Engine::ObjectArena::Scope arena;
+  // What the board draws registers when it is built, and only what stayed
+  // out of the pools its cells join as they are made.
+  Engine::Renderer::RegistrationHold held;
   PlaceGrounds(C, R);
   Board board(C, R);
   Engine::Transform* holder = m_HolderTrans ? &m_HolderTrans->GetTransform() : nullptr;
@@ -90,9 +93,6 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
       std::optional<BlockContainer>& cell = grid.At(c, r);
       if (!cell) cell = BlockContainer(m_ObstacleBlockTemplate);
       if (!cell->Block()) throw std::invalid_argument("cell " + std::to_string(c) + " - " + std::to_string(r) + " names no template");
-      // What the cell draws registers once it is combined below, and only
-      // what stayed out of the pools.
-      Engine::Renderer::RegistrationHold held;
       Engine::GameObject* obj = cell->Block()->Instantiate(holder);
       Block* block = obj->GetComponent<Block>();
       if (!block) {
