@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/render/GpuResources.h"
 #include "engine/render/Material.h"
@@ -156,20 +157,21 @@ struct PoolEdit {
     return hole;
   }
 
-  // A material has at most one look, and a key one segment: the last one
-  // used, when it matches, is the one the walk would find.
+  // A material has at most one look, and a key one segment: the first that
+  // matches is the only one. A pool's looks are few, and a board's parts
+  // take turns among them (a wall, its top, the tiles).
   uint32_t LookFor(const std::shared_ptr<Material>& m) {
-    if (p.lastLook < p.looks.size() && p.looks[p.lastLook].material == m) return p.lastLook;
-    p.lastLook = Find(m);
-    return p.lastLook;
+    for (uint32_t i = 0; i < p.looks.size(); ++i)
+      if (p.looks[i].material == m) return i;
+    return NewLook(m);
   }
 
-  [[gnu::noinline]] uint32_t Find(const std::shared_ptr<Material>& m) {
+  // The look of a material no member of the pool has: a look no member
+  // uses any more is taken over.
+  [[gnu::noinline]] uint32_t NewLook(const std::shared_ptr<Material>& m) {
     uint32_t free = UINT32_MAX;
-    for (uint32_t i = 0; i < p.looks.size(); ++i) {
-      if (p.looks[i].material == m) return i;
-      if (p.looks[i].users == 0 && free == UINT32_MAX) free = i;
-    }
+    for (uint32_t i = 0; i < p.looks.size() && free == UINT32_MAX; ++i)
+      if (p.looks[i].users == 0) free = i;
     const StaticPool::Look look{m, KeyOf(*m), m->Color(), 0};
     if (free != UINT32_MAX) {
       p.looks[free] = look;
@@ -280,9 +282,16 @@ StaticPool& PoolFor(const std::shared_ptr<Mesh>& mesh, uint32_t first, uint32_t 
   auto fits = [&](const StaticPool& p) {
     return p.mesh == mesh && p.first == first && p.count == count && p.layer == layer && p.castShadows == cast;
   };
-  // A board's parts come in runs of one shape: the last pool found first.
-  static size_t last = 0;
+  // A board's parts come in runs of one shape, or take turns between two
+  // (a tile and a gem over it): the last two pools found first. A shape has
+  // one pool, so the first that fits is the one.
+  static size_t last = 0, before = 0;
   if (last < pools.size() && fits(*pools[last])) return *pools[last];
+  if (before < pools.size() && fits(*pools[before])) {
+    std::swap(last, before);
+    return *pools[last];
+  }
+  before = last;
   for (size_t i = 0; i < pools.size(); ++i)
     if (fits(*pools[i])) {
       last = i;

@@ -59,9 +59,8 @@ struct StaticPool {
   std::vector<Member> members;    // parallel to records
   std::vector<Segment> segments;
   std::vector<Look> looks;
-  // The look and the segment a member last joined under: a board's parts
-  // come in runs of one material.
-  uint32_t lastLook = 0, lastSegment = 0;
+  // The segment a member last joined: a board's parts come in runs of one key.
+  uint32_t lastSegment = 0;
   // The mesh's bounding sphere (its own frame) and the version it is of.
   glm::vec3 meshCentre{0.0f};
   float meshRadius = 0.0f;
