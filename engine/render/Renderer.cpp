@@ -1316,11 +1316,40 @@ void DrawShadowPass(const Frame& f, const Plan& p) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+// The depth of the large still pools (a board's blocks, drawn from their own
+// buffers) laid down before any colour, so what they cover (the ground under
+// the board, the parts of the surroundings behind it) fails the depth test
+// instead of being shaded and then painted over. One depth-only call each.
+size_t DepthFirstCalls(const Plan& p) {
+  return static_cast<size_t>(std::count_if(p.batches.begin(), p.batches.end(), [](const Batch& b) { return b.pool; }));
+}
+
+void DrawDepthFirst(const Frame& f, const Plan& p) {
+  static const std::shared_ptr<Shader> depth = Shader::Find("ShadowDepth");
+  const GLuint prog = ProgramOf(*depth);
+  if (!prog || DepthFirstCalls(p) == 0) return;
+  glUseProgram(prog);
+  glUniformMatrix4fv(U(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProj));
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  for (const Batch& b : p.batches) {
+    if (!b.pool) continue;
+    if (b.material->cull == CullMode::Back)
+      glEnable(GL_CULL_FACE);
+    else
+      glDisable(GL_CULL_FACE);
+    SubmitInstanced(b);
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+// Drawn after the opaque batches, at the far plane, where they left the
+// cleared depth: the pixels they cover are not shaded twice.
 void DrawSky(const Camera& cam, const Material& sky) {
   auto& s = S();
   const GLuint prog = ProgramOf(*sky.GetShader());
   if (!prog) return;
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -1396,7 +1425,10 @@ void RenderCamera(const Camera& cam, bool gl) {
   const int shadowCalls = shadows ? static_cast<int>(v.shadowBatches.size()) : 0;
   const bool sky = SkyUsable(cam);
   s.stats.shadowDrawCalls += shadowCalls;
-  s.stats.drawCalls += shadowCalls + (sky ? 1 : 0) + static_cast<int>(v.batches.size() + v.transparentBatches.size());
+  const int depthFirstCalls = static_cast<int>(DepthFirstCalls(v));
+  s.stats.depthFirstDrawCalls += depthFirstCalls;
+  s.stats.drawCalls += shadowCalls + depthFirstCalls + (sky ? 1 : 0) +
+                       static_cast<int>(v.batches.size() + v.transparentBatches.size());
   if (s.recording) s.recorded.push_back(Describe(v, f, shadows, triangles, drawn));
   if (!gl) return;
 
@@ -1426,13 +1458,14 @@ void RenderCamera(const Camera& cam, bool gl) {
     case CameraClear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClear::Nothing: break;
   }
-  if (sky) DrawSky(cam, *RenderSettings::skybox);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  DrawDepthFirst(f, v);
   for (const Batch& b : v.batches) DrawBatch(b, f);
+  if (sky) DrawSky(cam, *RenderSettings::skybox);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);

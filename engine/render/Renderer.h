@@ -30,6 +30,7 @@ class MeshRenderer;
 struct RenderStats {
   int drawCalls = 0;        // every draw call of the frame
   int shadowDrawCalls = 0;  // of which in the shadow pass
+  int depthFirstDrawCalls = 0;  // of which the large still pools' depth, before any colour
   int overlayDrawCalls = 0; // of which screen space
   int instances = 0;        // objects drawn by the cameras
   int triangles = 0;

@@ -29,6 +29,9 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadow;
 out vec4 vTint;
+// The same position whichever program draws it: the still board's depth laid
+// down first must be met exactly by its colour pass.
+invariant gl_Position;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
@@ -78,19 +81,30 @@ uniform vec3 uShadowParams;  // strength, texel size, enabled
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientEquator;
 uniform vec3 uAmbientGround;
+// The 4x4 grid's offsets in texels over 1.2, corners first.
+const vec2 kShadowTaps[16] = vec2[16](
+    vec2(-1.5, -1.5), vec2(1.5, -1.5), vec2(-1.5, 1.5), vec2(1.5, 1.5),
+    vec2(-0.5, -1.5), vec2(0.5, -1.5), vec2(-1.5, -0.5), vec2(-0.5, -0.5),
+    vec2(0.5, -0.5), vec2(1.5, -0.5), vec2(-1.5, 0.5), vec2(-0.5, 0.5),
+    vec2(0.5, 0.5), vec2(1.5, 0.5), vec2(-0.5, 1.5), vec2(0.5, 1.5));
 float Shadow(vec3 n) {
   if (uShadowParams.z < 0.5) return 1.0;
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = 0.0015 + 0.003 * (1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0));
-  float s = 0.0;
+  float z = p.z - (0.0015 + 0.003 * (1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0)));
+  float d = uShadowParams.y * 1.2;
   // A 4x4 tap grid over bilinear compares: a soft edge of about four texels.
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) {
-      vec2 o = (vec2(float(x), float(y)) - 1.5) * uShadowParams.y * 1.2;
-      s += texture(uShadowMap, vec3(p.xy + o, p.z - bias));
-    }
-  return mix(1.0, s / 16.0, uShadowParams.x);
+  // Its corners come first: where they agree, the whole grid lies in the
+  // light or in the shadow (all but a shadow under two texels wide between
+  // them), so the other twelve taps would only add the same again. The loop
+  // over those ends for a block of pixels once none of them needs it.
+  float s = texture(uShadowMap, vec3(p.xy + kShadowTaps[0] * d, z)) +
+            texture(uShadowMap, vec3(p.xy + kShadowTaps[1] * d, z)) +
+            texture(uShadowMap, vec3(p.xy + kShadowTaps[2] * d, z)) +
+            texture(uShadowMap, vec3(p.xy + kShadowTaps[3] * d, z));
+  int taps = s < 0.001 || s > 3.999 ? 4 : 16;
+  for (int i = 4; i < taps; ++i) s += texture(uShadowMap, vec3(p.xy + kShadowTaps[i] * d, z));
+  return mix(1.0, s / float(taps), uShadowParams.x);
 }
 void main() {
   vec4 albedo = vTint * vColor * texture(_MainTex, vUv);

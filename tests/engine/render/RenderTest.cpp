@@ -381,12 +381,15 @@ TEST_F(RenderTest, StaticBatchKeepsOnlyWhatStaysStill) {
       Frames(1);
       EXPECT_EQ(Renderer::RendererCount(), 0u);
       EXPECT_EQ(Renderer::LastFrame().instances, n);
-      EXPECT_EQ(Renderer::DrawCallsLastFrame(), 1);
+      // A large pool's depth is drawn first, in a call of its own.
+      EXPECT_EQ(Renderer::LastFrame().depthFirstDrawCalls, n > 64 ? 1 : 0);
+      EXPECT_EQ(Renderer::DrawCallsLastFrame() - Renderer::LastFrame().depthFirstDrawCalls, 1);
       c.change(board);
       Frames(1);
       EXPECT_EQ(Renderer::RendererCount(), c.renderersAfter + (c.halfLeave ? static_cast<size_t>(n / 2) : 0));
       EXPECT_EQ(Renderer::LastFrame().instances, n - c.gone);
-      EXPECT_EQ(Renderer::DrawCallsLastFrame(), n > 64 ? c.callsLarge : c.callsSmall);
+      EXPECT_EQ(Renderer::DrawCallsLastFrame() - Renderer::LastFrame().depthFirstDrawCalls,
+                n > 64 ? c.callsLarge : c.callsSmall);
     }
   other.reset();
 }

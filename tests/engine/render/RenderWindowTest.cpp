@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "engine/render/Render.h"
 #include "tests/engine/render/GlWindow.h"
@@ -42,6 +44,21 @@ class RenderWindowTest : public TestSupport::EngineTest {
     o->GetTransform().SetPosition(at);
     o->GetTransform().SetLocalScale(glm::vec3(size));
     o->AddComponent<MeshRenderer>(cube_, m);
+  }
+  // A white block above a white floor that takes its shadow, lit from
+  // above and towards +z; no fog.
+  void ShadowScene() {
+    RenderSettings::fog = false;
+    GameObject* sun = GameObject::Create("Sun");
+    sun->GetTransform().SetEulerAngles({60, 0, 0});  // down and towards +z
+    auto* light = sun->AddComponent<Light>();
+    light->shadowStrength = 1.0f;
+    light->intensity = 0.6f;
+    RenderSettings::ambientSkyColor = RenderSettings::ambientEquatorColor = glm::vec3(0.2f);
+    auto white = std::make_shared<Material>("White", "Lit");
+    GameObject* plane = GameObject::Create("Floor");
+    plane->AddComponent<MeshRenderer>(Mesh::Plane(2), white)->castShadows = false;
+    Cube(white, {0, 1, 0}, 0.5f);
   }
   std::shared_ptr<Mesh> cube_ = Mesh::Cube();
   TestSupport::GlWindow window_;
@@ -87,38 +104,64 @@ TEST_F(RenderWindowTest, OneCallDrawsEachInstanceInItsMaterialsColour) {
   EXPECT_TRUE(Near(At(*cam, {-1.5f, 0, 5.5f}), {255, 0, 0, 255}));
 }
 
+// The sky is drawn behind the scene (after the opaque batches, where they
+// left the far depth): what stands in front keeps its own colour, a blended
+// object over the sky mixes with it, and the sky around them is untouched.
 TEST_F(RenderWindowTest, SkyGradientRunsFromHorizonToTop) {
   Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 1});
   cam->clearFlags = CameraClear::Skybox;
   cam->fieldOfView = 90.0f;
+  RenderSettings::fog = false;
   RenderSettings::skybox =
       RenderSettings::MakeGradientSky({0, 0, 1, 1}, {1, 1, 1, 1}, {0, 1, 0, 1}, 1.0f);
+  auto red = std::make_shared<Material>("Red", "Unlit");
+  red->SetColor({1, 0, 0, 1});
+  Cube(red, {-1.5f, 0, 4}, 1.0f);
+  auto glass = std::make_shared<Material>("Glass", "Unlit");
+  glass->SetColor({0, 0, 0, 0.5f});
+  glass->SetTransparent(true);
+  Cube(glass, {1.5f, 0, 4}, 1.0f);
   Draw();
   const int cx = window_.Width() / 2, cy = window_.Height() / 2;
   EXPECT_TRUE(Near(window_.Pixel(cx, cy), {255, 255, 255, 255}, 10)) << "the horizon";
   const glm::ivec4 top = window_.Pixel(cx, window_.Height() - 1), bottom = window_.Pixel(cx, 0);
   EXPECT_GT(top.b, top.r + 80) << "towards the top colour";
   EXPECT_GT(bottom.g, bottom.r + 80) << "towards the bottom colour";
+  EXPECT_TRUE(Near(At(*cam, {-1.5f, 0, 3.5f}), {255, 0, 0, 255}, 6)) << TestSupport::Str(At(*cam, {-1.5f, 0, 3.5f}));
+  EXPECT_TRUE(Near(At(*cam, {1.5f, 0, 3.5f}), {128, 128, 128, 255}, 10))
+      << "half black over the white horizon: " << TestSupport::Str(At(*cam, {1.5f, 0, 3.5f}));
 }
 
 TEST_F(RenderWindowTest, ShadowFallsAwayFromTheLight) {
   Camera* cam = MakeCamera({0, 6, 0.3f}, {0, 0, 0.3f});
-  RenderSettings::fog = false;
-  GameObject* sun = GameObject::Create("Sun");
-  sun->GetTransform().SetEulerAngles({60, 0, 0});  // down and towards +z
-  auto* light = sun->AddComponent<Light>();
-  light->shadowStrength = 1.0f;
-  light->intensity = 0.6f;
-  RenderSettings::ambientSkyColor = RenderSettings::ambientEquatorColor = glm::vec3(0.2f);
-  auto white = std::make_shared<Material>("White", "Lit");
-  GameObject* plane = GameObject::Create("Floor");
-  plane->AddComponent<MeshRenderer>(Mesh::Plane(2), white)->castShadows = false;
-  Cube(white, {0, 1, 0}, 0.5f);
+  ShadowScene();
   Draw();
   const glm::ivec4 shadowed = At(*cam, {0, 0, 0.75f}), lit = At(*cam, {0, 0, -0.8f}), side = At(*cam, {1.5f, 0, 0.75f});
   EXPECT_LT(shadowed.r + 40, lit.r) << TestSupport::Str(shadowed) << " vs " << TestSupport::Str(lit);
   EXPECT_TRUE(Near(lit, side, 4)) << "the floor is lit evenly outside the shadow";
   EXPECT_EQ(Renderer::LastFrame().shadowDrawCalls, 1);
+}
+
+// A shadow's edge is soft: seen from close by, the floor across the edge of
+// a block's shadow steps through many levels between shadow and light, not
+// the few a grid of four taps would give, and only gets lighter outwards.
+TEST_F(RenderWindowTest, ShadowEdgeFadesThroughManyLevels) {
+  Renderer::SetShadowMapSize(256);
+  Camera* cam = MakeCamera({0.25f, 0.6f, 0.55f}, {0.25f, 0, 0.6f});
+  ShadowScene();
+  Draw();
+  Renderer::SetShadowMapSize(2048);
+  const int y = static_cast<int>(cam->WorldToScreenPoint({0.25f, 0, 0.6f}).y);
+  std::vector<int> row;
+  for (int x = 0; x < window_.Width(); ++x) row.push_back(window_.Pixel(x, y).r);
+  const int dark = row.front(), bright = row.back();
+  ASSERT_LT(dark + 40, bright) << "the row runs from the shadow into the light";
+  std::set<int> between;
+  for (size_t i = 1; i < row.size(); ++i) {
+    EXPECT_GE(row[i] + 2, row[i - 1]) << "lighter outwards, at x " << i;
+    if (row[i] > dark + 2 && row[i] < bright - 2) between.insert(row[i]);
+  }
+  EXPECT_GE(between.size(), 8u) << "levels across the edge";
 }
 
 // Drawing still renderers from their pools must not show: the same lit,
