@@ -18,6 +18,18 @@ if(NOT EXISTS "${OSTRA_BULLET_SOURCE}/src/btBulletDynamicsCommon.h")
   return()
 endif()
 
+# Our changes to Bullet's sources (cmake/patches/bullet) are applied here,
+# before anything is built from them or includes their headers; a changed
+# patch configures again and, through the record scripts/patch-source keeps
+# in the sources, builds the library again.
+file(GLOB _bullet_patches CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/patches/bullet/*.patch")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_bullet_patches})
+execute_process(COMMAND "${PROJECT_SOURCE_DIR}/scripts/patch-source" "${PROJECT_SOURCE_DIR}/third_party/src" bullet
+                RESULT_VARIABLE _bullet_patched OUTPUT_QUIET)
+if(NOT _bullet_patched EQUAL 0)
+  message(FATAL_ERROR "patching Bullet's sources in third_party/src/bullet failed")
+endif()
+
 set(OSTRA_BULLET_FROM_SOURCE ON)
 include(ExternalProject)
 set(_bullet_build "${CMAKE_BINARY_DIR}/third_party/bullet-build")
@@ -49,13 +61,17 @@ else()
 endif()
 
 # Always optimised and without the sanitizers: it is a library, not our code.
-# Single precision. Neither flag changes a result: square roots need no errno
-# branch, and floating-point code may be moved past branches since nothing
-# traps.
+# Single precision. No flag changes a result: square roots need no errno
+# branch, floating-point code may be moved past branches since nothing traps,
+# and since the library is linked in statically nothing can stand in for its
+# functions at load time, so the compiler may inline them within a file as it
+# would in an executable (under -fPIC it otherwise calls each through its
+# symbol: the solver's row wrappers, for every row of every iteration, and the
+# like; inlining computes the same operations in the same order).
 ExternalProject_Add(ostra_bullet_build
   SOURCE_DIR "${OSTRA_BULLET_SOURCE}"
   BINARY_DIR "${_bullet_build}"
-  CMAKE_ARGS -Wno-dev -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=-fno-math-errno -fno-trapping-math ${_bullet_sse_flags}"
+  CMAKE_ARGS -Wno-dev -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=-fno-math-errno -fno-trapping-math -fno-semantic-interposition ${_bullet_sse_flags}"
              "-DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
              -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF
              -DBUILD_BULLET3=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF
@@ -68,6 +84,7 @@ ExternalProject_Add(ostra_bullet_build
   BUILD_BYPRODUCTS ${_bullet_byproducts}
   UPDATE_COMMAND ""
   LOG_CONFIGURE ON LOG_BUILD ON LOG_OUTPUT_ON_FAILURE ON)
+ExternalProject_Add_StepDependencies(ostra_bullet_build build "${OSTRA_BULLET_SOURCE}/.ostra-patches")
 
 set(BULLET_INCLUDE_DIRS "${OSTRA_BULLET_SOURCE}/src")
 # Each library needs the ones before it in the list; linked in the other order.

@@ -104,14 +104,7 @@ void Physics::SetGravity(const glm::vec3& g) { World::Get().SetGravity(g); }
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (a < 0 || a > 31 || b < 0 || b > 31) return;
-  auto& m = World::Get().layerMatrix;
-  if (ignore) {
-    m[a] &= ~(1u << b);
-    m[b] &= ~(1u << a);
-  } else {
-    m[a] |= 1u << b;
-    m[b] |= 1u << a;
-  }
+  World::Get().SetLayersCollide(a, b, !ignore);
 }
 
 bool Physics::GetIgnoreLayerCollision(int a, int b) { return !World::Get().LayersCollide(a, b); }

@@ -83,7 +83,8 @@ int LayerOf(const btCollisionObject* o) {
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (!World::Get().LayersCollide(LayerOf(a), LayerOf(b))) {
+  const World& world = World::Get();
+  if (!world.allLayersCollide && !world.LayersCollide(LayerOf(a), LayerOf(b))) {
     if (pair.m_algorithm) {
       static btManifoldArray manifolds = [] {
         btManifoldArray m;
@@ -134,6 +135,17 @@ void EraseValue(std::vector<T>& v, const T& x) {
 }
 
 }  // namespace
+
+btScalar JointSolver::solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
+                                                        btPersistentManifold** manifolds, int numManifolds,
+                                                        btTypedConstraint** constraints, int numConstraints,
+                                                        const btContactSolverInfo& info, btIDebugDraw* debugDrawer) {
+  const bool rowsOnly = std::all_of(constraints, constraints + numConstraints, [](const btTypedConstraint* c) {
+    return c->getConstraintType() == CONETWIST_CONSTRAINT_TYPE;
+  });
+  return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyIterations(
+      bodies, numBodies, manifolds, numManifolds, constraints, rowsOnly ? 0 : numConstraints, info, debugDrawer);
+}
 
 // ---- Set-up and reset -------------------------------------------------------
 
@@ -951,6 +963,17 @@ void World::Step(float dt) {
   ++steps;
   lastStep = dt;
   DispatchTriggers();
+}
+
+void World::SetLayersCollide(int a, int b, bool collide) {
+  if (collide) {
+    layerMatrix[a] |= 1u << b;
+    layerMatrix[b] |= 1u << a;
+  } else {
+    layerMatrix[a] &= ~(1u << b);
+    layerMatrix[b] &= ~(1u << a);
+  }
+  allLayersCollide = std::all_of(std::begin(layerMatrix), std::end(layerMatrix), [](uint32_t m) { return m == ~0u; });
 }
 
 void World::SetGravity(const glm::vec3& g) {

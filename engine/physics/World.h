@@ -86,6 +86,15 @@ class JointSolver : public btSequentialImpulseConstraintSolver {
     m_tmpSolverNonContactConstraintPool.reserve(rows);
     m_orderNonContactConstraintPool.reserve(rows);
   }
+
+ protected:
+  // Each iteration Bullet also walks the joints for the ones that solve
+  // themselves outside the rows (an older way some joint types can be set
+  // to), finding both bodies of every joint on the way. Cone-twist joints
+  // always solve as rows, so a group of only those skips the walk.
+  btScalar solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                             int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                             const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
 };
 
 inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
@@ -134,6 +143,10 @@ class World {
 
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   uint32_t layerMatrix[32];
+  // Every pair of layers collides (the matrix is all ones, as it starts):
+  // the narrow phase then looks up no object's layer.
+  bool allLayersCollide = true;
+  void SetLayersCollide(int a, int b, bool collide);
   uint64_t steps = 0;
   float lastStep = 0.0f;
   size_t triggerPairs = 0;
