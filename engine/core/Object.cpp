@@ -134,7 +134,10 @@ void Transform::MarkDirty() {
 }
 
 void Transform::RefreshWorld() const {
-  glm::mat4 m = glm::mat4_cast(localRotation_);
+  // Most parts stand unturned: the identity is what the cast gives for the
+  // unit quaternion (bit for bit), without its products.
+  static constexpr glm::quat kUnturned{1, 0, 0, 0};
+  glm::mat4 m = std::memcmp(&localRotation_, &kUnturned, sizeof kUnturned) == 0 ? glm::mat4(1.0f) : glm::mat4_cast(localRotation_);
   m[0] *= localScale_.x;
   m[1] *= localScale_.y;
   m[2] *= localScale_.z;
@@ -266,7 +269,7 @@ const std::string* Untagged() {
 }
 }  // namespace
 
-GameObject::GameObject(std::string name, Scene* scene)
+GameObject::GameObject(std::string&& name, Scene* scene)
     : name_(std::move(name)), tag_(Untagged()), scene_(scene), transform_(this) {}
 
 void GameObject::SetTag(std::string t) { tag_ = *tag_ == t ? tag_ : InternTag(std::move(t)); }

@@ -352,7 +352,7 @@ class GameObject : public Entity {
   friend class Transform;
   friend class Lifecycle;
   friend class Component;
-  GameObject(std::string name, Scene* scene);
+  GameObject(std::string&& name, Scene* scene);
   void AttachComponent(std::unique_ptr<Component> c);
   void PropagateActive(bool parentActive);
   void SetSceneRecursive(Scene* s);

@@ -59,10 +59,14 @@ struct LoopState {
   }
 };
 
-LoopState& L() {
+// Made on first use; the pointer keeps the lookup inline, as every
+// component's registration and enable asks for it.
+[[gnu::noinline]] LoopState& MakeL() {
   static LoopState s;
   return s;
 }
+LoopState* loop = nullptr;
+inline LoopState& L() { return loop ? *loop : *(loop = &MakeL()); }
 
 void RunHooks(Phase p) {
   auto& hooks = L().hooks;

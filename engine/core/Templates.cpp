@@ -208,12 +208,19 @@ StoredTemplate* FindStored(std::string_view name) {
     seen.clear();
     seenRevision = registrations;
   }
-  for (const Seen& s : seen)
-    if (s.name == name) return s.stored;
+  // The one found last first: a board's rows are runs of one template.
+  static size_t last = 0;
+  if (last < seen.size() && seen[last].name == name) return seen[last].stored;
+  for (size_t i = 0; i < seen.size(); ++i)
+    if (seen[i].name == name) {
+      last = i;
+      return seen[i].stored;
+    }
   auto it = TemplateMap().find(name);
   if (it == TemplateMap().end()) return nullptr;
   if (seen.size() == kSeen) seen.erase(seen.begin());
   seen.push_back({std::string(name), &it->second});
+  last = seen.size() - 1;
   return &it->second;
 }
 

@@ -295,6 +295,10 @@ struct View : Plan {
 struct State {
   std::vector<MeshRenderer*> renderers;  // with holes where some left
   size_t holes = 0;
+  // Registrations held back (Renderer::RegistrationHold), null where one
+  // left; a held renderer's registryIndex is kHeld plus its place here.
+  std::vector<MeshRenderer*> held;
+  uint32_t holds = 0;
   // Changes when a renderer registers or leaves, or one registered gets
   // another mesh or material: every view is then made again.
   uint64_t structure = 1;
@@ -1644,12 +1648,24 @@ std::vector<DrawPlan> Renderer::FreshPlans() {
 
 void Renderer::RendererChanged() { ++S().structure; }
 
+namespace {
+// Marks a held renderer's registryIndex: far above any list's size, and
+// never SIZE_MAX (which reads as not drawn).
+constexpr size_t kHeld = size_t(1) << (sizeof(size_t) * 8 - 2);
+}  // namespace
+
 void Renderer::Register(MeshRenderer* r) {
+  auto& s = S();
+  if (s.holds) {
+    r->registryIndex = kHeld + s.held.size();
+    s.held.push_back(r);
+    return;
+  }
   Install();
-  ++S().structure;
+  ++s.structure;
   // Boards built and dropped with no frame between must not grow the list.
-  if (S().holes > 1024 && S().holes > S().renderers.size() / 2) CloseHoles();
-  auto& v = S().renderers;
+  if (s.holes > 1024 && s.holes > s.renderers.size() / 2) CloseHoles();
+  auto& v = s.renderers;
   r->registryIndex = v.size();
   v.push_back(r);
 }
@@ -1658,13 +1674,32 @@ void Renderer::Register(MeshRenderer* r) {
 // would touch another renderer each time, a cache miss each when a board's
 // thousands of still renderers leave the list at once.
 void Renderer::Unregister(MeshRenderer* r) {
-  auto& v = S().renderers;
+  auto& s = S();
   const size_t i = r->registryIndex;
+  if (i >= kHeld && i != SIZE_MAX) {
+    if (i - kHeld < s.held.size() && s.held[i - kHeld] == r) s.held[i - kHeld] = nullptr;
+    r->registryIndex = SIZE_MAX;
+    return;
+  }
+  auto& v = s.renderers;
   if (i >= v.size() || v[i] != r) return;
   v[i] = nullptr;
-  ++S().holes;
-  ++S().structure;
+  ++s.holes;
+  ++s.structure;
   r->registryIndex = SIZE_MAX;
+}
+
+Renderer::RegistrationHold::RegistrationHold() { ++S().holds; }
+
+Renderer::RegistrationHold::~RegistrationHold() {
+  auto& s = S();
+  if (--s.holds) return;
+  for (MeshRenderer* r : s.held)
+    if (r) {
+      r->registryIndex = SIZE_MAX;
+      Register(r);
+    }
+  s.held.clear();
 }
 
 size_t Renderer::RendererCount() { return S().renderers.size() - S().holes; }

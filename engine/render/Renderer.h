@@ -121,6 +121,18 @@ class Renderer {
   // and draws itself again; one that changes material stays. Combining
   // each root as soon as it is made costs no more than combining them all.
   static void CombineStatic(std::span<GameObject* const> roots);
+  // While one of these lives, a renderer that registers is held back and
+  // registered when the last of them ends, in the order of its registration,
+  // unless it left meanwhile (joining a pool, disabled, destroyed). A builder
+  // that combines what it makes at once so spares each pooled renderer its
+  // entry in the list and the hole it would leave there.
+  class RegistrationHold {
+   public:
+    RegistrationHold();
+    ~RegistrationHold();
+    RegistrationHold(const RegistrationHold&) = delete;
+    RegistrationHold& operator=(const RegistrationHold&) = delete;
+  };
 
   // Tests: while recording, each frame keeps the plan of every camera it
   // drew, in drawing order (a copy: it allocates). FreshPlans builds the

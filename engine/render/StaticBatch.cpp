@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/render/GpuResources.h"
 #include "engine/render/Material.h"
@@ -156,12 +157,21 @@ struct PoolEdit {
     return hole;
   }
 
+  // A material has at most one look, and a key one segment: the first that
+  // matches is the only one. A pool's looks are few, and a board's parts
+  // take turns among them (a wall, its top, the tiles).
   uint32_t LookFor(const std::shared_ptr<Material>& m) {
-    uint32_t free = UINT32_MAX;
-    for (uint32_t i = 0; i < p.looks.size(); ++i) {
+    for (uint32_t i = 0; i < p.looks.size(); ++i)
       if (p.looks[i].material == m) return i;
-      if (p.looks[i].users == 0 && free == UINT32_MAX) free = i;
-    }
+    return NewLook(m);
+  }
+
+  // The look of a material no member of the pool has: a look no member
+  // uses any more is taken over.
+  [[gnu::noinline]] uint32_t NewLook(const std::shared_ptr<Material>& m) {
+    uint32_t free = UINT32_MAX;
+    for (uint32_t i = 0; i < p.looks.size() && free == UINT32_MAX; ++i)
+      if (p.looks[i].users == 0) free = i;
     const StaticPool::Look look{m, KeyOf(*m), m->Color(), 0};
     if (free != UINT32_MAX) {
       p.looks[free] = look;
@@ -173,6 +183,12 @@ struct PoolEdit {
 
   // The segment drawing under key, made (or an empty one reused) when none does.
   uint32_t SegmentFor(const MaterialKey& key, const std::shared_ptr<Material>& m) {
+    if (p.lastSegment < p.segments.size() && p.segments[p.lastSegment].key == key) return p.lastSegment;
+    p.lastSegment = Find(key, m);
+    return p.lastSegment;
+  }
+
+  [[gnu::noinline]] uint32_t Find(const MaterialKey& key, const std::shared_ptr<Material>& m) {
     uint32_t empty = UINT32_MAX;
     for (uint32_t i = 0; i < p.segments.size(); ++i) {
       if (p.segments[i].key == key) return i;
@@ -266,9 +282,16 @@ StaticPool& PoolFor(const std::shared_ptr<Mesh>& mesh, uint32_t first, uint32_t 
   auto fits = [&](const StaticPool& p) {
     return p.mesh == mesh && p.first == first && p.count == count && p.layer == layer && p.castShadows == cast;
   };
-  // A board's parts come in runs of one shape: the last pool found first.
-  static size_t last = 0;
+  // A board's parts come in runs of one shape, or take turns between two
+  // (a tile and a gem over it): the last two pools found first. A shape has
+  // one pool, so the first that fits is the one.
+  static size_t last = 0, before = 0;
   if (last < pools.size() && fits(*pools[last])) return *pools[last];
+  if (before < pools.size() && fits(*pools[before])) {
+    std::swap(last, before);
+    return *pools[last];
+  }
+  before = last;
   for (size_t i = 0; i < pools.size(); ++i)
     if (fits(*pools[i])) {
       last = i;
@@ -307,12 +330,17 @@ void Join(MeshRenderer& r) {
   Transform& t = r.GetTransform();
   const glm::mat4& m = t.LocalToWorld();
   // The sphere the shadow pass would fit around this renderer drawn alone.
-  const glm::vec3 bmin = mesh.BoundsMin(), bmax = mesh.BoundsMax();
-  const float radius = 0.5f * glm::length(bmax - bmin);
   const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-  const glm::vec4 centre = m * glm::vec4(0.5f * (bmin + bmax), 1.0f);
   const auto& mats = r.SharedMaterials();
   ForEachSlot(r, [&](StaticPool& p, size_t slot) {
+    if (p.boundsVersion != mesh.Version()) {
+      const glm::vec3 bmin = mesh.BoundsMin(), bmax = mesh.BoundsMax();
+      p.meshRadius = 0.5f * glm::length(bmax - bmin);
+      p.meshCentre = 0.5f * (bmin + bmax);
+      p.boundsVersion = mesh.Version();
+    }
+    const float radius = p.meshRadius;
+    const glm::vec4 centre = m * glm::vec4(p.meshCentre, 1.0f);
     PoolEdit edit{p};
     const uint32_t look = edit.LookFor(mats[slot]);
     ++p.looks[look].users;

@@ -59,6 +59,12 @@ struct StaticPool {
   std::vector<Member> members;    // parallel to records
   std::vector<Segment> segments;
   std::vector<Look> looks;
+  // The segment a member last joined: a board's parts come in runs of one key.
+  uint32_t lastSegment = 0;
+  // The mesh's bounding sphere (its own frame) and the version it is of.
+  glm::vec3 meshCentre{0.0f};
+  float meshRadius = 0.0f;
+  uint64_t boundsVersion = UINT64_MAX;
 
   // Records [dirtyBegin, dirtyEnd) changed since the last upload.
   uint32_t dirtyBegin = 0, dirtyEnd = 0;

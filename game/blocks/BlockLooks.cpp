@@ -190,10 +190,14 @@ const Meshes& Shapes() {
   return m;
 }
 
-// A visible part: a named child with a mesh and a material.
+void WriteText(std::string& out, const char* text, int, int) { out = text; }
+
+// A visible part: a named child with a mesh and a material. Its name (a
+// literal) is written when first read, as a cell's is.
 GameObject* Part(GameObject& parent, const char* name, const std::shared_ptr<Mesh>& mesh,
                  const std::shared_ptr<Material>& material, glm::vec3 pos, glm::vec3 scale) {
-  GameObject* p = GameObject::Create(name, &parent.GetTransform());
+  GameObject* p = GameObject::Create({}, &parent.GetTransform());
+  p->SetNameLater(WriteText, name, 0, 0);
   p->GetTransform().SetLocalPosition(pos);
   p->GetTransform().SetLocalScale(scale);
   if (mesh) p->AddComponent<Engine::MeshRenderer>(mesh, material);

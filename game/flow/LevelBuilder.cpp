@@ -56,6 +56,9 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
   // The board's objects and components fill the arena's chunks cell by
   // cell, and leave them together when the board is unloaded.
   Engine::ObjectArena::Scope arena;
+  // What the board draws registers when it is built, and only what stayed
+  // out of the pools its cells join as they are made.
+  Engine::Renderer::RegistrationHold held;
   PlaceGrounds(C, R);
   Board board(C, R);
   Engine::Transform* holder = m_HolderTrans ? &m_HolderTrans->GetTransform() : nullptr;
@@ -67,6 +70,23 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
   auto link = [&](int r) {
     for (int c = 0; c < C; ++c) at(c, r)->SetConnectedBlock(at(c, r - 1), at(c, r + 1), at(c - 1, r), at(c + 1, r));
   };
+
+  // Which of the kinds the builder looks out for a block is, kept for the
+  // last class seen: a board is runs of a few classes, and comparing two
+  // classes' type information may compare their names.
+  enum class Kind { Spawn, End, Other };
+  struct {
+    const std::type_info* seen = nullptr;
+    Kind kind = Kind::Other;
+    Kind Of(const Block& b) {
+      const std::type_info& t = typeid(b);
+      if (&t != seen) {
+        seen = &t;
+        kind = t == typeid(Blocks::PlayerSpawnBlock) ? Kind::Spawn : t == typeid(Blocks::EndBlock) ? Kind::End : Kind::Other;
+      }
+      return kind;
+    }
+  } kinds;
 
   for (int r = R - 1; r >= 0; --r) {
     for (int c = 0; c < C; ++c) {
@@ -94,10 +114,16 @@ Board LevelBuilder::BuildLevel(BlockGrid& grid) {
       made[static_cast<size_t>(r) * static_cast<size_t>(C) + static_cast<size_t>(c)] = block;
 
       // Exactly these classes: a derived kind does not count. The last visited wins.
-      if (typeid(*block) == typeid(Blocks::PlayerSpawnBlock))
-        _playerSpawnBlock = static_cast<Blocks::PlayerSpawnBlock*>(block);
-      else if (typeid(*block) == typeid(Blocks::EndBlock))
-        _endBlock = static_cast<Blocks::EndBlock*>(block);
+      switch (kinds.Of(*block)) {
+        case Kind::Spawn:
+          _playerSpawnBlock = static_cast<Blocks::PlayerSpawnBlock*>(block);
+          break;
+        case Kind::End:
+          _endBlock = static_cast<Blocks::EndBlock*>(block);
+          break;
+        case Kind::Other:
+          break;
+      }
       // Every block's parts start in the renderer's still pools; what a
       // block's behaviour moves leaves them when it first moves. Joined now,
       // while the cell's objects are still in the caches.

@@ -425,6 +425,64 @@ TEST_F(RenderTest, StaticBatchLeavesWhatBehaviourMovesAndBlending) {
   EXPECT_EQ(Renderer::LastFrame().instances, 7);
 }
 
+// Pieces built and combined while registrations are held: what joins a pool
+// never registers, what stays out registers when the outermost hold ends, in
+// the order it registered, and what left meanwhile (destroyed, disabled,
+// switched off) not at all, nor twice when it came back.
+TEST_F(RenderTest, HeldRegistrationsRegisterWhatStaysOutOfThePoolsInOrder) {
+  CameraAt({4, 6, -8}, {4, 0, 0});
+  auto cube = Mesh::Cube();
+  auto plain = std::make_shared<Material>("Plain", "Lit", glm::vec4(1, 1, 1, 1));
+  auto glass = std::make_shared<Material>("Glass", "Lit", glm::vec4(1, 1, 1, 0.5f));
+  glass->SetTransparent(true);
+  GameObject* before = Block(cube, glass, {-1, 0, 0});  // registered before any hold
+  std::vector<MeshRenderer*> expected{before->GetComponent<MeshRenderer>()};
+  int drawn = 1;
+  {
+    Renderer::RegistrationHold outer;
+    for (int i = 0; i < 6; ++i) {
+      Renderer::RegistrationHold inner;  // a cell's own, inside the board's
+      GameObject* cell = GameObject::Create("Cell");
+      cell->GetTransform().SetLocalPosition({static_cast<float>(i), 0, 0});
+      auto part = [&](const std::shared_ptr<Material>& m) {
+        GameObject* p = GameObject::Create("Part", &cell->GetTransform());
+        return p->AddComponent<MeshRenderer>(cube, m);
+      };
+      MeshRenderer* still = part(plain);
+      MeshRenderer* clear = part(glass);
+      bool drawsItself = true;
+      if (i == 1) {
+        GameObject::DestroyImmediate(clear->GetGameObject());
+        drawsItself = false;
+      } else if (i == 2) {
+        clear->SetEnabled(false);
+        drawsItself = false;
+      } else if (i == 3) {
+        clear->GetGameObject()->SetActive(false);
+        drawsItself = false;
+      } else if (i == 4) {
+        clear->SetEnabled(false);
+        clear->SetEnabled(true);
+      }
+      if (drawsItself) {
+        expected.push_back(clear);
+        ++drawn;
+      }
+      Renderer::CombineStatic({&cell, 1});
+      ++drawn;
+      EXPECT_TRUE(!still->staticParts.Empty()) << "cell " << i;
+      EXPECT_EQ(Renderer::RendererCount(), 1u) << "nothing registers before the outer hold ends";
+    }
+  }
+  std::vector<MeshRenderer*> registered;
+  for (MeshRenderer* r : Renderer::Registered())
+    if (r) registered.push_back(r);
+  EXPECT_EQ(registered, expected);
+  Frames(1);
+  EXPECT_EQ(Renderer::LastFrame().instances, drawn);
+  GameObject::DestroyImmediate(before);
+}
+
 namespace {
 
 // Bit for bit: a -0 for a 0 or another NaN is a different instance.
