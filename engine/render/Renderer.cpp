@@ -1324,10 +1324,11 @@ size_t DepthFirstCalls(const Plan& p) {
   return static_cast<size_t>(std::count_if(p.batches.begin(), p.batches.end(), [](const Batch& b) { return b.pool; }));
 }
 
-void DrawDepthFirst(const Frame& f, const Plan& p) {
+void DrawDepthFirst(const Frame& f, const Plan& p, int calls) {
+  if (calls == 0) return;
   static const std::shared_ptr<Shader> depth = Shader::Find("ShadowDepth");
   const GLuint prog = ProgramOf(*depth);
-  if (!prog || DepthFirstCalls(p) == 0) return;
+  if (!prog) return;
   glUseProgram(prog);
   glUniformMatrix4fv(U(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.viewProj));
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -1463,7 +1464,7 @@ void RenderCamera(const Camera& cam, bool gl) {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  DrawDepthFirst(f, v);
+  DrawDepthFirst(f, v, depthFirstCalls);
   for (const Batch& b : v.batches) DrawBatch(b, f);
   if (sky) DrawSky(cam, *RenderSettings::skybox);
   glEnable(GL_BLEND);
